@@ -1,0 +1,30 @@
+#include "manager.h"
+
+Manager::Manager(Port &port, Operator &op, QObject *parent)
+    : QObject(parent), m_port(port), m_op(op), m_session(port, ticker, op)
+{
+}
+
+void Manager::setDownloadEnabled(bool on)
+{
+    if (m_downloadEnabled == on)
+        return;
+    m_downloadEnabled = on;
+    emit downloadEnabledChanged(on);
+}
+
+Manager::Exclusive::Exclusive(Manager &m) : m_m(m), m_held(!m.m_running)
+{
+    if (m_held) {
+        m_m.m_running = true;
+        emit m_m.runningChanged(true);
+    }
+}
+
+Manager::Exclusive::~Exclusive()
+{
+    if (m_held) {
+        m_m.m_running = false;
+        emit m_m.runningChanged(false);
+    }
+}

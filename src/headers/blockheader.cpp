@@ -1,0 +1,105 @@
+#include "blockheader.h"
+
+namespace {
+constexpr std::array<int, BlockHeader::FieldCount> widths{8, 8, 4, 4, 1, 1, 4, 2, 8, 8, 1, 7, 7, 7, 7};
+constexpr std::array<int, BlockHeader::FieldCount> offsets{0, 8, 16, 20, 24, 25, 26, 30, 32, 40, 48, 49, 56, 63, 70};
+
+// Control bytes 0x00-0x1F and 0x7F use the Unicode control pictures; the C1
+// range 0x80-0x9F goes to the private use area at U+E080.
+constexpr char16_t controlPictures = 0x2400;
+constexpr char16_t deletePicture = 0x2421;
+constexpr char16_t c1Base = 0xE000;
+} // namespace
+
+int BlockHeader::width(Field f) { return widths[size_t(f)]; }
+int BlockHeader::offset(Field f) { return offsets[size_t(f)]; }
+
+QByteArray BlockHeader::field(Field f) const
+{
+    return QByteArray(bytes.data() + offset(f), width(f));
+}
+
+void BlockHeader::setField(Field f, const QByteArray &value)
+{
+    const int w = width(f);
+    char *dst = bytes.data() + offset(f);
+    for (int i = 0; i < w; ++i)
+        dst[i] = i < value.size() ? value[i] : ' ';
+}
+
+void BlockHeader::setText(Field f, const QString &value)
+{
+    setField(f, textToBytes(value));
+}
+
+QString BlockHeader::text(Field f) const
+{
+    return bytesToText(field(f));
+}
+
+BlockHeader BlockHeader::fromRecord(const QByteArray &record)
+{
+    BlockHeader h;
+    for (int i = 0; i < size && i < record.size(); ++i)
+        h.bytes[size_t(i)] = record[i];
+    return h;
+}
+
+BlockHeader defaultHeader(int n)
+{
+    BlockHeader h;
+    h.setField(BlockHeader::client, "CLIENT" + QByteArray::number(n).rightJustified(2, ' '));
+    h.setField(BlockHeader::site, "SITE0000");
+    h.setField(BlockHeader::tubeNo, "T   ");
+    h.setField(BlockHeader::depth, "0000");
+    h.setField(BlockHeader::step, "1");
+    h.setField(BlockHeader::guidesNo, "2");
+    h.setField(BlockHeader::north, "+000");
+    h.setField(BlockHeader::readoutNo, "00");
+    h.setField(BlockHeader::date, "DDMMYY  ");
+    h.setField(BlockHeader::time, "hhmmss  ");
+    h.setField(BlockHeader::point, "0");
+    h.setField(BlockHeader::gain1, "+1.0000");
+    h.setField(BlockHeader::gain2, "+1.0000");
+    h.setField(BlockHeader::zero1, "+0.0000");
+    h.setField(BlockHeader::zero2, "+0.0000");
+    return h;
+}
+
+QString bytesToText(const QByteArray &bytes)
+{
+    QString s;
+    s.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20)
+            s += QChar(char16_t(controlPictures + b));
+        else if (b == 0x7F)
+            s += QChar(deletePicture);
+        else if (b >= 0x80 && b < 0xA0)
+            s += QChar(char16_t(c1Base + b));
+        else
+            s += QChar(char16_t(b));
+    }
+    return s;
+}
+
+QByteArray textToBytes(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar qc : text) {
+        const char16_t u = qc.unicode();
+        if (u >= controlPictures && u < controlPictures + 0x20)
+            out += char(u - controlPictures);
+        else if (u == deletePicture)
+            out += char(0x7F);
+        else if (u >= c1Base + 0x80 && u < c1Base + 0xA0)
+            out += char(u - c1Base);
+        else if (u < 0x100)
+            out += char(u);
+        else
+            out += '?'; // not representable in the single-byte character set
+    }
+    return out;
+}

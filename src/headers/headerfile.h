@@ -1,0 +1,35 @@
+#pragma once
+
+#include "blockheader.h"
+
+#include <QString>
+
+// The header file "intestazione": 30 records of 77 bytes, record n for block n,
+// no header, separators or terminators. Opened for each use and closed again.
+class HeaderFile
+{
+public:
+    static constexpr int records = 30;
+    static constexpr const char *fileName = "intestazione";
+
+    explicit HeaderFile(const QString &path = {}) : m_path(path) {}
+
+    QString path() const { return m_path; }
+    void setPath(const QString &path) { m_path = path; }
+
+    // Reads record n (1..30). False, with h untouched, when the file cannot be
+    // read or the record lies beyond its end.
+    bool read(int n, BlockHeader &h) const;
+    // Writes record n (1..30) in place; nothing else of the file changes.
+    bool write(int n, const BlockHeader &h) const;
+    // Records 1 to 30 with the default headers, in ascending order, in one
+    // opening; the file is created when missing and never truncated.
+    bool writeDefaults() const;
+
+    // Where "intestazione" lives: the program's own folder, or the per-user
+    // application data folder when the program's folder cannot be written.
+    static QString defaultPath();
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "port.h"
+#include "portnames.h"
+
+#include <QSerialPort>
+
+// The real serial line: 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control.
+class QtSerialPort : public Port
+{
+    Q_OBJECT
+public:
+    explicit QtSerialPort(const PortNames &names, QObject *parent = nullptr);
+
+    void setPortNumber(int n) override { m_number = n; }
+    bool open() override;
+    void close() override;
+    bool isOpen() const override { return m_port.isOpen(); }
+    bool write(const QByteArray &bytes) override;
+    qint64 bytesAvailable() const override;
+    QByteArray readAll() override;
+
+    QString device() const { return m_names.device(m_number); }
+    QString deviceFor(int n) const { return m_names.device(n); }
+
+private:
+    PortNames m_names;
+    int m_number = 1;
+    QSerialPort m_port;
+};

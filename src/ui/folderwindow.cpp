@@ -1,0 +1,128 @@
+#include "folderwindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+FolderWindow::FolderWindow(QWidget *parent, const QString &startFolder)
+    : QWidget(parent, Qt::Window), m_start(startFolder.isEmpty() ? defaultStartFolder() : startFolder)
+{
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(QStringLiteral("Folder"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(420, 460);
+
+    QDir().mkpath(m_start); // a failure shows as an unreadable start folder below
+
+    auto *l = new QVBoxLayout(this);
+    m_drives = new QComboBox(this);
+    m_drives->setObjectName(QStringLiteral("Drive1"));
+    for (const QFileInfo &drive : QDir::drives())
+        m_drives->addItem(QDir::toNativeSeparators(drive.absoluteFilePath()), drive.absoluteFilePath());
+    l->addWidget(m_drives);
+
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setRootPath(QString());
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("Dir1"));
+    m_tree->setModel(m_model);
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        m_tree->hideColumn(c);
+    m_tree->header()->hide();
+    l->addWidget(m_tree, 1);
+
+    auto *path = new QLabel(this);
+    path->setObjectName(QStringLiteral("folderPath"));
+    path->setWordWrap(true);
+    l->addWidget(path);
+
+    auto *ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("command3d1"));
+    ok->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    l->addLayout(row);
+
+    connect(m_drives, &QComboBox::activated, this, &FolderWindow::driveChosen);
+    connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex &i) { folderChosen(m_model->filePath(i)); });
+    connect(m_tree, &QTreeView::activated, this, [this](const QModelIndex &i) { folderChosen(m_model->filePath(i)); });
+    connect(ok, &QPushButton::clicked, this, &FolderWindow::accept);
+
+    setCurrentFolder(m_start);
+}
+
+QString FolderWindow::defaultStartFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:/dati");
+#else
+    return QDir::home().filePath(QStringLiteral("dati"));
+#endif
+}
+
+QString FolderWindow::currentFolder() const
+{
+    return m_current;
+}
+
+void FolderWindow::setCurrentFolder(const QString &path)
+{
+    m_current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QModelIndex index = m_model->index(m_current);
+    if (index.isValid()) {
+        m_tree->setCurrentIndex(index);
+        m_tree->scrollTo(index);
+        m_tree->expand(index);
+    }
+    const QString root = QStorageInfo(m_current).rootPath();
+    const int drive = m_drives->findData(root.isEmpty() ? QDir::rootPath() : root);
+    if (drive >= 0)
+        m_drives->setCurrentIndex(drive);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("folderPath")))
+        label->setText(QDir::toNativeSeparators(m_current));
+}
+
+void FolderWindow::driveChosen(int index)
+{
+    const QString drive = m_drives->itemData(index).toString();
+    QDir dir(drive);
+    if (!dir.exists() || !dir.isReadable()) {
+        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Invalid drive!"));
+        setCurrentFolder(m_start);
+        return;
+    }
+    setCurrentFolder(drive);
+}
+
+void FolderWindow::folderChosen(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir() || !info.isReadable() || !QDir(path).isReadable()) {
+        backToStart(QStringLiteral("The folder %1 cannot be read.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    setCurrentFolder(path);
+}
+
+void FolderWindow::backToStart(const QString &message)
+{
+    QMessageBox::critical(this, QStringLiteral("Error"), message);
+    setCurrentFolder(m_start);
+}
+
+void FolderWindow::accept()
+{
+    emit chosen(m_current);
+    close();
+}

@@ -1,0 +1,65 @@
+#include "mainwindow.h"
+#include "preloader.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QScreen>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("marvoLEX Manager"));
+    QApplication::setApplicationVersion(QStringLiteral(MARVOLEX_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("marvoLEX"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Communication Software with marvoLEX readout unit"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption port(QStringLiteral("port"),
+                            QStringLiteral("Make the option \"Com n\" open DEVICE (n from 1 to 4; repeatable)."),
+                            QStringLiteral("n=DEVICE"));
+    QCommandLineOption headerFile(QStringLiteral("header-file"),
+                                  QStringLiteral("Keep the header file at FILE instead of the program's folder."),
+                                  QStringLiteral("FILE"));
+    QCommandLineOption noSplash(QStringLiteral("no-splash"), QStringLiteral("Open the main window at once."));
+    parser.addOptions({port, headerFile, noSplash});
+    parser.process(app);
+
+    MainWindow::Options options;
+    for (const QString &p : parser.values(port)) {
+        QString error;
+        if (!options.ports.parse(p, &error)) {
+            std::fprintf(stderr, "marvolex-manager: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    options.headerFilePath = parser.value(headerFile);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "marvolex-manager: unexpected argument \"%s\"; try --help\n",
+                     qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
+
+    MainWindow *window = nullptr;
+    auto showMain = [&] {
+        window = new MainWindow(options);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(860, 560);
+        window->show();
+    };
+    if (parser.isSet(noSplash)) {
+        showMain();
+    } else {
+        auto *splash = new Preloader;
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(splash, &Preloader::finished, showMain);
+        splash->adjustSize();
+        if (QScreen *s = splash->screen())
+            splash->move(s->geometry().center() - splash->rect().center());
+        splash->show();
+    }
+    return app.exec();
+}
