@@ -1,0 +1,84 @@
+#include "surveys.h"
+
+#include "unitmemory.h"
+
+#include <QByteArray>
+
+#include <cmath>
+
+namespace {
+
+struct Survey {
+    int block;
+    QByteArray header;  // the 44 characters of a header write
+    double depth;       // metres, as the header's depth field says
+    double step;        // 0.5 or 1
+    bool fourGuides;
+    double phase;       // makes each survey's profile its own
+};
+
+// A tube bends smoothly: the tilt along each axis is a sum of slow waves
+// plus a drift, in probe units.
+double tiltA(double depth, double phase)
+{
+    return 2600.0 * std::sin(depth / 23.0 + phase) + 900.0 * std::sin(depth / 6.1 + 2.0 * phase)
+        + 12.0 * depth - 800.0;
+}
+
+double tiltB(double depth, double phase)
+{
+    return -1800.0 * std::cos(depth / 17.0 + phase) + 500.0 * std::sin(depth / 4.3 - phase)
+        + 300.0;
+}
+
+// One reading line: the two channels in the 0 and 180 degree passes (and,
+// with four guides, the 90 and 270 degree passes). Opposite passes read the
+// tilt with opposite signs, offset by the probe's small bias.
+std::array<int, 8> readingLine(double depth, const Survey &survey)
+{
+    const int a = int(std::lround(tiltA(depth, survey.phase)));
+    const int b = int(std::lround(tiltB(depth, survey.phase)));
+    const int biasA = 14, biasB = -9;
+    std::array<int, 8> words{a + biasA, b + biasB, -a + biasA, -b + biasB, 0, 0, 0, 0};
+    if (survey.fourGuides) {
+        words[4] = b + biasA;
+        words[5] = -a + biasB;
+        words[6] = -b + biasA;
+        words[7] = a + biasB;
+    }
+    return words;
+}
+
+void recordSurvey(UnitMemory *memory, const Survey &survey)
+{
+    const int page = survey.block - 1;
+    memory->writeHeader(page, survey.header);
+    // The unit stores one line per depth from the deepest up, as long as the
+    // program would keep reading, and at most 240 lines.
+    double depth = survey.depth;
+    for (int index = 0; index < UnitMemory::ReadingLines; ++index) {
+        const bool more = survey.step == 0.5 ? depth >= 0.5 : depth > 0;
+        if (!more)
+            break;
+        memory->setReadings(page, index, readingLine(depth, survey));
+        depth -= survey.step;
+    }
+}
+
+} // namespace
+
+void fillStartSurveys(UnitMemory *memory)
+{
+    for (int block = 1; block <= UnitMemory::Blocks; ++block) {
+        memory->writeHeader(block - 1, defaultHeaderFields(block));
+        memory->writeChannels(block - 1, defaultChannelFields());
+    }
+    const Survey surveys[] = {
+        // client   site       tube  depth  step guides north readout date  time
+        {2, "ACME SP " "NORTHDAM" "I-07" "1500" "0" "4" "+045" "01" "130524" "104507", 150.0, 0.5, true, 0.0},
+        {3, "GEO LAB " "PIER 12 " "T 12" "0505" "1" "4" "-090" "02" "140524" "091500", 50.5, 1.0, true, 1.3},
+        {4, "ACME SP " "SLOPE  B" "B-3 " "0505" "0" "2" "+270" "03" "150524" "163020", 50.5, 0.5, false, 2.6},
+    };
+    for (const Survey &survey : surveys)
+        recordSurvey(memory, survey);
+}
