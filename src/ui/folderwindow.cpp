@@ -55,8 +55,8 @@ FolderWindow::FolderWindow(QWidget *parent, const QString &startFolder)
     l->addLayout(row);
 
     connect(m_drives, &QComboBox::activated, this, &FolderWindow::driveChosen);
-    connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex &i) { folderChosen(m_model->filePath(i)); });
-    connect(m_tree, &QTreeView::activated, this, [this](const QModelIndex &i) { folderChosen(m_model->filePath(i)); });
+    connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex &i) { chooseFolder(m_model->filePath(i)); });
+    connect(m_tree, &QTreeView::activated, this, [this](const QModelIndex &i) { chooseFolder(m_model->filePath(i)); });
     connect(ok, &QPushButton::clicked, this, &FolderWindow::accept);
 
     setCurrentFolder(m_start);
@@ -105,7 +105,7 @@ void FolderWindow::driveChosen(int index)
     setCurrentFolder(drive);
 }
 
-void FolderWindow::folderChosen(const QString &path)
+void FolderWindow::chooseFolder(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isDir() || !info.isReadable() || !QDir(path).isReadable()) {

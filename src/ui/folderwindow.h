@@ -20,13 +20,15 @@ public:
     // The folder the tree points at.
     QString currentFolder() const;
     void setCurrentFolder(const QString &path);
+    // What a click on a folder of the tree does: an unreadable folder gets a
+    // message and the tree goes back to the start folder.
+    void chooseFolder(const QString &path);
 
 signals:
     void chosen(const QString &folder);
 
 private:
     void driveChosen(int index);
-    void folderChosen(const QString &path);
     void accept();
     void backToStart(const QString &message);
 
