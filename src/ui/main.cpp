@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -43,10 +44,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    MainWindow *window = nullptr;
+    // The window outlives the event loop: an operation still unwinding when the
+    // window is closed keeps its state until it has closed the port.
+    std::unique_ptr<MainWindow> window;
     auto showMain = [&] {
-        window = new MainWindow(options);
-        window->setAttribute(Qt::WA_DeleteOnClose);
+        window = std::make_unique<MainWindow>(options);
         window->resize(860, 560);
         window->show();
     };
