@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+// A plain POSIX client on the simulator's pseudo-terminal: raw mode, bytes in
+// and out exactly as given, reads bounded by a time-out.
+class RawLine {
+public:
+    explicit RawLine(const QString &device)
+    {
+        m_fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0)
+            return;
+        termios t{};
+        ::tcgetattr(m_fd, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_fd, TCSANOW, &t);
+    }
+    ~RawLine() { close(); }
+    RawLine(const RawLine &) = delete;
+    RawLine &operator=(const RawLine &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    bool write(const QByteArray &bytes)
+    {
+        return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+
+    // Reads until `count` bytes have come or `timeoutMs` has passed.
+    QByteArray read(int count, int timeoutMs = 3000)
+    {
+        QByteArray got;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (got.size() < count && !deadline.hasExpired()) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, n);
+        }
+        return got;
+    }
+
+    // Everything that arrives within `ms`.
+    QByteArray readFor(int ms) { return read(1 << 20, ms); }
+
+    // "}" and its answer (one byte expected).
+    QByteArray wake(int timeoutMs = 3000)
+    {
+        write("}");
+        return read(1, timeoutMs);
+    }
+
+    // Wake-up, then the command with its carriage return; returns the reply
+    // (up to `replyBytes`), or what the wake-up drew when it was not "!".
+    QByteArray command(const QByteArray &text, int replyBytes, int timeoutMs = 3000)
+    {
+        const QByteArray answer = wake(timeoutMs);
+        if (answer != "!")
+            return "wake:" + answer;
+        write(text + '\r');
+        return replyBytes > 0 ? read(replyBytes, timeoutMs) : QByteArray();
+    }
+
+private:
+    int m_fd = -1;
+};

@@ -1,0 +1,152 @@
+#include "simprocess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+SimProcess::SimProcess(const QStringList &extraArgs)
+    : m_args(extraArgs), m_logPath(m_dir.filePath(QStringLiteral("sim.log")))
+{
+}
+
+SimProcess::~SimProcess()
+{
+    stop();
+}
+
+bool SimProcess::start(int timeoutMs)
+{
+    m_process.setProgram(QStringLiteral(MARVOLEX_SIM_PATH));
+    m_process.setArguments(m_args + QStringList{QStringLiteral("--log"), m_logPath});
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.start();
+    if (!m_process.waitForStarted(timeoutMs))
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_process.canReadLine()) {
+        if (m_process.state() != QProcess::Running || deadline.hasExpired())
+            return false;
+        m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    return !m_device.isEmpty();
+}
+
+QString SimProcess::device() const
+{
+    return m_device;
+}
+
+QStringList SimProcess::logLines() const
+{
+    QFile file(m_logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    // Only whole lines: the simulator may be writing the last one right now.
+    for (const QByteArray &line : file.readAll().split('\n'))
+        lines << QString::fromUtf8(line);
+    lines.removeLast();
+    return lines;
+}
+
+QList<SimLogEntry> SimProcess::log() const
+{
+    QList<SimLogEntry> entries;
+    for (const QString &line : logLines()) {
+        const QStringList fields = line.split(u' ');
+        if (fields.size() < 2 || (fields[1] != u"RX" && fields[1] != u"TX"))
+            continue;
+        SimLogEntry entry{fields[0].toLongLong(), fields[1] == u"RX", {}};
+        for (qsizetype i = 2; i < fields.size(); ++i)
+            entry.bytes.append(char(fields[i].toInt(nullptr, 16)));
+        entries << entry;
+    }
+    return entries;
+}
+
+QByteArray SimProcess::received() const
+{
+    QByteArray all;
+    for (const SimLogEntry &e : log())
+        if (e.fromPc)
+            all += e.bytes;
+    return all;
+}
+
+QByteArray SimProcess::sent() const
+{
+    QByteArray all;
+    for (const SimLogEntry &e : log())
+        if (!e.fromPc)
+            all += e.bytes;
+    return all;
+}
+
+QList<QByteArray> SimProcess::commands() const
+{
+    QList<QByteArray> split;
+    QByteArray current;
+    for (char c : received()) {
+        if (c == '}' && current.isEmpty()) {
+            split << QByteArray(1, c);
+            continue;
+        }
+        current.append(c);
+        if (c == '\r') {
+            split << current;
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        split << current;
+    return split;
+}
+
+QString SimProcess::memoryFile() const
+{
+    for (qsizetype i = 0; i < m_args.size(); ++i) {
+        if (m_args[i] == u"--memory" && i + 1 < m_args.size())
+            return m_args[i + 1];
+        if (m_args[i].startsWith(u"--memory="))
+            return m_args[i].mid(9);
+    }
+    return {};
+}
+
+QStringList SimProcess::notes() const
+{
+    QStringList result;
+    for (const QString &line : logLines()) {
+        const qsizetype at = line.indexOf(u" NOTE ");
+        if (at > 0)
+            result << line.mid(at + 6);
+    }
+    return result;
+}
+
+bool SimProcess::waitForNote(const QString &note, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return notes().contains(note); }, timeoutMs);
+}
+
+int SimProcess::exitCode() const
+{
+    return m_exitCode;
+}
+
+void SimProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    m_exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// One chunk of bytes on the line, as the simulator logged it.
+struct SimLogEntry {
+    qint64 ms;         // milliseconds since the simulator started
+    bool fromPc;       // true: the PC sent it (RX); false: the unit sent it (TX)
+    QByteArray bytes;
+};
+
+// marvolex-sim as a child process on its own pseudo-terminal, with a byte log
+// in a temporary folder. The simulator ends with the test (SIGTERM in the
+// destructor, and it is told to stop should the test process die).
+class SimProcess {
+public:
+    explicit SimProcess(const QStringList &extraArgs = {});  // always adds --log <temp file>
+    ~SimProcess();                      // SIGTERM, wait
+    SimProcess(const SimProcess &) = delete;
+    SimProcess &operator=(const SimProcess &) = delete;
+
+    bool start(int timeoutMs = 5000);   // launches the simulator, reads the device path line
+    QString device() const;             // the pseudo-terminal to open
+    QList<SimLogEntry> log() const;     // parsed log so far
+    QByteArray received() const;        // all bytes the PC sent, concatenated
+    QByteArray sent() const;            // all bytes the simulator sent, concatenated
+    QList<QByteArray> commands() const; // what the PC sent, split into "}" wake-ups and CR-terminated commands (CR included)
+    QString memoryFile() const;         // if started with --memory
+    void stop();
+
+    // What the unit did, in order ("wake", "read 00000", "header 04",
+    // "closing", "port opened", ...): the NOTE lines of the log.
+    QStringList notes() const;
+    // Waits, running the event loop, until a note equal to `note` is logged.
+    bool waitForNote(const QString &note, int timeoutMs = 5000) const;
+    // The exit code after stop(); -1 while running or after a crash.
+    int exitCode() const;
+
+private:
+    QStringList logLines() const;
+
+    QStringList m_args;
+    QTemporaryDir m_dir;
+    QString m_logPath;
+    QString m_device;
+    QProcess m_process;
+    int m_exitCode = -1;
+};
