@@ -179,8 +179,8 @@ void Unit::writeHeader(const QByteArray &command)
         return;
     }
     memory_->writeHeader(*page, QByteArrayView(command).sliced(6));
+    output_->memoryChanged();  // saved before it is noted, so a note means it is on disk
     output_->note(QStringLiteral("header %1").arg(QString::fromLatin1(command.mid(1, 2))));
-    output_->memoryChanged();
 }
 
 void Unit::writeChannels(const QByteArray &command)
@@ -191,8 +191,8 @@ void Unit::writeChannels(const QByteArray &command)
         return;
     }
     memory_->writeChannels(*page, QByteArrayView(command).sliced(6));
+    output_->memoryChanged();  // saved before it is noted, so a note means it is on disk
     output_->note(QStringLiteral("zerogain %1").arg(QString::fromLatin1(command.mid(1, 2))));
-    output_->memoryChanged();
 }
 
 void Unit::reply(QByteArray bytes, std::optional<int> cutKey)
