@@ -1,0 +1,144 @@
+// marvolex-cli: every operation with the readout unit from the command line,
+// run by the same code as the window's buttons, so the same bytes go out.
+#include "arguments.h"
+#include "clioperator.h"
+#include "commands.h"
+#include "terminal.h"
+
+#include "core/manager.h"
+#include "headers/editorio.h"
+#include "headers/headerfile.h"
+#include "link/portnames.h"
+#include "link/qtserialport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The serial port, remembering whether it failed to open so the not-connected
+// report can say why.
+class CliPort : public QtSerialPort
+{
+public:
+    using QtSerialPort::QtSerialPort;
+    bool open() override
+    {
+        const bool ok = QtSerialPort::open();
+        if (!ok)
+            failedDevice = device();
+        return ok;
+    }
+    QString failedDevice;
+};
+
+void usageError(const QString &error)
+{
+    terminal::err(QStringLiteral("marvolex-cli: %1\n%2\nTry 'marvolex-cli --help'.\n")
+                      .arg(error, usageLine()));
+}
+
+// Which device "Com 1" opens: --port DEVICE, or --port n=DEVICE as the window
+// takes it (then "Com n" is used).
+bool choosePort(const QString &arg, PortNames *names, int *portNumber, QString *error)
+{
+    *portNumber = 1;
+    if (arg.isEmpty())
+        return true;
+    const qsizetype eq = arg.indexOf(u'=');
+    if (eq == 1 && arg.at(0).isDigit()) {
+        if (!names->parse(arg, error))
+            return false;
+        *portNumber = arg.at(0).digitValue();
+        return true;
+    }
+    names->map(1, arg);
+    return true;
+}
+
+// The header file as the window finds it, but never rewritten at start:
+// created with the default headers only when it is missing.
+bool prepareHeaderFile(Manager &m, CliOperator &op)
+{
+    const QString path = m.headerFile.path();
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).isDir()) {
+        op.error(QStringLiteral("Attention: the header file %1 is a folder").arg(shown));
+        return false;
+    }
+    if (!QFileInfo::exists(path)) {
+        if (!writeDefaultHeaders(m)) {
+            op.error(QStringLiteral("Attention: the header file %1 cannot be written").arg(shown));
+            return false;
+        }
+        op.inform(QStringLiteral("marvolex-cli: created the header file %1 with the default headers")
+                      .arg(shown));
+    }
+    // The editor on block 1, as after the window's load.
+    m.currentBlock = 1;
+    m.setBox(Box::Text2, twoDigits(1));
+    loadEditorHeader(m, 1, Fields::All);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The same names as the window, so the header file's fallback folder is the same.
+    QCoreApplication::setApplicationName(QStringLiteral("marvoLEX Manager"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MARVOLEX_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("marvoLEX"));
+
+    const Arguments args = parseArguments(app.arguments().mid(1));
+    switch (args.action) {
+    case Arguments::Action::Help:
+        terminal::out(helpText());
+        return status::done;
+    case Arguments::Action::Version:
+        terminal::out(QStringLiteral("marvolex-cli %1\n").arg(QStringLiteral(MARVOLEX_VERSION)));
+        return status::done;
+    case Arguments::Action::Error:
+        usageError(args.error);
+        return status::badInput;
+    case Arguments::Action::Run:
+        break;
+    }
+
+    PortNames names;
+    int portNumber = 1;
+    QString error;
+    if (!choosePort(args.port, &names, &portNumber, &error)) {
+        usageError(error);
+        return status::badInput;
+    }
+
+    CliOperator::Options opOptions;
+    opOptions.yes = args.yes;
+    opOptions.quiet = args.quiet;
+    opOptions.canAsk = terminal::stdinIsTerminal();
+    opOptions.showProgress = terminal::stderrIsTerminal();
+    CliOperator op(opOptions);
+    CliPort port(names);
+    Manager m(port, op);
+    m.portNumber = portNumber;
+    m.headerFile.setPath(args.headerFile.isEmpty()
+                             ? HeaderFile::defaultPath()
+                             : QDir::cleanPath(QDir::current().absoluteFilePath(args.headerFile)));
+    if (usesHeaderFile(args.command) && !prepareHeaderFile(m, op))
+        return status::badInput;
+
+    terminal::catchInterrupts();
+    const int result = runCommand(m, op, args.command, args.operands);
+    std::fflush(stdout);
+    if (terminal::interrupted()) {
+        op.error(QStringLiteral("marvolex-cli: interrupted"));
+        return status::interrupted;
+    }
+    if (result == status::notConnected && !port.failedDevice.isEmpty())
+        op.error(QStringLiteral("marvolex-cli: the port %1 could not be opened")
+                     .arg(QDir::toNativeSeparators(port.failedDevice)));
+    return result;
+}
