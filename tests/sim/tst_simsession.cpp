@@ -1,0 +1,220 @@
+// The program's own serial session over its real port class, against the
+// simulator: the exchanges every operation is built from, and what the
+// session reports for each fault the simulator can put on the line.
+#include "simtest.h"
+
+#include "rig.h"
+
+#include "download/memory.h"
+#include "headers/commands.h"
+
+using Wake = SerialSession::Wake;
+
+namespace {
+
+QString wakeName(Wake w)
+{
+    switch (w) {
+    case Wake::Ready: return QStringLiteral("Ready");
+    case Wake::NotReady: return QStringLiteral("NotReady");
+    case Wake::NotConnected: return QStringLiteral("NotConnected");
+    }
+    return {};
+}
+
+QString readName(LineRead r)
+{
+    switch (r) {
+    case LineRead::Ok: return QStringLiteral("Ok");
+    case LineRead::Skipped: return QStringLiteral("Skipped");
+    case LineRead::NotConnected: return QStringLiteral("NotConnected");
+    }
+    return {};
+}
+
+// What the PC sent, as text with the carriage returns left out.
+QString sentCommands(const SimProcess &sim)
+{
+    QStringList list;
+    for (const QByteArray &c : sim.commands())
+        list << QString::fromLatin1(c).remove(u'\r');
+    return list.join(u' ');
+}
+
+// Waits until the simulator has logged everything the PC sent.
+bool waitForCommands(const SimProcess &sim, const QString &expected)
+{
+    return QTest::qWaitFor([&] { return sentCommands(sim) == expected; }, 5000);
+}
+
+} // namespace
+
+class SimSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsHeaderAndReadingLines();
+    void programsHeaderThatReadsBack();
+    void readsAndWritesClock();
+    void faults_data();
+    void faults();
+};
+
+void SimSessionTest::readsHeaderAndReadingLines()
+{
+    START_SIM(sim, {});
+    Rig rig(sim.device());
+    SerialSession &s = rig.m.session();
+
+    s.begin(1);
+    QByteArray header, reading, raw;
+    QCOMPARE(readMemoryLine(rig.m, s.wakeUp(), memoryAddress(2, 0, 0x00), &header), LineRead::Ok);
+    QCOMPARE(readMemoryLine(rig.m, s.untimedWakeUp(), memoryAddress(2, 1, 0x00), &reading, &raw),
+             LineRead::Ok);
+    s.end();
+
+    QCOMPARE(header, headerLine("ACME SP "));
+    QCOMPARE(raw, memoryReply(reading));
+    QCOMPARE(readingValue(reading, 0) + readingValue(reading, 2), 2 * 14);  // opposite passes, probe bias 14
+    QVERIFY(rig.op.alerts.isEmpty());
+    QVERIFY(!rig.op.busy);
+    QVERIFY(waitForCommands(sim, "} a01000 } a01100"));
+    QVERIFY(sim.waitForNote("port closed"));
+}
+
+void SimSessionTest::programsHeaderThatReadsBack()
+{
+    START_SIM(sim, {});
+    Rig rig(sim.device());
+    Manager &m = rig.m;
+    SerialSession &s = m.session();
+    const QList<QPair<Box, QString>> fields = {
+        {Box::Text3, "GEO LAB "}, {Box::Text4, "SITE 9  "}, {Box::Text5, "T 99"}, {Box::Text6, "050"},
+        {Box::Text13, "5"},       {Box::Text7, "0"},        {Box::Text8, "4"},    {Box::Text9, "-123"},
+        {Box::Text10, "07"},      {Box::Text11, "311224"},  {Box::Text12, "235959"}};
+    for (const auto &[box, text] : fields)
+        m.setBox(box, text);
+    const std::optional<QByteArray> command = headerWriteCommand(m, 5);
+    QVERIFY(command);
+
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    s.send(*command);
+    s.pause(4);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    s.send(closingCommand);
+    s.pause(4);
+    s.end();
+    QVERIFY(sim.waitForNote("closing"));
+    QVERIFY(sim.notes().contains("header 04"));
+
+    const QList<QByteArray> expected = {"GEO LAB ", "SITE 9  ", "T 99", "0505", "0",
+                                        "4",        "-123",     "07",   "311224", "235959"};
+    s.begin(1);
+    Wake wake = s.wakeUp();
+    for (int i = 0; i < expected.size(); ++i) {
+        if (i > 0)
+            wake = s.untimedWakeUp();
+        QByteArray bytes;
+        QCOMPARE(readMemoryLine(m, wake, memoryAddress(5, 0, i * 0x10), &bytes), LineRead::Ok);
+        QCOMPARE(bytes, headerLine(expected[i]));
+    }
+    s.end();
+    QVERIFY(rig.op.alerts.isEmpty());
+}
+
+void SimSessionTest::readsAndWritesClock()
+{
+    START_SIM(sim, QStringList({"--clock", "240513104507"}));
+    Rig rig(sim.device());
+    SerialSession &s = rig.m.session();
+
+    const auto readClock = [&]() -> QByteArray {
+        s.begin(1);
+        if (s.wakeUp() != Wake::Ready)
+            return "not ready";
+        s.send("H");
+        const std::optional<QByteArray> reply = s.byteWait(14);
+        s.end();
+        return reply.value_or("no reply");
+    };
+
+    const QByteArray first = readClock();
+    QCOMPARE(first.size(), 14);
+    QVERIFY2(first.startsWith("2405131045"), first.constData());
+
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    s.send("G251231235950");
+    s.pause(2);
+    s.end();
+    QVERIFY(sim.waitForNote("clock set 251231235950"));
+
+    const QByteArray second = readClock();
+    QVERIFY2(second.startsWith("2512312359"), second.constData());
+    QVERIFY(rig.op.alerts.isEmpty());
+}
+
+void SimSessionTest::faults_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("outcome");   // wake-up, read, untimed wake-up, read
+    QTest::addColumn<QString>("commands");  // what reached the unit
+    QTest::addColumn<int>("alerts");        // "Attention: Marvolex not connected"
+
+    QTest::newRow("no fault") << QStringList() << "Ready Ok Ready Ok" << "} a00000 } a00010" << 0;
+    QTest::newRow("paced") << QStringList{"--pace"} << "Ready Ok Ready Ok" << "} a00000 } a00010" << 0;
+    QTest::newRow("silent") << QStringList{"--silent"} << "NotConnected" << "}" << 1;
+    QTest::newRow("late answer, in time") << QStringList{"--wake-delay", "150"} << "Ready Ok Ready Ok"
+                                          << "} a00000 } a00010" << 0;
+    QTest::newRow("late answer, too late") << QStringList{"--wake-delay", "1200"} << "NotConnected" << "}" << 1;
+    QTest::newRow("!! to the first wake-up") << QStringList{"--wake-reply-at", "1=!!"}
+                                             << "NotReady Skipped Ready Ok" << "} } a00010" << 0;
+    QTest::newRow("first wake-up unanswered") << QStringList{"--wake-silent-at", "1"} << "NotConnected" << "}"
+                                              << 1;
+    QTest::newRow("second wake-up unanswered") << QStringList{"--wake-silent-at", "2"}
+                                               << "Ready Ok NotConnected NotConnected" << "} a00000 }" << 1;
+    QTest::newRow("? before line 10") << QStringList{"--wake-reply-for", "00010=?"}
+                                      << "Ready Ok NotReady Skipped" << "} a00000 }" << 0;
+    QTest::newRow("reply cut short") << QStringList{"--cut-reply", "00000=20"} << "Ready NotConnected"
+                                     << "} a00000" << 1;
+    QTest::newRow("reply not hexadecimal") << QStringList{"--bad-hex", "00000"} << "Ready Skipped Ready Ok"
+                                           << "} a00000 } a00010" << 0;
+    QTest::newRow("unit gone after one command") << QStringList{"--hangup-after", "1"}
+                                                 << "Ready Ok NotConnected NotConnected" << "} a00000 }" << 1;
+}
+
+void SimSessionTest::faults()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, outcome);
+    QFETCH(QString, commands);
+    QFETCH(int, alerts);
+    START_SIM(sim, args);
+    Rig rig(sim.device());
+    Manager &m = rig.m;
+    SerialSession &s = m.session();
+
+    QStringList steps;
+    s.begin(1);
+    const Wake first = s.wakeUp();
+    steps << wakeName(first);
+    if (first != Wake::NotConnected) {
+        const LineRead read = readMemoryLine(m, first, memoryAddress(1, 0, 0x00), nullptr);
+        steps << readName(read);
+        if (read != LineRead::NotConnected) {
+            const Wake second = s.untimedWakeUp();
+            steps << wakeName(second) << readName(readMemoryLine(m, second, memoryAddress(1, 0, 0x10), nullptr));
+        }
+    }
+    s.end();
+
+    QCOMPARE(steps.join(u' '), outcome);
+    QCOMPARE(rig.op.alerts, QStringList(alerts, text::notConnected));
+    QVERIFY(!rig.op.busy);
+    QVERIFY(!m.port().isOpen());
+    QVERIFY2(waitForCommands(sim, commands), qPrintable(sentCommands(sim)));
+    QVERIFY(sim.waitForNote("port closed"));
+}
+
+QTEST_GUILESS_MAIN(SimSessionTest)
+#include "tst_simsession.moc"
