@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -233,6 +234,10 @@ void SimCommandLineTest::stopSignals()
     QFile::link(QStringLiteral("/dev/null"), link);  // a stale link is replaced
 
     QProcess process;
+    const auto reap = qScopeGuard([&] {
+        process.kill();
+        process.waitForFinished();
+    });
     process.start(QStringLiteral(MARVOLEX_SIM_PATH), {"--link", link});
     QVERIFY(process.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return process.canReadLine(); }, 5000));
@@ -255,6 +260,10 @@ void SimCommandLineTest::stopSignals()
 void SimCommandLineTest::sleepsWhileWaiting()
 {
     QProcess process;
+    const auto reap = qScopeGuard([&] {
+        process.kill();
+        process.waitForFinished();
+    });
     process.start(QStringLiteral(MARVOLEX_SIM_PATH), {"--pace"});
     QVERIFY(process.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return process.canReadLine(); }, 5000));
