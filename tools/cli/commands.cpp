@@ -182,7 +182,7 @@ int download(Manager &m, CliOperator &op, const QStringList &args)
     terminal::out(files);
     const int skipped = report.skippedHeaderLines + report.skippedReadingLines;
     if (report.outcome == Outcome::Incomplete || (report.outcome == Outcome::Done && skipped > 0)) {
-        op.error(QStringLiteral("Attention: download incomplete, %1 lines skipped "
+        op.error(QStringLiteral("Attention: download incomplete, lines skipped: %1 "
                                 "(%2 header lines, %3 reading lines)")
                      .arg(skipped).arg(report.skippedHeaderLines).arg(report.skippedReadingLines));
         return status::notConnected;
