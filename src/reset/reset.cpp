@@ -1,7 +1,140 @@
 #include "reset.h"
 
 #include "core/manager.h"
+#include "core/operator.h"
+#include "headers/commands.h"
+#include "headers/editorio.h"
 
-// Filled in with the memory reset.
-Outcome resetBlock(Manager &) { return Outcome::Done; }
-Outcome totalReset(Manager &) { return Outcome::Done; }
+#include <QCoreApplication>
+
+namespace {
+
+using Wake = SerialSession::Wake;
+
+constexpr int commandPause = 4; // ticks after each command of a reset
+
+// One command after its own wake-up: sent only when the unit answered "!",
+// then the fixed pause; nothing is read back. False when it was skipped.
+bool sendAfter(SerialSession &s, Wake wake, const QByteArray &command)
+{
+    if (wake != Wake::Ready)
+        return false;
+    s.send(command);
+    s.pause(commandPause);
+    return true;
+}
+
+// The block the operator named in Text2, or 0 after telling why it cannot be
+// reset: only blocks 1 to 30 have a default header and an address.
+int blockToReset(Manager &m)
+{
+    const QString typed = m.box(Box::Text2);
+    if (typed.isEmpty()) {
+        m.op().alert(text::insertBlockNumber);
+        return 0;
+    }
+    const int n = leadingNumber(typed);
+    if (n < 1 || n > HeaderFile::records) {
+        m.op().alert(text::incorrectBlockNumber);
+        return 0;
+    }
+    return n;
+}
+
+// Block n's default header into WorkingHeader and the eleven boxes of the ten
+// header fields, Text2 showing n; the channel boxes keep what they showed.
+// The boxes come from the default itself rather than from what the header
+// file gives back, so a file that could not be written (or read) never puts
+// another header into the unit in place of the default.
+void showDefault(Manager &m, int n, Fields which)
+{
+    m.workingHeader = defaultHeader(n);
+    m.currentBlock = n;
+    m.setBox(Box::Text2, twoDigits(n));
+    QCoreApplication::processEvents();
+    showWorkingHeader(m, which);
+}
+
+} // namespace
+
+Outcome resetBlock(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    SerialSession &s = m.session();
+
+    const int n = blockToReset(m);
+    if (!n)
+        return Outcome::BadInput;
+    if (!m.op().confirm(text::memoryLost))
+        return Outcome::Cancelled;
+
+    s.begin(m.portNumber);
+    // The PC's copy is reset first, so it is reset even when the unit is not
+    // there. A header file that cannot be written is passed over.
+    m.headerFile.write(n, defaultHeader(n));
+    showDefault(m, n, Fields::HeaderOnly);
+    const QByteArray command = *headerWriteCommand(m, n);
+
+    Wake wake = s.wakeUp();
+    if (wake == Wake::NotConnected) {
+        // Reported and closed; nothing but the wake-up reached the unit. The
+        // boxes keep block n's default header and CurrentBlock keeps naming
+        // that block, so a later save stores them where they belong.
+        m.setBox(Box::Text2, twoDigits(1));
+        return Outcome::NotConnected;
+    }
+    bool complete = sendAfter(s, wake, command);
+
+    wake = s.wakeUp();
+    if (wake == Wake::NotConnected)
+        return Outcome::NotConnected;
+    complete = sendAfter(s, wake, closingCommand) && complete;
+
+    s.end();
+    return complete ? Outcome::Done : Outcome::Incomplete;
+}
+
+Outcome totalReset(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    SerialSession &s = m.session();
+
+    if (!m.op().confirm(text::memoryLost))
+        return Outcome::Cancelled;
+
+    s.begin(m.portNumber);
+    // All 30 records are reset before the unit is contacted.
+    writeDefaultHeaders(m);
+
+    bool complete = true;
+    for (int n = 1; n <= HeaderFile::records; ++n) {
+        showDefault(m, n, Fields::HeaderOnly);
+        const QByteArray command = *headerWriteCommand(m, n);
+
+        const Wake wake = s.wakeUp();
+        if (wake == Wake::NotConnected) {
+            // Reported and closed; the blocks before n were programmed, n and
+            // the later ones and the closing command were not. The boxes keep
+            // block n's default header, and CurrentBlock names it.
+            m.setBox(Box::Text2, twoDigits(1));
+            return Outcome::NotConnected;
+        }
+        // A block whose wake-up was not answered "!" is skipped; the run goes on.
+        complete = sendAfter(s, wake, command) && complete;
+    }
+
+    // The closing command, once for the whole run.
+    QCoreApplication::processEvents();
+    const Wake wake = s.wakeUp();
+    if (wake == Wake::NotConnected)
+        return Outcome::NotConnected;
+    complete = sendAfter(s, wake, closingCommand) && complete;
+
+    showDefault(m, 1, Fields::All);
+    s.end();
+    return complete ? Outcome::Done : Outcome::Incomplete;
+}

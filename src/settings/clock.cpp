@@ -1,0 +1,81 @@
+#include "settings.h"
+
+#include "core/manager.h"
+#include "core/operator.h"
+#include "headers/blockheader.h"
+#include "wakeforsetting.h"
+
+namespace {
+
+constexpr int clockReplyBytes = 14; // YYMMDDhhmmss, CR, LF
+constexpr int writePause = 2;       // ticks after "G"
+
+// The six fields in the order of the unit's clock string YYMMDDhhmmss; the
+// window shows the date as DD MM YY.
+constexpr Box wireOrder[] = {Box::Text2a, Box::Text1a, Box::Text13a,
+                             Box::Text14a, Box::Text3a, Box::Text4a};
+
+} // namespace
+
+Outcome readClock(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    SerialSession &s = m.session();
+
+    if (!wakeForSetting(m))
+        return Outcome::NotConnected;
+    s.send(QByteArrayLiteral("H"));
+    // Bounded: a unit that falls silent is reported and the fields keep
+    // what they showed.
+    const std::optional<QByteArray> reply = s.byteWait(clockReplyBytes);
+    if (!reply)
+        return Outcome::NotConnected;
+
+    // The characters as received, two to a field; the rest is not used.
+    for (int i = 0; i < 6; ++i)
+        m.setBox(wireOrder[i], bytesToText(reply->mid(2 * i, 2)));
+    s.end();
+    return Outcome::Done;
+}
+
+Outcome writeClock(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    SerialSession &s = m.session();
+
+    if (!m.op().confirm(text::activateClock))
+        return Outcome::Cancelled;
+    // Without a day or an hour there is nothing to set; the other fields go
+    // out as they stand.
+    if (m.box(Box::Text13a).isEmpty() || m.box(Box::Text14a).isEmpty())
+        return Outcome::BadInput;
+
+    // Built before the wait for the unit, from the fields exactly as typed:
+    // not filled up, not trimmed.
+    QByteArray command = QByteArrayLiteral("G");
+    for (Box b : wireOrder)
+        command += textToBytes(m.box(b));
+
+    if (!wakeForSetting(m))
+        return Outcome::NotConnected;
+    s.send(command);
+    s.pause(writePause);
+    s.end();
+    return Outcome::Done;
+}
+
+void fillPcClock(Manager &m, const QDateTime &now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    m.setBox(Box::Text13a, twoDigits(d.day()));
+    m.setBox(Box::Text1a, twoDigits(d.month()));
+    m.setBox(Box::Text2a, twoDigits(d.year() % 100));
+    m.setBox(Box::Text14a, twoDigits(t.hour()));
+    m.setBox(Box::Text3a, twoDigits(t.minute()));
+    m.setBox(Box::Text4a, twoDigits(t.second()));
+}

@@ -1,0 +1,70 @@
+#include "settings.h"
+
+#include "core/manager.h"
+#include "core/operator.h"
+#include "wakeforsetting.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int writePause = 2; // ticks after the delay command
+
+// A plain decimal number, blanks around it allowed: "5", " 5", "+5", "3.5".
+// The point is the only decimal separator, whatever the language settings.
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$)"));
+    return number.match(text).hasMatch();
+}
+
+// The unit takes delays strictly between 2 and 10.
+bool inRange(double v)
+{
+    return v > 2 && v < 10;
+}
+
+} // namespace
+
+QString filteredDelay(const QString &text)
+{
+    // A last "." or "," is dropped (and again on what is left, as the box
+    // filters its own changes too), then anything but a delay is wiped.
+    QString t = text;
+    while (t.endsWith(u'.') || t.endsWith(u','))
+        t.chop(1);
+    if (isNumber(t) && inRange(t.trimmed().toDouble()))
+        return t;
+    return {};
+}
+
+void filterDelay(Manager &m)
+{
+    // Setting the box runs the filter again on the window; it then finds
+    // nothing to change.
+    m.setBox(Box::Text16rt, filteredDelay(m.box(Box::Text16rt)));
+}
+
+Outcome writeDelay(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    SerialSession &s = m.session();
+
+    // The number the box begins with; a pasted 3.5 is taken as it is.
+    const double v = leadingValue(m.box(Box::Text16rt));
+    if (!inRange(v)) {
+        m.op().notice(text::delayIncorrect);
+        return Outcome::BadInput;
+    }
+    const QByteArray command = "b000F0" + QByteArray::number(v + 30, 'g', 15);
+
+    if (!wakeForSetting(m))
+        return Outcome::NotConnected;
+    s.send(command);
+    s.pause(writePause);
+    s.end();
+    return Outcome::Done;
+}
