@@ -1,13 +1,129 @@
 #include "editor.h"
 
+#include "editorio.h"
+#include "headerfile.h"
+#include "headerfileerrors.h"
+
 #include "core/manager.h"
 #include "core/operator.h"
 
-// Filled in with the header editor.
-Outcome stepBlock(Manager &, int) { return Outcome::Done; }
-Outcome copyData(Manager &) { return Outcome::Done; }
-int checkBlockNumber(Manager &) { return 0; }
-void normaliseName(Manager &, Box) {}
-void checkDepth(Manager &, Box) {}
-void toggleTenths(Manager &) {}
-void normaliseReadout(Manager &) {}
+#include <algorithm>
+
+namespace {
+
+// Upper case for the name boxes. A letter whose capital lies outside the
+// single-byte character set ("ÿ", "µ") stays as it is, so nothing typed turns
+// into a byte the header file cannot hold, and the width never changes.
+QString upperCase(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const QChar upper = c.toUpper();
+        if (upper.unicode() < 0x100)
+            c = upper;
+    }
+    return out;
+}
+
+} // namespace
+
+Outcome stepBlock(Manager &m, int delta)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+
+    const int next = std::clamp(m.currentBlock + delta, 1, HeaderFile::records);
+    // The block to show must be readable before the editor is written away:
+    // a header file that went missing or was cut short is then left as it is,
+    // and the editor keeps what the operator typed.
+    BlockHeader probe;
+    if (!m.headerFile.read(next, probe)) {
+        reportHeaderFileUnreadable(m);
+        return Outcome::BadInput;
+    }
+    if (!saveEditorHeader(m, Fields::All)) {
+        reportHeaderFileUnwritable(m);
+        return Outcome::BadInput;
+    }
+    m.currentBlock = next;
+    m.setBox(Box::Text2, twoDigits(next));
+    // The channel boxes keep their values and go into the block now shown.
+    loadEditorHeader(m, next, Fields::HeaderOnly);
+    return Outcome::Done;
+}
+
+Outcome copyData(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+
+    // The boxes are not reloaded: pressing again copies the same header onto
+    // the next block. A header that could not be stored is not passed over.
+    if (!saveEditorHeader(m, Fields::All)) {
+        reportHeaderFileUnwritable(m);
+        return Outcome::BadInput;
+    }
+    m.currentBlock = std::min(m.currentBlock + 1, HeaderFile::records);
+    m.setBox(Box::Text2, twoDigits(m.currentBlock));
+    return Outcome::Done;
+}
+
+int checkBlockNumber(Manager &m)
+{
+    const QString typed = m.box(Box::Text2);
+    if (typed.isEmpty()) {
+        m.op().alert(text::insertBlockNumber);
+        return 0;
+    }
+    const int n = leadingNumber(typed);
+    if (n < 1 || n > HeaderFile::records) {
+        m.op().alert(text::incorrectBlockNumber);
+        return 0;
+    }
+    return n;
+}
+
+void normaliseName(Manager &m, Box box)
+{
+    // Padded with blanks, cut to the field's width, in capitals.
+    const int width = boxLimit(box);
+    m.setBox(box, upperCase(m.box(box).leftJustified(width, u' ', true)));
+}
+
+void checkDepth(Manager &m, Box box)
+{
+    if (box == Box::Text13) {
+        const QString tenths = m.box(Box::Text13);
+        if (tenths != u"0" && tenths != u"5") {
+            m.op().alert(text::invalidDepth);
+            m.setBox(Box::Text13, QStringLiteral("0"));
+        }
+    }
+    m.setBox(Box::Text6, (QStringLiteral("000") + m.box(Box::Text6)).right(3));
+
+    // Tenths of a metre: at most 100.0 m with a step of 0.5 m ("0"), at most
+    // 200.0 m with a step of 1 m ("1"); any other step has no limit.
+    const double depth = leadingValue(m.box(Box::Text6) + m.box(Box::Text13));
+    const QString step = m.box(Box::Text7);
+    if (depth > 1000 && step == u"0") {
+        m.op().alert(text::invalidDepth);
+        m.setBox(Box::Text6, QStringLiteral("100"));
+        m.setBox(Box::Text13, QStringLiteral("0"));
+    } else if (depth > 2000 && step == u"1") {
+        m.op().alert(text::invalidDepth);
+        m.setBox(Box::Text6, QStringLiteral("200"));
+        m.setBox(Box::Text13, QStringLiteral("0"));
+    }
+}
+
+void toggleTenths(Manager &m)
+{
+    m.setBox(Box::Text13, m.box(Box::Text13) == u"0" ? QStringLiteral("5") : QStringLiteral("0"));
+}
+
+void normaliseReadout(Manager &m)
+{
+    m.setBox(Box::Text10, (QStringLiteral("00") + m.box(Box::Text10)).right(2));
+}

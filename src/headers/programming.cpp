@@ -1,7 +1,147 @@
 #include "programming.h"
 
-#include "core/manager.h"
+#include "commands.h"
+#include "editor.h"
+#include "editorio.h"
+#include "headerfile.h"
+#include "headerfileerrors.h"
 
-// Filled in with header programming.
-Outcome setBlock(Manager &) { return Outcome::Done; }
-Outcome setAll(Manager &) { return Outcome::Done; }
+#include "core/manager.h"
+#include "core/operator.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+using Wake = SerialSession::Wake;
+
+constexpr int setBlockPause = 4; // ticks after each command of Set Block
+constexpr int setAllPause = 2;   // ticks after each command of Set All
+
+// One command after its own wake-up: sent only when the unit answered "!",
+// then the fixed pause; nothing is read back. False when it was skipped.
+bool sendAfter(SerialSession &s, Wake wake, const QByteArray &command, int pause)
+{
+    if (wake != Wake::Ready)
+        return false;
+    s.send(command);
+    s.pause(pause);
+    return true;
+}
+
+} // namespace
+
+Outcome setBlock(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    SerialSession &s = m.session();
+
+    // The editor is stored as the block it showed before anything is asked,
+    // so the operator's work is kept whatever the answer.
+    if (!saveEditorHeader(m, Fields::All)) {
+        reportHeaderFileUnwritable(m);
+        return Outcome::BadInput;
+    }
+    // Only blocks 1 to 30 exist; nothing is sent for any other number.
+    const int n = checkBlockNumber(m);
+    if (!n)
+        return Outcome::BadInput;
+    BlockHeader stored;
+    if (!m.headerFile.read(n, stored)) {
+        reportHeaderFileUnreadable(m);
+        return Outcome::BadInput;
+    }
+    if (!m.op().confirm(text::memoryLost))
+        return Outcome::Cancelled;
+
+    s.showBusy();
+    // From here the editor is on the block named in Text2, as the header file
+    // holds it; the channel boxes keep what they showed.
+    m.currentBlock = n;
+    m.setBox(Box::Text2, twoDigits(n));
+    loadEditorHeader(m, n, Fields::HeaderOnly);
+    // Built now, from boxes that each hold their whole field, so that typing
+    // during the waits cannot send a header of the wrong length.
+    const QByteArray command = *headerWriteCommand(m, n);
+
+    s.openPort(m.portNumber);
+    Wake wake = s.wakeUp();
+    if (wake == Wake::NotConnected) {
+        // Reported and closed. The boxes keep block n's header, and so does
+        // CurrentBlock: a later "+" stores them where they belong.
+        m.setBox(Box::Text2, twoDigits(1));
+        return Outcome::NotConnected;
+    }
+    bool complete = sendAfter(s, wake, command, setBlockPause);
+
+    s.showBusy();
+    wake = s.wakeUp();
+    if (wake == Wake::NotConnected)
+        return Outcome::NotConnected;
+    complete = sendAfter(s, wake, closingCommand, setBlockPause) && complete;
+
+    loadEditorHeader(m, n, Fields::All);
+    s.end();
+    return complete ? Outcome::Done : Outcome::Incomplete;
+}
+
+Outcome setAll(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    SerialSession &s = m.session();
+
+    // All 30 headers go out: a file cut short would stop the run half-way.
+    if (!allHeaderRecordsReadable(m)) {
+        reportHeaderFileUnreadable(m);
+        return Outcome::BadInput;
+    }
+    if (!m.op().confirm(text::memoryLost))
+        return Outcome::Cancelled;
+
+    s.showBusy();
+    if (!saveEditorHeader(m, Fields::HeaderOnly)) {
+        s.hideBusy();
+        reportHeaderFileUnwritable(m);
+        return Outcome::BadInput;
+    }
+    s.openPort(m.portNumber);
+
+    bool complete = true;
+    for (int k = 1; k <= HeaderFile::records; ++k) {
+        if (!loadEditorHeader(m, k, Fields::HeaderOnly)) {
+            // The file changed under the run: blocks before k were sent.
+            s.end();
+            reportHeaderFileUnreadable(m);
+            return Outcome::Incomplete;
+        }
+        m.currentBlock = k;
+        m.setBox(Box::Text2, twoDigits(k));
+        QCoreApplication::processEvents();
+        const QByteArray command = *headerWriteCommand(m, k);
+
+        const Wake wake = s.wakeUp();
+        if (wake == Wake::NotConnected) {
+            // Reported and closed; blocks 1 to k-1 were sent, k and the later
+            // ones and the closing command were not. The boxes keep block k's
+            // header, and CurrentBlock names it.
+            m.setBox(Box::Text2, twoDigits(1));
+            return Outcome::NotConnected;
+        }
+        complete = sendAfter(s, wake, command, setAllPause) && complete;
+    }
+
+    const Wake wake = s.wakeUp();
+    if (wake == Wake::NotConnected)
+        return Outcome::NotConnected;
+    complete = sendAfter(s, wake, closingCommand, setAllPause) && complete;
+
+    s.end();
+    m.currentBlock = 1;
+    m.setBox(Box::Text2, twoDigits(1));
+    loadEditorHeader(m, 1, Fields::All);
+    return complete ? Outcome::Done : Outcome::Incomplete;
+}
