@@ -492,6 +492,12 @@ void MainWindow::updateEnabled()
     for (QPushButton *b : m_unitButtons)
         b->setEnabled(idle);
     m_downloadOk->setEnabled(idle && m_manager->downloadEnabled());
+    // What an exchange sends is taken from the boxes: they wait for it to end.
+    for (int i = 0; i < boxCount; ++i) {
+        const Box b = Box(i);
+        if (m_boxes[size_t(i)] && b != Box::Text1 && b != Box::Text17)
+            m_boxes[size_t(i)]->setReadOnly(!idle);
+    }
 }
 
 void MainWindow::openFolderWindow()

@@ -208,9 +208,12 @@ void MainWindowTest::busyIndicatorAndOneExchangeAtATime()
             QVERIFY2(!child<QPushButton>(name)->isEnabled(), name);
         QVERIFY(child<QPushButton>("Command11")->isEnabled()); // About stays
         QVERIFY(child<QPushButton>("Command10")->isEnabled()); // Folder stays
+        QVERIFY(child<QLineEdit>("Text3")->isReadOnly());
     }
     QVERIFY(child<QPushButton>("Command3")->isEnabled());
     QVERIFY(child<QPushButton>("command3d1")->isEnabled());
+    QVERIFY(!child<QLineEdit>("Text3")->isReadOnly());
+    QVERIFY(child<QLineEdit>("Text1")->isReadOnly());
 
     // A silent unit: the caption shows during the wake-up and goes after it.
     ModalAnswerer answers;
