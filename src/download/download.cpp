@@ -1,8 +1,243 @@
 #include "download.h"
 
-#include "core/manager.h"
+#include "exportfiles.h"
+#include "memory.h"
+#include "pendingexport.h"
 
-// Filled in with the download.
-DownloadReport downloadData(Manager &) { return {}; }
-void stepDownloadBlock(Manager &, int) {}
-int checkDownloadBlockNumber(Manager &) { return 0; }
+#include "core/manager.h"
+#include "core/operator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+// The ten header lines of a block, offsets 00 to 90 of line 0, and how many
+// bytes of each line make its field.
+struct HeaderLine
+{
+    int offset;
+    int width;
+};
+constexpr std::array<HeaderLine, BlockHeader::headerFields> headerLines{{
+    {0x00, 8}, {0x10, 8}, {0x20, 4}, {0x30, 4}, {0x40, 1},
+    {0x50, 1}, {0x60, 4}, {0x70, 2}, {0x80, 8}, {0x90, 6},
+}};
+
+void processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Why the folder cannot take the export files; empty when it can. Tried by
+// creating a file there, which is what the download will do.
+QString folderProblem(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("Attention: choose the download folder first");
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("Attention: the folder %1 does not exist").arg(shown(folder));
+    if (!info.isDir())
+        return QStringLiteral("Attention: %1 is not a folder").arg(shown(folder));
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".marvolex-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("Attention: the folder %1 cannot be written").arg(shown(folder));
+    return {};
+}
+
+// The block's header, read after Begin: the first line after the timed
+// wake-up, each further one after its own untimed wake-up. Nothing when the
+// unit fell silent (reported, and the session ended).
+std::optional<SurveyHeader> readSurveyHeader(Manager &m, int block, int *skipped)
+{
+    SerialSession &s = m.session();
+    SurveyHeader header;
+    for (size_t i = 0; i < headerLines.size(); ++i) {
+        const SerialSession::Wake wake = i == 0 ? s.wakeUp() : s.untimedWakeUp();
+        QByteArray line;
+        switch (readMemoryLine(m, wake, memoryAddress(block, 0, headerLines[i].offset), &line)) {
+        case LineRead::Ok:
+            header.fields[i] = line.left(headerLines[i].width);
+            break;
+        case LineRead::Skipped:
+            ++*skipped;
+            break;
+        case LineRead::NotConnected:
+            return std::nullopt;
+        }
+    }
+    header.fields[BlockHeader::depth].replace(',', '.');
+    return header;
+}
+
+// The reading lines, line digits 1 to F and offsets 00 to F0, while the depth
+// lasts, each after its own wake-up, into the working file. False when the
+// unit fell silent (reported, and the session ended).
+bool readReadings(Manager &m, int block, const SurveyHeader &header, PendingExport &files,
+                  DownloadReport &report)
+{
+    const bool half = header.halfMetreSteps();
+    double depth = leadingValue(QString::fromLatin1(depthForDisplay(header.field(BlockHeader::depth))));
+    report.readingLines = readingLinesNeeded(depth, half);
+    if (report.readingLines > 0)
+        m.op().progress(0, report.readingLines);
+
+    SerialSession &s = m.session();
+    for (int index = 0; index < maxReadingLines && depthLeft(depth, half); ++index) {
+        const QString address = memoryAddress(block, 1 + index / 16, (index % 16) * 16);
+        QByteArray line;
+        switch (readMemoryLine(m, s.untimedWakeUp(), address, &line)) {
+        case LineRead::Ok:
+            files.appendWorking(readingRecord(depth, line, header.fourGuides()));
+            break;
+        case LineRead::Skipped:
+            ++report.skippedReadingLines;
+            break;
+        case LineRead::NotConnected:
+            return false;
+        }
+        depth -= depthStep(half);
+        m.op().progress(index + 1, report.readingLines);
+    }
+    return true;
+}
+
+QString unwrittenText(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << shown(path);
+    return QStringLiteral("Attention: cannot write %1").arg(names.join(QStringLiteral(", ")));
+}
+
+// The download ended early: the unit's silence has been reported and the
+// session ended; the files of earlier downloads stay as they were. "Ok" stays
+// disabled until a folder is confirmed again.
+DownloadReport endedEarly(Manager &m, DownloadReport report)
+{
+    m.op().progress(0, 0);
+    m.setBox(Box::Text1, QString());
+    report.outcome = Outcome::NotConnected;
+    return report;
+}
+
+} // namespace
+
+QString skippedLinesText(const DownloadReport &r)
+{
+    return QStringLiteral("Attention: the survey is incomplete: %1 of %2 header lines and %3 of %4 "
+                          "reading lines were not read")
+        .arg(r.skippedHeaderLines)
+        .arg(int(headerLines.size()))
+        .arg(r.skippedReadingLines)
+        .arg(r.readingLines);
+}
+
+DownloadReport downloadData(Manager &m)
+{
+    DownloadReport report;
+    Manager::Exclusive guard(m);
+    if (!guard) {
+        report.outcome = Outcome::Busy;
+        return report;
+    }
+
+    // Nothing goes to the unit for a block without a page, nor for a folder
+    // that would not take the files.
+    const int block = checkDownloadBlockNumber(m);
+    if (!block) {
+        report.outcome = Outcome::BadInput;
+        return report;
+    }
+    if (const QString problem = folderProblem(m.downloadFolder); !problem.isEmpty()) {
+        m.op().alert(problem);
+        report.outcome = Outcome::BadInput;
+        return report;
+    }
+
+    SerialSession &s = m.session();
+    s.showBusy();
+    m.setDownloadEnabled(false);
+    processEvents();
+
+    s.begin(m.portNumber);
+    const std::optional<SurveyHeader> header = readSurveyHeader(m, block, &report.skippedHeaderLines);
+    if (!header)
+        return endedEarly(m, report);
+
+    PendingExport files(m.downloadFolder, exportStem(*header));
+    if (const QString failed = files.open(); !failed.isEmpty()) {
+        // Nothing has been written; the earlier files stay.
+        s.end();
+        m.setDownloadEnabled(true);
+        report.unwritten << failed;
+        m.op().alert(unwrittenText(report.unwritten));
+        report.outcome = Outcome::Incomplete;
+        return report;
+    }
+
+    m.setBox(Box::Text1, shown(files.headerPath()));
+    files.writeHeader(surveyHeaderFile(*header));
+
+    m.setBox(Box::Text1, shown(files.tablePath()));
+    files.appendWorking(workingFileStart());
+    if (!readReadings(m, block, *header, files, report))
+        return endedEarly(m, report);
+
+    s.closePort();
+    m.setDownloadEnabled(true);
+    processEvents();
+    s.pauseAbove(4);
+    m.ticker.disable();
+
+    m.setBox(Box::Text1, shown(files.tablePath()));
+    files.writeTable();
+    report.files = files.commit(&report.unwritten);
+
+    s.hideBusy();
+    processEvents();
+    m.setBox(Box::Text1, QString());
+    m.op().progress(0, 0);
+    processEvents();
+
+    if (!report.unwritten.isEmpty())
+        m.op().alert(unwrittenText(report.unwritten));
+    if (report.skippedHeaderLines + report.skippedReadingLines > 0)
+        m.op().alert(skippedLinesText(report));
+    const bool complete = report.unwritten.isEmpty() && report.skippedHeaderLines == 0
+        && report.skippedReadingLines == 0;
+    report.outcome = complete ? Outcome::Done : Outcome::Incomplete;
+    return report;
+}
+
+void stepDownloadBlock(Manager &m, int delta)
+{
+    m.downloadBlock = qBound(1, m.downloadBlock + delta, 30);
+    m.setBox(Box::numblocco, twoDigits(m.downloadBlock));
+}
+
+int checkDownloadBlockNumber(Manager &m)
+{
+    const QString typed = m.box(Box::numblocco);
+    if (typed.isEmpty()) {
+        m.op().alert(text::insertBlockNumber);
+        return 0;
+    }
+    const int n = leadingNumber(typed);
+    if (n < 1 || n > 30) {
+        m.op().alert(text::incorrectBlockNumber);
+        return 0;
+    }
+    return n;
+}

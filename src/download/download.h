@@ -14,6 +14,8 @@ struct DownloadReport
     QStringList files;      // the export files written
     int skippedHeaderLines = 0;
     int skippedReadingLines = 0;
+    int readingLines = 0;    // the reading lines the depth needs (at most 240)
+    QStringList unwritten;   // export files that could not be put in place; the earlier ones stay
 };
 
 // "Ok" of the "Download Data" tab.
@@ -21,4 +23,8 @@ DownloadReport downloadData(Manager &m);
 // "+" (delta 1) and "-" (delta -1) beside numblocco.
 void stepDownloadBlock(Manager &m, int delta);
 // numblocco losing the focus: the message when it is empty or outside 1..30.
+// The block number, or 0 after the message.
 int checkDownloadBlockNumber(Manager &m);
+
+// The message for a download that ended with lines skipped.
+QString skippedLinesText(const DownloadReport &report);
