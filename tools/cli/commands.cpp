@@ -175,18 +175,13 @@ int download(Manager &m, CliOperator &op, const QStringList &args)
     m.downloadFolder = folder;
     m.setDownloadEnabled(true);
 
+    // A download with skipped lines or files that could not be put in place
+    // says so itself, with the counts, and ends Incomplete.
     const DownloadReport report = downloadData(m);
     QString files;
     for (const QString &f : report.files)
         files += QDir::toNativeSeparators(f) + u'\n';
     terminal::out(files);
-    const int skipped = report.skippedHeaderLines + report.skippedReadingLines;
-    if (report.outcome == Outcome::Incomplete || (report.outcome == Outcome::Done && skipped > 0)) {
-        op.error(QStringLiteral("Attention: download incomplete, lines skipped: %1 "
-                                "(%2 header lines, %3 reading lines)")
-                     .arg(skipped).arg(report.skippedHeaderLines).arg(report.skippedReadingLines));
-        return status::notConnected;
-    }
     return statusOf(report.outcome);
 }
 
@@ -357,5 +352,13 @@ int runCommand(Manager &m, CliOperator &op, const QString &command, const QStrin
     const Entry *e = find(command);
     if (!e)
         return status::badInput;
-    return e->run(m, op, operands);
+    const int before = op.messages();
+    const int result = e->run(m, op, operands);
+    // An exchange that ran to its end with a request the unit did not take
+    // (a wake-up answered with something other than "!") says so here when
+    // the operation itself had nothing to show.
+    if (result == status::notConnected && op.messages() == before && !terminal::interrupted())
+        op.error(QStringLiteral("marvolex-cli: incomplete: the unit answered a wake-up with something "
+                                "other than \"!\", and what that wake-up was for was skipped"));
+    return result;
 }

@@ -1,0 +1,211 @@
+// marvolex-cli when the exchange does not go as planned: a silent unit, a
+// port that does not open, a unit that skips a request, a confirmation
+// refused or asked on the terminal, Ctrl-C in the middle of a download.
+
+#include "clitest.h"
+
+#include "headers/blockheader.h"
+#include "headers/headerfile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+class CliFaultTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void unitThatSkipsARequest_data();
+    void unitThatSkipsARequest();
+    void silentUnit_data();
+    void silentUnit();
+    void portThatCannotOpen();
+    void refusedConfirmation_data();
+    void refusedConfirmation();
+    void confirmationAskedOnTerminal_data();
+    void confirmationAskedOnTerminal();
+    void interruptStopsTheExchange();
+
+private:
+    CliResult run(const SimProcess &sim, const QStringList &args) const
+    {
+        return runCli(QStringList{"--header-file", m_header, "--port", sim.device()} + args);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_header;
+};
+
+void CliFaultTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_header = m_dir->filePath(QStringLiteral("intestazione"));
+    QVERIFY(HeaderFile(m_header).writeDefaults());
+}
+
+void CliFaultTest::unitThatSkipsARequest_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QList<QByteArray>>("commands");
+
+    // The wake-up before the read of offset 40 (step) is answered "?".
+    QTest::newRow("read-block") << QStringList{"--wake-reply-for", "02040=?"} << QStringList{"read-block", "3"}
+                                << QByteArray("client: GEO LAB \nsite: PIER 12 \ntubeNo: T 12\ndepth: 0505\nstep: \n"
+                                              "guidesNo: 4\nnorth: -090\nreadoutNo: 02\ndate: 140524\ntime: 091500\n")
+                                << QList<QByteArray>{"a02000\r", "a02010\r", "a02020\r", "a02030\r", "a02050\r",
+                                                     "a02060\r", "a02070\r", "a02080\r", "a02090\r"};
+    // The first wake-up is answered "?": no header write, the closing command all the same.
+    QTest::newRow("set-block") << QStringList{"--wake-reply-at", "1=?"} << QStringList{"set-block", "4", "--yes"}
+                               << QByteArray() << QList<QByteArray>{"b000F500\r"};
+}
+
+void CliFaultTest::unitThatSkipsARequest()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    QFETCH(QList<QByteArray>, commands);
+    SimProcess sim(simArgs);
+    QVERIFY2(sim.start(), "the simulator did not start");
+    const CliResult r = run(sim, args);
+    CHECK_RUN(r, 1);
+    QCOMPARE(r.out, out);
+    QVERIFY2(r.err.contains("answered a wake-up with something other than \"!\""), qPrintable(r.describe()));
+    QCOMPARE(commandsOf(sim), commands);
+}
+
+void CliFaultTest::silentUnit_data()
+{
+    QTest::addColumn<QStringList>("args");
+    const QString out = QDir::temp().filePath("marvolex-cli-silent-never-written");
+    QTest::newRow("download") << QStringList{"download", "2", out};
+    QTest::newRow("read-block") << QStringList{"read-block", "2"};
+    QTest::newRow("read-all") << QStringList{"read-all"};
+    QTest::newRow("set-block") << QStringList{"set-block", "2", "--yes"};
+    QTest::newRow("set-all") << QStringList{"set-all", "--yes"};
+    QTest::newRow("reset-block") << QStringList{"reset-block", "2", "--yes"};
+    QTest::newRow("total-reset") << QStringList{"total-reset", "--yes"};
+    QTest::newRow("read-clock") << QStringList{"read-clock"};
+    QTest::newRow("write-clock") << QStringList{"write-clock", "240513104507", "--yes"};
+    QTest::newRow("write-delay") << QStringList{"write-delay", "5"};
+    QTest::newRow("reset-gz") << QStringList{"reset-gz", "--yes"};
+}
+
+void CliFaultTest::silentUnit()
+{
+    QFETCH(QStringList, args);
+    START_SIM(sim, "--silent");
+    const CliResult r = run(sim, args);
+    CHECK_RUN(r, 1);
+    QVERIFY2(r.err.contains("Attention: Marvolex not connected\n"), qPrintable(r.describe()));
+    QCOMPARE(r.err.count("not connected"), 1);
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.describe()));
+    // One wake-up and six ticks, plus the program's start: about a second.
+    QVERIFY2(r.ms < 2500, qPrintable(r.describe()));
+    QCOMPARE(sim.received(), QByteArray("}"));
+}
+
+void CliFaultTest::portThatCannotOpen()
+{
+    const CliResult r = runCli({"--port", m_dir->filePath("no-such-tty"), "read-clock"});
+    CHECK_RUN(r, 1);
+    QVERIFY2(r.err.contains("Attention: Marvolex not connected\n"), qPrintable(r.describe()));
+    QVERIFY2(r.err.contains("could not be opened"), qPrintable(r.describe()));
+    QVERIFY2(r.ms < 2500, qPrintable(r.describe()));
+}
+
+void CliFaultTest::refusedConfirmation_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("question");
+    const QString lost = QStringLiteral("ATTENTION: ALL MEMORY DATA WILL BE LOST, WOULD YOU LIKE TO CONTINUE ?");
+    QTest::newRow("set-block") << QStringList{"set-block", "5"} << lost;
+    QTest::newRow("set-all") << QStringList{"set-all"} << lost;
+    QTest::newRow("reset-block") << QStringList{"reset-block", "5"} << lost;
+    QTest::newRow("total-reset") << QStringList{"total-reset"} << lost;
+    QTest::newRow("write-clock") << QStringList{"write-clock", "now"}
+                                 << QStringLiteral("ATTENTION: ACTIVATE CLOCK, WOULD YOU LIKE TO CONTINUE ?");
+    QTest::newRow("reset-gz") << QStringList{"reset-gz"}
+                              << QStringLiteral("ATTENTION: SET DEFAULT ZERO/GAIN, WOULD YOU LIKE TO CONTINUE ?");
+}
+
+void CliFaultTest::refusedConfirmation()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, question);
+    BlockHeader h = defaultHeader(5);
+    h.setField(BlockHeader::client, "KEEP ME ");
+    QVERIFY(HeaderFile(m_header).write(5, h));
+    const QByteArray before = fileBytes(m_header);
+
+    START_SIM(sim);
+    // Standard input is not a terminal and says "y": nobody was asked, so no.
+    const CliResult r = runCli(QStringList{"--header-file", m_header, "--port", sim.device()} + args, "y\n");
+    CHECK_RUN(r, 3);
+    QVERIFY2(r.err.contains(question.toLocal8Bit()), qPrintable(r.describe()));
+    QVERIFY2(r.err.contains("--yes"), qPrintable(r.describe()));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(sim.received(), QByteArray());
+    QCOMPARE(fileBytes(m_header), before);
+}
+
+void CliFaultTest::confirmationAskedOnTerminal_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("status");
+    QTest::newRow("y") << QByteArray("y\n") << 0;
+    QTest::newRow("yes") << QByteArray("YES\n") << 0;
+    QTest::newRow("n") << QByteArray("n\n") << 3;
+    QTest::newRow("just Enter") << QByteArray("\n") << 3;
+    QTest::newRow("end of input") << QByteArray("\x04") << 3;
+}
+
+void CliFaultTest::confirmationAskedOnTerminal()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    START_SIM(sim);
+    const TerminalRun run = runCliOnTerminal(
+        {"--header-file", m_header, "--port", sim.device(), "reset-block", "7"},
+        "ATTENTION: ALL MEMORY DATA WILL BE LOST, WOULD YOU LIKE TO CONTINUE ? [y/N] ", answer);
+    CHECK_RUN(run.result, status);
+    if (status == 0)
+        QCOMPARE(commandsOf(sim), (QList<QByteArray>{headerWrite(7, defaultFields(7)), "b000F500\r"}));
+    else
+        QCOMPARE(sim.received(), QByteArray());
+}
+
+void CliFaultTest::interruptStopsTheExchange()
+{
+    // At 9600 baud the download takes many seconds; Ctrl-C after the first lines.
+    START_SIM(sim, "--pace");
+    const QString out = m_dir->filePath("out");
+    QProcess p;
+    p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
+    p.setArguments({"--header-file", m_header, "--port", sim.device(), "download", "2", out});
+    p.start();
+    QVERIFY(p.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return notesStarting(sim, "read ").size() >= 15; }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(5000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 130);
+    QVERIFY(p.readAllStandardError().contains("interrupted"));
+    QVERIFY(QTest::qWaitFor([&] { return sim.notes().contains("port closed"); }, 2000));
+    QVERIFY(notesStarting(sim, "read ").size() < 250);
+    // Nothing half-written is left in the folder.
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(CliFaultTest)
+#include "tst_cli_faults.moc"
