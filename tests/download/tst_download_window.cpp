@@ -6,6 +6,7 @@
 #include "simprocess.h"
 
 #include "core/manager.h"
+#include "link/port.h"
 #include "ui/folderwindow.h"
 #include "ui/mainwindow.h"
 
@@ -84,7 +85,8 @@ void DownloadWindowTest::folderThenDownload()
             return;
         ++samples;
         okOn += ok->isEnabled();
-        busyOff += !busy->isVisible();
+        // The caption stays up at least while the unit is being read.
+        busyOff += m.port().isOpen() && !busy->isVisible();
         fileNames << window.box(Box::Text1)->text();
         if (progress->isVisible()) {
             QCOMPARE(progress->maximum(), 101);
