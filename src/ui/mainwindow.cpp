@@ -234,6 +234,9 @@ QFrame *MainWindow::buildDownloadFrame()
     m_progress = new QProgressBar(f);
     m_progress->setObjectName(QStringLiteral("downloadProgress"));
     m_progress->setFormat(QStringLiteral("%v / %m lines"));
+    QSizePolicy keepPlace = m_progress->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keepPlace);
     g->addWidget(m_progress, row++, 1, 1, 3);
 
     m_downloadOk = makeButton(QStringLiteral("command3d1"), QStringLiteral("Ok"), f);
