@@ -4,6 +4,7 @@
 #include "memory.h"
 #include "pendingexport.h"
 
+#include "core/blocknumber.h"
 #include "core/manager.h"
 #include "core/operator.h"
 
@@ -229,15 +230,5 @@ void stepDownloadBlock(Manager &m, int delta)
 
 int checkDownloadBlockNumber(Manager &m)
 {
-    const QString typed = m.box(Box::numblocco);
-    if (typed.isEmpty()) {
-        m.op().alert(text::insertBlockNumber);
-        return 0;
-    }
-    const int n = leadingNumber(typed);
-    if (n < 1 || n > 30) {
-        m.op().alert(text::incorrectBlockNumber);
-        return 0;
-    }
-    return n;
+    return checkedBlockNumber(m, Box::numblocco);
 }

@@ -4,6 +4,7 @@
 #include "headerfile.h"
 #include "headerfileerrors.h"
 
+#include "core/blocknumber.h"
 #include "core/manager.h"
 #include "core/operator.h"
 
@@ -72,17 +73,7 @@ Outcome copyData(Manager &m)
 
 int checkBlockNumber(Manager &m)
 {
-    const QString typed = m.box(Box::Text2);
-    if (typed.isEmpty()) {
-        m.op().alert(text::insertBlockNumber);
-        return 0;
-    }
-    const int n = leadingNumber(typed);
-    if (n < 1 || n > HeaderFile::records) {
-        m.op().alert(text::incorrectBlockNumber);
-        return 0;
-    }
-    return n;
+    return checkedBlockNumber(m, Box::Text2);
 }
 
 void normaliseName(Manager &m, Box box)

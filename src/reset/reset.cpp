@@ -1,5 +1,6 @@
 #include "reset.h"
 
+#include "core/blocknumber.h"
 #include "core/manager.h"
 #include "core/operator.h"
 #include "headers/commands.h"
@@ -22,23 +23,6 @@ bool sendAfter(SerialSession &s, Wake wake, const QByteArray &command)
     s.send(command);
     s.pause(commandPause);
     return true;
-}
-
-// The block the operator named in Text2, or 0 after telling why it cannot be
-// reset: only blocks 1 to 30 have a default header and an address.
-int blockToReset(Manager &m)
-{
-    const QString typed = m.box(Box::Text2);
-    if (typed.isEmpty()) {
-        m.op().alert(text::insertBlockNumber);
-        return 0;
-    }
-    const int n = leadingNumber(typed);
-    if (n < 1 || n > HeaderFile::records) {
-        m.op().alert(text::incorrectBlockNumber);
-        return 0;
-    }
-    return n;
 }
 
 // Block n's default header into WorkingHeader and the eleven boxes of the ten
@@ -64,7 +48,8 @@ Outcome resetBlock(Manager &m)
         return Outcome::Busy;
     SerialSession &s = m.session();
 
-    const int n = blockToReset(m);
+    // only blocks 1 to 30 have a default header and an address
+    const int n = checkedBlockNumber(m, Box::Text2);
     if (!n)
         return Outcome::BadInput;
     if (!m.op().confirm(text::memoryLost))

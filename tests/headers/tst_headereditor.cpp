@@ -2,7 +2,7 @@
 // box makes when it loses the focus, and what happens when the header file
 // fails under it.
 
-#include "headertest.h"
+#include "testkit.h"
 
 #include "core/operator.h"
 #include "download/readback.h"

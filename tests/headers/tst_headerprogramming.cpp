@@ -2,7 +2,7 @@
 // the bytes on the line, the pauses, the header file and the editor after
 // each ending.
 
-#include "headertest.h"
+#include "testkit.h"
 
 #include "simprocess.h"
 
@@ -58,10 +58,6 @@ qint64 pauseAfter(const SimProcess &sim, const QByteArray &command)
 }
 
 } // namespace
-
-#define START_SIM(var, args)                                        \
-    SimProcess var{QStringList(args)};                              \
-    QVERIFY2(var.start(), "the simulator did not start");
 
 class HeaderProgrammingTest : public QObject
 {

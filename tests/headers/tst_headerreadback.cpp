@@ -3,7 +3,7 @@
 // file afterwards, a unit that skips or falls silent, bytes that cannot be
 // shown, and a header that goes out with "Set Block" and comes back.
 
-#include "headertest.h"
+#include "testkit.h"
 
 #include <QFileInfo>
 
@@ -73,10 +73,6 @@ void markRecords(Rig &rig)
 }
 
 } // namespace
-
-#define START_SIM(var, args)                                        \
-    SimProcess var{QStringList(args)};                              \
-    QVERIFY2(var.start(), "the simulator did not start");
 
 class HeaderReadbackTest : public QObject
 {

@@ -2,6 +2,7 @@
 
 #include "rig.h"
 #include "simprocess.h"
+#include "testkit.h"
 
 #include "core/boxes.h"
 #include "headers/blockheader.h"
@@ -9,52 +10,12 @@
 #include <QFile>
 #include <QTest>
 
-// Starts a simulator with `args` and fails the current test when it does not.
-#define START_SIM(var, ...)                                                 \
-    SimProcess var{QStringList{__VA_ARGS__}};                               \
-    QVERIFY2(var.start(), "the simulator did not start");
-
-// What the PC sent, one entry per "}" and per command (carriage return kept),
-// once the unit has seen the port closed `closings` times.
-inline QList<QByteArray> sentToUnit(const SimProcess &sim, int closings = 1)
-{
-    if (!QTest::qWaitFor([&] { return sim.notes().count(QStringLiteral("port closed")) >= closings; }, 5000))
-        qWarning("the simulator did not see the port closed");
-    return sim.commands();
-}
-
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline BlockHeader storedRecord(Rig &rig, int n)
-{
-    BlockHeader h;
-    if (!rig.m.headerFile.read(n, h))
-        qWarning("record %d cannot be read", n);
-    return h;
-}
-
-// The eleven boxes of the ten header fields, in the order the header write
-// command carries them.
-inline const Box headerBoxes[] = {Box::Text3, Box::Text4,  Box::Text5, Box::Text6,
-                                  Box::Text13, Box::Text7, Box::Text8, Box::Text9,
-                                  Box::Text10, Box::Text11, Box::Text12};
 inline const Box channelBoxes[] = {Box::Text18, Box::Text19, Box::Text20, Box::Text21, Box::Text22};
 
 inline QStringList texts(const Rig &rig, std::initializer_list<Box> boxes)
 {
     QStringList list;
     for (Box b : boxes)
-        list << rig.m.box(b);
-    return list;
-}
-inline QStringList headerTexts(const Rig &rig)
-{
-    QStringList list;
-    for (Box b : headerBoxes)
         list << rig.m.box(b);
     return list;
 }

@@ -76,7 +76,7 @@ void ResetBlockTest::resetsBlock()
     QCOMPARE(m.workingHeader, defaultHeader(block));
     QCOMPARE(m.box(Box::Text2), twoDigits(block));
     QCOMPARE(m.currentBlock, block);
-    QCOMPARE(headerTexts(rig), defaultHeaderTexts(block));
+    QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(block));
     QCOMPARE(channelTexts(rig), channels);
 }
 
@@ -95,7 +95,7 @@ void ResetBlockTest::noUnitStillResetsTheFile()
     QVERIFY(!rig.port.isOpen());
     QCOMPARE(storedRecord(rig, 7), defaultHeader(7));
     QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(headerTexts(rig), defaultHeaderTexts(7));
+    QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(7));
     QCOMPARE(channelTexts(rig), channels);
     // The boxes hold block 7's header, and a later save must store them there.
     QCOMPARE(m.currentBlock, 7);
@@ -113,7 +113,7 @@ void ResetBlockTest::firstWakeUpNotReadySkipsOnlyTheHeader()
     QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", "}", "b000F500\r"}));
     QCOMPARE(storedRecord(rig, 8), defaultHeader(8));
     QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("08"));
-    QCOMPARE(headerTexts(rig), defaultHeaderTexts(8));
+    QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(8));
     QVERIFY(!rig.op.busy);
 }
 
@@ -129,7 +129,7 @@ void ResetBlockTest::silentAtClosingKeepsTheBlock()
     QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", defaultHeaderCommand(4), "}"}));
     QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("04"));
     QCOMPARE(rig.m.currentBlock, 4);
-    QCOMPARE(headerTexts(rig), defaultHeaderTexts(4));
+    QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(4));
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
 }
@@ -164,7 +164,7 @@ void ResetBlockTest::refusedBeforeAnythingChanges()
     editSomething(rig, 6);
     m.setBox(Box::Text2, typed);
     const QByteArray file = fileBytes(m.headerFile.path());
-    const QStringList boxes = headerTexts(rig) + channelTexts(rig);
+    const QStringList boxes = headerBoxTexts(rig) + channelTexts(rig);
     rig.op.answers = {confirm};
 
     QCOMPARE(resetBlock(m), outcome);
@@ -173,7 +173,7 @@ void ResetBlockTest::refusedBeforeAnythingChanges()
     QCOMPARE(rig.op.confirmations.size(), alert.isEmpty() ? 1 : 0);
     QCOMPARE(rig.op.busyShown, 0);  // the port was never opened
     QCOMPARE(fileBytes(m.headerFile.path()), file);
-    QCOMPARE(headerTexts(rig) + channelTexts(rig), boxes);
+    QCOMPARE(headerBoxTexts(rig) + channelTexts(rig), boxes);
     QCOMPARE(m.box(Box::Text2), typed);
     QCOMPARE(m.currentBlock, 6);
 }

@@ -71,7 +71,7 @@ void TotalResetTest::resetsEveryBlockInOrder()
     QCOMPARE(fileBytes(m.headerFile.path()), defaultFile());
     QCOMPARE(m.currentBlock, 1);
     QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(headerTexts(rig), defaultHeaderTexts(1));
+    QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(1));
     QCOMPARE(texts(rig, {Box::Text18, Box::Text19, Box::Text20, Box::Text21, Box::Text22}),
              (QStringList{"+1.0000", "+1.0000", "+0.0000", "+0.0000", "0"}));
     QCOMPARE(m.workingHeader, defaultHeader(1));
@@ -87,7 +87,7 @@ void TotalResetTest::blockNotReadyIsSkippedAlone()
     QVERIFY(rig.op.alerts.isEmpty());
     QCOMPARE(sentToUnit(sim), fullRun({5}));
     QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(headerTexts(rig), defaultHeaderTexts(1));
+    QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(1));
     QVERIFY(!rig.op.busy);
 }
 
@@ -107,7 +107,7 @@ void TotalResetTest::unitSilentAtBlock11()
     QCOMPARE(sentToUnit(sim), expected);  // blocks 1 to 10, no closing command
     QCOMPARE(fileBytes(m.headerFile.path()), defaultFile());
     QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(headerTexts(rig), defaultHeaderTexts(11));
+    QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(11));
     QCOMPARE(channelTexts(rig), channels);
     QCOMPARE(m.currentBlock, 11);  // names the header the boxes hold
     QVERIFY(!rig.op.busy);
@@ -127,7 +127,7 @@ void TotalResetTest::noUnitStillResetsTheFile()
     QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
     QCOMPARE(fileBytes(m.headerFile.path()), defaultFile());
     QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(headerTexts(rig), defaultHeaderTexts(1));
+    QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(1));
     QVERIFY(!rig.op.busy);
 }
 
@@ -138,7 +138,7 @@ void TotalResetTest::cancelledChangesNothing()
     QVERIFY(m.headerFile.write(3, surveyHeader()));
     editSomething(rig, 3);
     const QByteArray file = fileBytes(m.headerFile.path());
-    const QStringList boxes = headerTexts(rig) + channelTexts(rig);
+    const QStringList boxes = headerBoxTexts(rig) + channelTexts(rig);
     rig.op.answers = {false};
 
     QCOMPARE(totalReset(m), Outcome::Cancelled);
@@ -147,7 +147,7 @@ void TotalResetTest::cancelledChangesNothing()
     QCOMPARE(rig.op.busyShown, 0);
     QVERIFY(rig.op.alerts.isEmpty());
     QCOMPARE(fileBytes(m.headerFile.path()), file);
-    QCOMPARE(headerTexts(rig) + channelTexts(rig), boxes);
+    QCOMPARE(headerBoxTexts(rig) + channelTexts(rig), boxes);
     QCOMPARE(m.box(Box::Text2), QStringLiteral("03"));
 }
 

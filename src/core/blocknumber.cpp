@@ -1,0 +1,19 @@
+#include "blocknumber.h"
+
+#include "manager.h"
+#include "operator.h"
+
+int checkedBlockNumber(Manager &m, Box box)
+{
+    const QString typed = m.box(box);
+    if (typed.isEmpty()) {
+        m.op().alert(text::insertBlockNumber);
+        return 0;
+    }
+    const int n = leadingNumber(typed);
+    if (n < 1 || n > HeaderFile::records) {
+        m.op().alert(text::incorrectBlockNumber);
+        return 0;
+    }
+    return n;
+}
