@@ -2,7 +2,7 @@
 // paced at 9600 baud and prints how long it took against the time the bytes
 // exchanged need on the line (10 bits a byte), and the CPU time used.
 //
-//   build/bin/bench_download [--block N] [--runs N]
+//   build/bench/bench_download [--block N] [--runs N]
 //
 // Aim: ratio at most 1.10, CPU at most 5 % of the elapsed time.
 
