@@ -1,0 +1,80 @@
+// Closing the main window in the middle of a download ends the program at
+// once: the exchange stops at its next wait, the port is closed, and the
+// files of the earlier download stay as they were.
+
+#include "simprocess.h"
+
+#include "core/manager.h"
+#include "download/download.h"
+#include "ui/mainwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class CloseWhileBusyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingDuringADownload();
+};
+
+void CloseWhileBusyTest::closingDuringADownload()
+{
+    QTemporaryDir dir;
+    SimProcess sim({"--pace"});
+    QVERIFY2(sim.start(), "the simulator did not start");
+
+    MainWindow::Options o;
+    o.ports.map(1, sim.device());
+    o.headerFilePath = dir.filePath("intestazione");
+    MainWindow window(o);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Manager &m = window.manager();
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    m.downloadFolder = out;
+    m.setDownloadEnabled(true);
+    m.setBox(Box::numblocco, "02");
+
+    // An earlier download of the same survey, as the operator left it.
+    const QString table = QDir(out).filePath("ACME SP -NORTHDAM-I-07-01-num.dat");
+    {
+        QFile f(table);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("EARLIER SURVEY");
+    }
+
+    // The operator closes the window once the readings are under way: the
+    // click arrives during one of the download's waits.
+    bool closed = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &window, [&] {
+        if (!closed && sim.notes().contains("read 01100")) {
+            closed = true;
+            window.close();
+        }
+    });
+    watch.start(50);
+    const DownloadReport report = downloadData(m);
+    watch.stop();
+    QVERIFY(closed);
+
+    QCOMPARE(report.outcome, Outcome::NotConnected);
+    QVERIFY(QTest::qWaitFor([&] { return sim.notes().contains("port closed"); }, 3000));
+    QVERIFY(!m.running());
+    QFile f(table);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("EARLIER SURVEY"));
+    for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY2(name == QFileInfo(table).fileName(), qPrintable(name)); // nothing half-written left
+}
+
+QTEST_MAIN(CloseWhileBusyTest)
+#include "tst_closewhilebusy.moc"
