@@ -18,17 +18,8 @@
 
 namespace {
 
-// The ten header lines of a block, offsets 00 to 90 of line 0, and how many
-// bytes of each line make its field.
-struct HeaderLine
-{
-    int offset;
-    int width;
-};
-constexpr std::array<HeaderLine, BlockHeader::headerFields> headerLines{{
-    {0x00, 8}, {0x10, 8}, {0x20, 4}, {0x30, 4}, {0x40, 1},
-    {0x50, 1}, {0x60, 4}, {0x70, 2}, {0x80, 8}, {0x90, 6},
-}};
+// How many bytes of each of the ten header lines make its field.
+constexpr std::array<int, BlockHeader::headerFields> fieldWidths{8, 8, 4, 4, 1, 1, 4, 2, 8, 6};
 
 void processEvents()
 {
@@ -57,27 +48,16 @@ QString folderProblem(const QString &folder)
     return {};
 }
 
-// The block's header, read after Begin: the first line after the timed
-// wake-up, each further one after its own untimed wake-up. Nothing when the
-// unit fell silent (reported, and the session ended).
+// The block's header as the export files take it: each field from its line,
+// a "," in the depth read as ".". Nothing when the unit fell silent.
 std::optional<SurveyHeader> readSurveyHeader(Manager &m, int block, int *skipped)
 {
-    SerialSession &s = m.session();
+    const std::optional<HeaderLines> lines = readHeaderLines(m, block, skipped);
+    if (!lines)
+        return std::nullopt;
     SurveyHeader header;
-    for (size_t i = 0; i < headerLines.size(); ++i) {
-        const SerialSession::Wake wake = i == 0 ? s.wakeUp() : s.untimedWakeUp();
-        QByteArray line;
-        switch (readMemoryLine(m, wake, memoryAddress(block, 0, headerLines[i].offset), &line)) {
-        case LineRead::Ok:
-            header.fields[i] = line.left(headerLines[i].width);
-            break;
-        case LineRead::Skipped:
-            ++*skipped;
-            break;
-        case LineRead::NotConnected:
-            return std::nullopt;
-        }
-    }
+    for (size_t i = 0; i < fieldWidths.size(); ++i)
+        header.fields[i] = (*lines)[i].left(fieldWidths[i]);
     header.fields[BlockHeader::depth].replace(',', '.');
     return header;
 }
@@ -140,7 +120,7 @@ QString skippedLinesText(const DownloadReport &r)
     return QStringLiteral("Attention: the survey is incomplete: %1 of %2 header lines and %3 of %4 "
                           "reading lines were not read")
         .arg(r.skippedHeaderLines)
-        .arg(int(headerLines.size()))
+        .arg(int(fieldWidths.size()))
         .arg(r.skippedReadingLines)
         .arg(r.readingLines);
 }

@@ -65,3 +65,22 @@ LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &add
         *bytes = *line;
     return LineRead::Ok;
 }
+
+std::optional<HeaderLines> readHeaderLines(Manager &m, int block, int *skipped)
+{
+    SerialSession &s = m.session();
+    HeaderLines lines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SerialSession::Wake wake = i == 0 ? s.wakeUp() : s.untimedWakeUp();
+        switch (readMemoryLine(m, wake, memoryAddress(block, 0, int(i) * 0x10), &lines[i])) {
+        case LineRead::Ok:
+            break;
+        case LineRead::Skipped:
+            ++*skipped;
+            break;
+        case LineRead::NotConnected:
+            return std::nullopt;
+        }
+    }
+    return lines;
+}

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 
 class Manager;
@@ -33,3 +34,11 @@ enum class LineRead {
 // `raw` gets the reply as read, when asked for.
 LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &address,
                         QByteArray *bytes, QByteArray *raw = nullptr);
+
+// The ten header lines of a block (line digit 0, offsets 00 to 90), one field
+// each from byte 0, read after Begin: the first after the timed wake-up, each
+// further one after its own untimed wake-up. A line the unit did not give is
+// left empty and counted in `skipped`. Nothing when the unit fell silent
+// (reported, and the session ended).
+using HeaderLines = std::array<QByteArray, 10>;
+std::optional<HeaderLines> readHeaderLines(Manager &m, int block, int *skipped);

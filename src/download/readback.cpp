@@ -19,18 +19,9 @@ namespace {
 
 using F = BlockHeader::Field;
 
-// The ten header lines of a block, offsets 00 to 90 of line 0, and how many
-// characters of each line make its field. Date and time keep all eight; their
-// boxes show the first six.
-struct HeaderLine
-{
-    int offset;
-    int chars;
-};
-constexpr std::array<HeaderLine, BlockHeader::headerFields> headerLines{{
-    {0x00, 8}, {0x10, 8}, {0x20, 4}, {0x30, 4}, {0x40, 1},
-    {0x50, 1}, {0x60, 4}, {0x70, 2}, {0x80, 8}, {0x90, 8},
-}};
+// How many characters of each of the ten header lines make its field. Date
+// and time keep all eight; their boxes show the first six.
+constexpr std::array<int, BlockHeader::headerFields> fieldChars{8, 8, 4, 4, 1, 1, 4, 2, 8, 8};
 
 // The fields of one block in the order above; an empty field is a line that
 // was skipped.
@@ -45,22 +36,12 @@ struct UnitHeader
 // silent (reported, and the session ended).
 std::optional<UnitHeader> readUnitHeader(Manager &m, int block)
 {
-    SerialSession &s = m.session();
     UnitHeader header;
-    for (size_t i = 0; i < headerLines.size(); ++i) {
-        const SerialSession::Wake wake = i == 0 ? s.wakeUp() : s.untimedWakeUp();
-        QByteArray line;
-        switch (readMemoryLine(m, wake, memoryAddress(block, 0, headerLines[i].offset), &line)) {
-        case LineRead::Ok:
-            header.fields[i] = line.left(headerLines[i].chars);
-            break;
-        case LineRead::Skipped:
-            ++header.skipped;
-            break;
-        case LineRead::NotConnected:
-            return std::nullopt;
-        }
-    }
+    const std::optional<HeaderLines> lines = readHeaderLines(m, block, &header.skipped);
+    if (!lines)
+        return std::nullopt;
+    for (size_t i = 0; i < fieldChars.size(); ++i)
+        header.fields[i] = (*lines)[i].left(fieldChars[i]);
     return header;
 }
 
