@@ -18,17 +18,6 @@ using Wake = SerialSession::Wake;
 constexpr int setBlockPause = 4; // ticks after each command of Set Block
 constexpr int setAllPause = 2;   // ticks after each command of Set All
 
-// One command after its own wake-up: sent only when the unit answered "!",
-// then the fixed pause; nothing is read back. False when it was skipped.
-bool sendAfter(SerialSession &s, Wake wake, const QByteArray &command, int pause)
-{
-    if (wake != Wake::Ready)
-        return false;
-    s.send(command);
-    s.pause(pause);
-    return true;
-}
-
 } // namespace
 
 Outcome setBlock(Manager &m)
@@ -74,13 +63,13 @@ Outcome setBlock(Manager &m)
         m.setBox(Box::Text2, twoDigits(1));
         return Outcome::NotConnected;
     }
-    bool complete = sendAfter(s, wake, command, setBlockPause);
+    bool complete = s.sendIfReady(wake, command, setBlockPause);
 
     s.showBusy();
     wake = s.wakeUp();
     if (wake == Wake::NotConnected)
         return Outcome::NotConnected;
-    complete = sendAfter(s, wake, closingCommand, setBlockPause) && complete;
+    complete = s.sendIfReady(wake, closingCommand, setBlockPause) && complete;
 
     loadEditorHeader(m, n, Fields::All);
     s.end();
@@ -131,13 +120,13 @@ Outcome setAll(Manager &m)
             m.setBox(Box::Text2, twoDigits(1));
             return Outcome::NotConnected;
         }
-        complete = sendAfter(s, wake, command, setAllPause) && complete;
+        complete = s.sendIfReady(wake, command, setAllPause) && complete;
     }
 
     const Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected)
         return Outcome::NotConnected;
-    complete = sendAfter(s, wake, closingCommand, setAllPause) && complete;
+    complete = s.sendIfReady(wake, closingCommand, setAllPause) && complete;
 
     s.end();
     m.currentBlock = 1;

@@ -146,6 +146,15 @@ void SerialSession::pause(int n)
     waitFor([this, n] { return m_ticker.count() >= n; }, 0);
 }
 
+bool SerialSession::sendIfReady(Wake wake, const QByteArray &command, int ticks)
+{
+    if (wake != Wake::Ready)
+        return false;
+    send(command);
+    pause(ticks);
+    return true;
+}
+
 void SerialSession::pauseAbove(int n)
 {
     m_ticker.reset();

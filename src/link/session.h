@@ -49,6 +49,9 @@ public:
     void sendRaw(const QByteArray &bytes);
     // Waits until TickCounter >= n (reading nothing).
     void pause(int n);
+    // The command a wake-up guards: sent only when the unit answered "!",
+    // then the fixed pause of `ticks`; nothing is read back. False when skipped.
+    bool sendIfReady(Wake wake, const QByteArray &command, int ticks);
     // Waits until TickCounter > n.
     void pauseAbove(int n);
     // Waits until at least n bytes have arrived and reads everything. A unit

@@ -14,17 +14,6 @@ using Wake = SerialSession::Wake;
 
 constexpr int commandPause = 4; // ticks after each command of a reset
 
-// One command after its own wake-up: sent only when the unit answered "!",
-// then the fixed pause; nothing is read back. False when it was skipped.
-bool sendAfter(SerialSession &s, Wake wake, const QByteArray &command)
-{
-    if (wake != Wake::Ready)
-        return false;
-    s.send(command);
-    s.pause(commandPause);
-    return true;
-}
-
 // Block n's default header into WorkingHeader and the eleven boxes of the ten
 // header fields, Text2 showing n; the channel boxes keep what they showed.
 // The boxes come from the default itself rather than from what the header
@@ -70,12 +59,12 @@ Outcome resetBlock(Manager &m)
         m.setBox(Box::Text2, twoDigits(1));
         return Outcome::NotConnected;
     }
-    bool complete = sendAfter(s, wake, command);
+    bool complete = s.sendIfReady(wake, command, commandPause);
 
     wake = s.wakeUp();
     if (wake == Wake::NotConnected)
         return Outcome::NotConnected;
-    complete = sendAfter(s, wake, closingCommand) && complete;
+    complete = s.sendIfReady(wake, closingCommand, commandPause) && complete;
 
     s.end();
     return complete ? Outcome::Done : Outcome::Incomplete;
@@ -109,7 +98,7 @@ Outcome totalReset(Manager &m)
             return Outcome::NotConnected;
         }
         // A block whose wake-up was not answered "!" is skipped; the run goes on.
-        complete = sendAfter(s, wake, command) && complete;
+        complete = s.sendIfReady(wake, command, commandPause) && complete;
     }
 
     // The closing command, once for the whole run.
@@ -117,7 +106,7 @@ Outcome totalReset(Manager &m)
     const Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected)
         return Outcome::NotConnected;
-    complete = sendAfter(s, wake, closingCommand) && complete;
+    complete = s.sendIfReady(wake, closingCommand, commandPause) && complete;
 
     showDefault(m, 1, Fields::All);
     s.end();
