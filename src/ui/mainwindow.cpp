@@ -402,8 +402,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const QString name = e->objectName();
     Manager &m = *m_manager;
     if (event->type() == QEvent::FocusOut) {
-        // A check's message box takes the focus too; that is not the operator leaving.
-        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+        // A message box or another window taking the focus is not the operator
+        // leaving the box: only a move within the window runs its check.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return false;
         if (name == QLatin1String("Text2"))
             checkBlockNumber(m);

@@ -25,6 +25,7 @@ private slots:
     void cleanup();
     void checksOnLeavingABox();
     void doubleClickOnTheTenths();
+    void messageBoxIsNotLeavingABox();
     void plusAndMinusButtons();
     void setBlockButton();
 
@@ -122,6 +123,22 @@ void HeaderWindowTest::checksOnLeavingABox()
     // The model behind the boxes holds what they show.
     QCOMPARE(m_window->manager().box(Box::Text3), QStringLiteral("ABC     "));
     QCOMPARE(m_window->manager().box(Box::Text6), QStringLiteral("005"));
+}
+
+void HeaderWindowTest::messageBoxIsNotLeavingABox()
+{
+    // The operator leaves Text2 for Text13; the block-number message then takes
+    // the focus from Text13, which the operator has not left: its own check
+    // must not run (it would raise a second message and correct the box).
+    openWindow();
+    ModalAnswerer answerer;
+    m_window->manager().setBox(Box::Text13, "7");
+    type("Text2", "31");
+    leaveFor("Text13");
+    QTRY_COMPARE(answerer.texts, QStringList{text::incorrectBlockNumber});
+    QTest::qWait(100);
+    QCOMPARE(answerer.texts.size(), 1);
+    QCOMPARE(box("Text13")->text(), QStringLiteral("7"));
 }
 
 void HeaderWindowTest::doubleClickOnTheTenths()
