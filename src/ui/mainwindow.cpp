@@ -126,8 +126,8 @@ QWidget *MainWindow::buildControlPanel()
     auto *l = new QVBoxLayout(panel);
     l->addWidget(title(QStringLiteral("Control Panel"), panel), 0, Qt::AlignHCenter);
 
-    struct Spec { const char *name; const char *caption; QStyle::StandardPixmap icon; };
-    const Spec specs[] = {
+    struct PanelButton { const char *name; const char *caption; QStyle::StandardPixmap icon; };
+    const PanelButton buttons[] = {
         {"Command3", " Read Block", QStyle::SP_ArrowDown},
         {"Command8", " Read All Blocks", QStyle::SP_FileDialogDetailedView},
         {"Command6", "Set Block", QStyle::SP_ArrowUp},
@@ -137,7 +137,7 @@ QWidget *MainWindow::buildControlPanel()
         {"Command12", "Help", QStyle::SP_DialogHelpButton},
         {"Command11", "About", QStyle::SP_MessageBoxInformation},
     };
-    for (const Spec &s : specs) {
+    for (const PanelButton &s : buttons) {
         QPushButton *b = makeButton(QLatin1String(s.name), QLatin1String(s.caption), panel);
         b->setIcon(style()->standardIcon(s.icon));
         b->setIconSize(QSize(24, 24));
