@@ -12,17 +12,21 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 using Wake = SerialSession::Wake;
 
 namespace {
+#ifdef Q_OS_UNIX
 double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+#endif
 } // namespace
 
 class SessionTest : public QObject
@@ -217,6 +221,9 @@ void SessionTest::tickCounterWrapsAndNeverShortensAWait()
 
 void SessionTest::waitsDoNotSpin()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("process CPU time is read with getrusage");
+#else
     FakePort port;
     Ticker ticker;
     RecordingOperator op;
@@ -231,6 +238,7 @@ void SessionTest::waitsDoNotSpin()
     // A waiting session sleeps; a loop that spins would burn the whole wait.
     QVERIFY2(cpu < wall * 0.3, qPrintable(QStringLiteral("cpu %1 s of %2 s").arg(cpu).arg(wall)));
     s.end();
+#endif
 }
 
 void SessionTest::portNames_data()
