@@ -45,7 +45,6 @@ Outcome writeClock(Manager &m)
     Manager::Exclusive guard(m);
     if (!guard)
         return Outcome::Busy;
-    SerialSession &s = m.session();
 
     if (!m.op().confirm(text::activateClock))
         return Outcome::Cancelled;
@@ -60,12 +59,7 @@ Outcome writeClock(Manager &m)
     for (Box b : wireOrder)
         command += textToBytes(m.box(b));
 
-    if (!wakeForSetting(m))
-        return Outcome::NotConnected;
-    s.send(command);
-    s.pause(writePause);
-    s.end();
-    return Outcome::Done;
+    return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
 }
 
 void fillPcClock(Manager &m, const QDateTime &now)

@@ -51,7 +51,6 @@ Outcome writeDelay(Manager &m)
     Manager::Exclusive guard(m);
     if (!guard)
         return Outcome::Busy;
-    SerialSession &s = m.session();
 
     // The number the box begins with; a pasted 3.5 is taken as it is.
     const double v = leadingValue(m.box(Box::Text16rt));
@@ -61,10 +60,5 @@ Outcome writeDelay(Manager &m)
     }
     const QByteArray command = "b000F0" + QByteArray::number(v + 30, 'g', 15);
 
-    if (!wakeForSetting(m))
-        return Outcome::NotConnected;
-    s.send(command);
-    s.pause(writePause);
-    s.end();
-    return Outcome::Done;
+    return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
 }

@@ -11,3 +11,14 @@ bool wakeForSetting(Manager &m)
         s.end();
     return wake == SerialSession::Wake::Ready;
 }
+
+bool sendSetting(Manager &m, const QByteArray &command, int ticks)
+{
+    if (!wakeForSetting(m))
+        return false;
+    SerialSession &s = m.session();
+    s.send(command);
+    s.pause(ticks);
+    s.end();
+    return true;
+}

@@ -64,12 +64,8 @@ Outcome resetZeroGain(Manager &m)
         const Wake wake = s.wakeUp();
         if (wake == Wake::NotConnected)
             return Outcome::NotConnected; // reported and closed; blocks before k are reset
-        if (wake != Wake::Ready) {
-            complete = false; // that block is skipped; the run goes on
-            continue;
-        }
-        s.send(zeroGainCommand(m, k));
-        s.pause(commandPause);
+        // A block whose wake-up was not answered "!" is skipped; the run goes on.
+        complete = s.sendIfReady(wake, zeroGainCommand(m, k), commandPause) && complete;
     }
     s.end();
     return complete ? Outcome::Done : Outcome::Incomplete;

@@ -8,6 +8,7 @@
 #include "download/download.h"
 #include "download/readback.h"
 #include "headers/editorio.h"
+#include "headers/headerfileerrors.h"
 #include "headers/programming.h"
 #include "reset/reset.h"
 #include "settings/settings.h"
@@ -135,17 +136,11 @@ bool printHeaderFile(Manager &m, CliOperator &op)
 // must not write what a failed read left in the boxes.
 bool headerFileComplete(Manager &m, CliOperator &op)
 {
-    BlockHeader h;
-    for (int n = 1; n <= HeaderFile::records; ++n) {
-        if (!m.headerFile.read(n, h)) {
-            op.error(QStringLiteral("Attention: the header file %1 cannot be read (record %2); "
-                                    "nothing was sent")
-                         .arg(QDir::toNativeSeparators(m.headerFile.path()))
-                         .arg(n));
-            return false;
-        }
-    }
-    return true;
+    if (allHeaderRecordsReadable(m))
+        return true;
+    op.error(QStringLiteral("Attention: the header file %1 cannot be read; nothing was sent")
+                 .arg(QDir::toNativeSeparators(m.headerFile.path())));
+    return false;
 }
 
 // Record n into all the editor boxes and n into Text2, as the editor shows a
