@@ -9,9 +9,15 @@ namespace {
 
 using F = BlockHeader::Field;
 
+// Text for a NOT NULL column: an empty field is an empty text, never NULL.
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 QString latin1(const QByteArray &b)
 {
-    return QString::fromLatin1(b);
+    return text(QString::fromLatin1(b));
 }
 
 // Two surveys are the same when their export files are: the header as the
@@ -134,7 +140,7 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
         q.addBindValue(s.block);
         for (int f = 0; f < BlockHeader::headerFields; ++f)
             q.addBindValue(latin1(s.header.fields[size_t(f)]));
-        q.addBindValue(sortKey(s));
+        q.addBindValue(text(sortKey(s)));
         q.addBindValue(s.channelLines ? QVariant(*s.channelLines) : QVariant(QMetaType(QMetaType::QByteArray)));
         q.addBindValue(s.linesExpected);
         q.addBindValue(s.linesNeeded);
@@ -172,8 +178,8 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
     q.addBindValue(stored.id);
     q.addBindValue(utcText(s.downloadedUtc));
     q.addBindValue(localText(s.downloadedUtc));
-    q.addBindValue(s.port);
-    q.addBindValue(s.files.join(u'\n'));
+    q.addBindValue(text(s.port));
+    q.addBindValue(text(s.files.join(u'\n')));
     if (!q.exec())
         return rollback(q);
     q.prepare(QStringLiteral(

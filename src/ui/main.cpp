@@ -25,8 +25,11 @@ int main(int argc, char *argv[])
     QCommandLineOption headerFile(QStringLiteral("header-file"),
                                   QStringLiteral("Keep the header file at FILE instead of the program's folder."),
                                   QStringLiteral("FILE"));
+    QCommandLineOption archive(QStringLiteral("archive"),
+                               QStringLiteral("Keep the survey archive in FILE instead of the per-user data folder."),
+                               QStringLiteral("FILE"));
     QCommandLineOption noSplash(QStringLiteral("no-splash"), QStringLiteral("Open the main window at once."));
-    parser.addOptions({port, headerFile, noSplash});
+    parser.addOptions({port, headerFile, archive, noSplash});
     parser.process(app);
 
     MainWindow::Options options;
@@ -38,6 +41,7 @@ int main(int argc, char *argv[])
         }
     }
     options.headerFilePath = parser.value(headerFile);
+    options.archivePath = parser.value(archive);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "marvolex-manager: unexpected argument \"%s\"; try --help\n",
                      qPrintable(parser.positionalArguments().first()));

@@ -3,6 +3,9 @@
 #include "aboutwindow.h"
 #include "folderwindow.h"
 #include "guioperator.h"
+#include "surveyswindow.h"
+
+#include "archive/archive.h"
 
 #include "core/manager.h"
 #include "download/download.h"
@@ -59,7 +62,7 @@ QLabel *title(const QString &text, QWidget *parent)
 } // namespace
 
 MainWindow::MainWindow(const Options &options, QWidget *parent)
-    : QWidget(parent), m_headerFilePath(options.headerFilePath)
+    : QWidget(parent), m_headerFilePath(options.headerFilePath), m_archivePath(options.archivePath)
 {
     setObjectName(QStringLiteral("Scaricodati"));
     setWindowTitle(text::appTitle);
@@ -114,8 +117,10 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The boxes go before the manager they mirror.
+    // The boxes go before the manager they mirror, the Surveys window's query
+    // before the archive's connection.
     m_manager->boxes.disconnect(this);
+    delete m_surveysWindow;
 }
 
 QWidget *MainWindow::buildControlPanel()
@@ -134,6 +139,7 @@ QWidget *MainWindow::buildControlPanel()
         {"sscommand6", "Set All", QStyle::SP_FileDialogListView},
         {"Command7", " Reset Block", QStyle::SP_DialogResetButton},
         {"ssCommand8", " Total Reset", QStyle::SP_TrashIcon},
+        {"CommandSurveys", "Surveys", QStyle::SP_DirIcon},
         {"Command12", "Help", QStyle::SP_DialogHelpButton},
         {"Command11", "About", QStyle::SP_MessageBoxInformation},
     };
@@ -459,6 +465,7 @@ void MainWindow::connectButtons()
     on("Command2", [&m] { stepDownloadBlock(m, -1); }, false);
     on("Command10", [this] { openFolderWindow(); }, false);
     on("Command11", [this] { openAboutWindow(); }, false);
+    on("CommandSurveys", [this] { openSurveysWindow(); }, false);
     on("Command12", [this] { openHelp(); }, false);
 
     connect(m_portGroup, &QButtonGroup::idClicked, this, [&m](int i) { m.portNumber = i + 1; });
@@ -526,6 +533,37 @@ void MainWindow::openAboutWindow()
     m_aboutWindow->show();
     m_aboutWindow->raise();
     m_aboutWindow->activateWindow();
+}
+
+Archive &MainWindow::archive()
+{
+    if (!m_archive)
+        m_archive = std::make_unique<Archive>();
+    if (!m_archive->isOpen())
+        m_archive->open(m_archivePath.isEmpty() ? Archive::defaultPath() : m_archivePath);
+    return *m_archive;
+}
+
+SurveysWindow *MainWindow::surveysWindow() const
+{
+    return m_surveysWindow;
+}
+
+void MainWindow::openSurveysWindow()
+{
+    if (!m_surveysWindow) {
+        Archive &a = archive();
+        if (!a.isOpen()) {
+            m_operator->alert(QStringLiteral("Attention: ") + a.error());
+            return;
+        }
+        m_surveysWindow = new SurveysWindow(a, *m_operator, this);
+    } else {
+        m_surveysWindow->refresh();
+    }
+    m_surveysWindow->show();
+    m_surveysWindow->raise();
+    m_surveysWindow->activateWindow();
 }
 
 void MainWindow::openHelp()

@@ -19,6 +19,8 @@ class QProgressBar;
 class QTabBar;
 class FolderWindow;
 class AboutWindow;
+class Archive;
+class SurveysWindow;
 
 // The main window "Scaricodati": the control panel on the left, the three
 // tabs on the right, the busy caption below. It holds no logic of its own:
@@ -31,12 +33,17 @@ public:
     {
         PortNames ports;
         QString headerFilePath; // empty: the program's own folder
+        QString archivePath;    // empty: "surveys.sqlite" in the per-user data folder
     };
 
     explicit MainWindow(const Options &options, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Manager &manager() { return *m_manager; }
+    // The survey archive, opened on first use (and tried again while it
+    // cannot be opened).
+    Archive &archive();
+    SurveysWindow *surveysWindow() const;
     QLineEdit *box(Box b) const { return m_boxes[size_t(b)]; }
 
 protected:
@@ -59,6 +66,7 @@ private:
     void updateEnabled();
     void openFolderWindow();
     void openAboutWindow();
+    void openSurveysWindow();
     void openHelp();
 
     std::unique_ptr<QtSerialPort> m_port;
@@ -78,4 +86,7 @@ private:
 
     QPointer<FolderWindow> m_folderWindow;
     QPointer<AboutWindow> m_aboutWindow;
+    std::unique_ptr<Archive> m_archive;
+    QString m_archivePath;
+    QPointer<SurveysWindow> m_surveysWindow;
 };

@@ -57,7 +57,7 @@ inline Survey makeSurvey(const SurveySpec &spec = {})
         }
         l.raw = raw;
     }
-    s.downloadedUtc = QDateTime(QDate(2026, 12, 1), QTime(9, 30, 0), QTimeZone::UTC);
+    s.downloadedUtc = QDateTime(QDate(2026, 12, 1), QTime(9, 30, 0), Qt::UTC);
     s.port = QStringLiteral("/dev/ttyUSB0");
     s.files = {QStringLiteral("/data/a-dat.dat"), QStringLiteral("/data/datiram.dat"),
                QStringLiteral("/data/a-num.dat")};

@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -189,8 +190,10 @@ void ArchiveFaultsTest::fullDiskRollsTheSurveyBack()
     QSqlQuery q(QSqlDatabase::database(a.connectionName()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
     const int pages = q.value(0).toInt();
-    // No room for another 240-line survey.
-    QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2)));
+    // Room for the survey's first page, not for all of it.
+    QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 1)) && q.next());
+    QCOMPARE(q.value(0).toInt(), pages + 1);
+    q.finish();
     QVERIFY(!a.store(makeSurvey({.depth = "1500", .step = "0", .seed = 4})));
     QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
     QVERIFY2(a.error().contains(QStringLiteral("disk is full")), qPrintable(a.error()));

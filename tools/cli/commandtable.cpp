@@ -1,5 +1,6 @@
 #include "commandtable.h"
 
+#include "archivecommands.h"
 #include "commands.h"
 
 const QList<Command> &commandTable()
@@ -28,6 +29,21 @@ const QList<Command> &commandTable()
         {"reset-gz", "", 0, 0, "set the default zero and gain in all 30 blocks", true, cmd::resetGz},
         {"headers", "", 0, 0, "print the header file's 30 records (no unit needed)", true,
          cmd::headers},
+        {"surveys", "[FILTER]", 0, 1,
+         "list the archive's surveys, newest first, one a line with its id;\n"
+         "FILTER keeps those whose client, site or tube contains it",
+         false, cmd::surveys},
+        {"survey", "ID", 1, 1, "print the header and summary of survey ID", false, cmd::survey},
+        {"export", "ID FOLDER|ID --csv FILE", 1, 2,
+         "write survey ID's three export files into FOLDER again (created when\n"
+         "missing), or the survey as CSV into FILE",
+         false, cmd::exportSurvey},
+        {"import", "PATH...", 1, -1,
+         "keep in the archive the surveys of export files (folders are searched\n"
+         "through); files that do not read are listed and skipped",
+         false, cmd::importFiles},
+        {"delete", "ID", 1, 1, "delete survey ID from the archive (asks first)", false,
+         cmd::deleteSurvey},
     };
     return table;
 }
