@@ -174,14 +174,13 @@ bool Archive::open(const QString &path)
         return fail(reasonOf(d.lastError()));
     QSqlQuery q(d);
     // WAL lets the window read while the command line writes, and the other
-    // way round; NORMAL is safe with WAL (a power cut loses at most the last
-    // commit, never the archive).
+    // way round. FULL: a survey is on the disk when store() returns.
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()) {
         failQuery(q);
         close();
         return false;
     }
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     q.finish();
     QString why;
