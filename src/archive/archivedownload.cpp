@@ -3,6 +3,15 @@
 #include "archive.h"
 
 #include "core/operator.h"
+#include "survey/survey.h"
+
+bool worthArchiving(const Survey &survey)
+{
+    for (const QByteArray &line : survey.headerLines)
+        if (!line.isEmpty())
+            return true;
+    return false;
+}
 
 QString notArchivedText(const QString &error)
 {

@@ -13,5 +13,9 @@ struct Survey;
 // kept of it. The survey's id in the archive, or nothing.
 std::optional<qint64> archiveDownload(Archive &archive, const Survey &survey, Operator &op);
 
+// Whether a download got far enough to be kept: at least one header line
+// was read (a unit silent from the start leaves nothing to keep).
+bool worthArchiving(const Survey &survey);
+
 // "Attention: the survey was not archived: <file>: <reason>"
 QString notArchivedText(const QString &error);
