@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "arguments.h"
 #include "clioperator.h"
+#include "commandtable.h"
 #include "terminal.h"
 
 #include "core/manager.h"
@@ -20,7 +22,6 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include <functional>
 
 namespace {
 
@@ -152,10 +153,16 @@ void showBlock(Manager &m, int n)
     loadEditorHeader(m, n, Fields::All);
 }
 
+} // namespace
+
 // ---- the commands ----
 
-int download(Manager &m, CliOperator &op, const QStringList &args)
+namespace cmd {
+
+int download(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
@@ -172,7 +179,7 @@ int download(Manager &m, CliOperator &op, const QStringList &args)
 
     // A download with skipped lines or files that could not be put in place
     // says so itself, with the counts, and ends Incomplete.
-    const DownloadReport report = downloadData(m);
+    const DownloadReport report = ::downloadData(m);
     QString files;
     for (const QString &f : report.files)
         files += QDir::toNativeSeparators(f) + u'\n';
@@ -180,13 +187,15 @@ int download(Manager &m, CliOperator &op, const QStringList &args)
     return statusOf(report.outcome);
 }
 
-int readBlockCommand(Manager &m, CliOperator &op, const QStringList &args)
+int readBlock(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
     m.setBox(Box::Text2, twoDigits(n));
-    const Outcome outcome = readBlock(m);
+    const Outcome outcome = ::readBlock(m);
     if (outcome == Outcome::Done || outcome == Outcome::Incomplete) {
         const QStringList fields = fieldsFromBoxes(m);
         QString text;
@@ -197,9 +206,11 @@ int readBlockCommand(Manager &m, CliOperator &op, const QStringList &args)
     return statusOf(outcome);
 }
 
-int readAll(Manager &m, CliOperator &op, const QStringList &)
+int readAll(CliContext &c, const QStringList &)
 {
-    const Outcome outcome = readAllBlocks(m);
+    Manager &m = c.m;
+    CliOperator &op = c.op;
+    const Outcome outcome = ::readAllBlocks(m);
     if (outcome != Outcome::Done && outcome != Outcome::Incomplete)
         return statusOf(outcome);
     if (!printHeaderFile(m, op))
@@ -207,41 +218,49 @@ int readAll(Manager &m, CliOperator &op, const QStringList &)
     return statusOf(outcome);
 }
 
-int setBlockCommand(Manager &m, CliOperator &op, const QStringList &args)
+int setBlock(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
     if (!headerFileComplete(m, op))
         return status::badInput;
     showBlock(m, n);
-    return statusOf(setBlock(m));
+    return statusOf(::setBlock(m));
 }
 
-int setAllCommand(Manager &m, CliOperator &op, const QStringList &)
+int setAll(CliContext &c, const QStringList &)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     if (!headerFileComplete(m, op))
         return status::badInput;
-    return statusOf(setAll(m));
+    return statusOf(::setAll(m));
 }
 
-int resetBlockCommand(Manager &m, CliOperator &op, const QStringList &args)
+int resetBlock(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
     showBlock(m, n);
-    return statusOf(resetBlock(m));
+    return statusOf(::resetBlock(m));
 }
 
-int totalResetCommand(Manager &m, CliOperator &, const QStringList &)
+int totalReset(CliContext &c, const QStringList &)
 {
-    return statusOf(totalReset(m));
+    Manager &m = c.m;
+    return statusOf(::totalReset(m));
 }
 
-int readClockCommand(Manager &m, CliOperator &, const QStringList &)
+int readClock(CliContext &c, const QStringList &)
 {
-    const Outcome outcome = readClock(m);
+    Manager &m = c.m;
+    const Outcome outcome = ::readClock(m);
     if (outcome == Outcome::Done) {
         terminal::out(QStringLiteral("date: %1/%2/%3\ntime: %4:%5:%6\n")
                           .arg(m.box(Box::Text13a), m.box(Box::Text1a), m.box(Box::Text2a),
@@ -250,12 +269,14 @@ int readClockCommand(Manager &m, CliOperator &, const QStringList &)
     return statusOf(outcome);
 }
 
-int writeClockCommand(Manager &m, CliOperator &op, const QStringList &args)
+int writeClock(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const QString value = args[0].trimmed();
     if (value.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0) {
         fillPcClock(m, QDateTime::currentDateTime());
-        return statusOf(writeClock(m));
+        return statusOf(::writeClock(m));
     }
     // The six fields go out as given; a typing slip would set the unit's
     // clock to a day that does not exist, so the value must be one.
@@ -275,85 +296,32 @@ int writeClockCommand(Manager &m, CliOperator &op, const QStringList &args)
     m.setBox(Box::Text14a, pair(3));
     m.setBox(Box::Text3a, pair(4));
     m.setBox(Box::Text4a, pair(5));
-    return statusOf(writeClock(m));
+    return statusOf(::writeClock(m));
 }
 
-int writeDelayCommand(Manager &m, CliOperator &, const QStringList &args)
+int writeDelay(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
     // As if typed into the box: the box's filter runs on the new text.
     m.setBox(Box::Text16rt, args[0]);
     filterDelay(m);
-    return statusOf(writeDelay(m));
+    return statusOf(::writeDelay(m));
 }
 
-int resetGz(Manager &m, CliOperator &op, const QStringList &)
+int resetGz(CliContext &c, const QStringList &)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     if (!headerFileComplete(m, op))
         return status::badInput;
-    return statusOf(resetZeroGain(m));
+    return statusOf(::resetZeroGain(m));
 }
 
-int headers(Manager &m, CliOperator &op, const QStringList &)
+int headers(CliContext &c, const QStringList &)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     return printHeaderFile(m, op) ? status::done : status::badInput;
 }
 
-using Handler = std::function<int(Manager &, CliOperator &, const QStringList &)>;
-
-struct Entry
-{
-    const char *name;
-    Handler run;
-    bool usesHeaderFile;
-};
-
-const QList<Entry> &entries()
-{
-    static const QList<Entry> list{
-        {"download", download, false},
-        {"read-block", readBlockCommand, false},
-        {"read-all", readAll, true},
-        {"set-block", setBlockCommand, true},
-        {"set-all", setAllCommand, true},
-        {"reset-block", resetBlockCommand, true},
-        {"total-reset", totalResetCommand, true},
-        {"read-clock", readClockCommand, false},
-        {"write-clock", writeClockCommand, false},
-        {"write-delay", writeDelayCommand, false},
-        {"reset-gz", resetGz, true},
-        {"headers", headers, true},
-    };
-    return list;
-}
-
-const Entry *find(const QString &command)
-{
-    for (const Entry &e : entries())
-        if (command == QLatin1String(e.name))
-            return &e;
-    return nullptr;
-}
-
-} // namespace
-
-bool usesHeaderFile(const QString &command)
-{
-    const Entry *e = find(command);
-    return e && e->usesHeaderFile;
-}
-
-int runCommand(Manager &m, CliOperator &op, const QString &command, const QStringList &operands)
-{
-    const Entry *e = find(command);
-    if (!e)
-        return status::badInput;
-    const int before = op.messages();
-    const int result = e->run(m, op, operands);
-    // An exchange that ran to its end with a request the unit did not take
-    // (a wake-up answered with something other than "!") says so here when
-    // the operation itself had nothing to show.
-    if (result == status::notConnected && op.messages() == before && !terminal::interrupted())
-        op.error(QStringLiteral("marvolex-cli: incomplete: the unit answered a wake-up with something "
-                                "other than \"!\", and what that wake-up was for was skipped"));
-    return result;
-}
+} // namespace cmd
