@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,5 +31,8 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     row->addWidget(close);
     l->addLayout(row);
-    resize(620, 560);
+    QSize size(620, 560);
+    if (QScreen *s = screen())
+        size = size.boundedTo(s->availableGeometry().size() - QSize(40, 60));
+    resize(size);
 }

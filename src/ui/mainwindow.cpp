@@ -107,7 +107,8 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     QWidget *panel = buildControlPanel();
     QScrollArea *panelScroll = scrolling(panel, this);
     panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panelScroll->setMinimumWidth(panel->sizeHint().width() + 4);
+    panelScroll->setMinimumWidth(panel->sizeHint().width()
+                                 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     root->addWidget(panelScroll);
 
     auto *right = new QVBoxLayout;
@@ -201,7 +202,7 @@ QWidget *MainWindow::buildControlPanel()
         QPushButton *b = makeButton(QLatin1String(s.name), QLatin1String(s.caption), panel);
         b->setIcon(style()->standardIcon(s.icon));
         b->setIconSize(QSize(24, 24));
-        b->setMinimumSize(160, 44);
+        b->setMinimumSize(160, 36);
         b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
         l->addWidget(b);
     }

@@ -108,6 +108,7 @@ StatusLine::StatusLine(QWidget *parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("statusLine"));
     setSizeGripEnabled(false);
+    setContentsMargins(6, 0, 6, 2);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("statusText"));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
