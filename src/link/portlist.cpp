@@ -56,20 +56,6 @@ QString usbId(int id)
     return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
 }
 
-QString describePort(const PortEntry &e)
-{
-    QStringList parts{e.device};
-    if (!e.description.isEmpty())
-        parts << e.description;
-    if (!e.manufacturer.isEmpty())
-        parts << e.manufacturer;
-    if (!e.serialNumber.isEmpty())
-        parts << QStringLiteral("serial %1").arg(e.serialNumber);
-    if (e.vendorId >= 0 || e.productId >= 0)
-        parts << QStringLiteral("usb %1:%2").arg(usbId(e.vendorId), usbId(e.productId));
-    return parts.join(QStringLiteral("  "));
-}
-
 QString portTable(const QList<PortEntry> &entries)
 {
     if (entries.isEmpty())

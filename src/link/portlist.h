@@ -19,9 +19,6 @@ QList<PortEntry> availablePortEntries();
 
 // "0403" (four lower-case hex digits), or empty for -1.
 QString usbId(int id);
-// The entry on one line: device, then what is known of it.
-//   /dev/ttyUSB0  FT232R USB UART  FTDI  serial A50285BI  usb 0403:6001
-QString describePort(const PortEntry &e);
 // The table `marvolex-cli ports` prints: a heading line, then one line per
 // port; a line saying so when there is none.
 QString portTable(const QList<PortEntry> &entries);

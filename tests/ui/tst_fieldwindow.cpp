@@ -201,6 +201,7 @@ void FieldWindowTest::chooserRefreshes()
     // Opened again, it lists the ports as they are then.
     m_ports = {{"COM7", "USB Serial Port", "FTDI", "X1", 0x0403, 0x6015}};
     chooser->close();
+    QTRY_VERIFY(!w->findChild<PortChooser *>("portChooser"));
     QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
     chooser = w->findChild<PortChooser *>("portChooser");
     QVERIFY(chooser);
