@@ -113,6 +113,7 @@ private:
     QLabel *m_portLabels[4] = {};
     QLabel *m_folderLabel = nullptr;
     StatusLine *m_status = nullptr;
+    QList<QWidget *> m_lockedWhileRunning; // disabled while an exchange runs
     bool m_loaded = false;
 
     Remembered m_remembered;

@@ -10,6 +10,7 @@
 #include "download/download.h"
 #include "download/readback.h"
 #include "headers/editorio.h"
+#include "headers/headerfields.h"
 #include "headers/headerfileerrors.h"
 #include "headers/programming.h"
 #include "reset/reset.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-using F = BlockHeader::Field;
 
 int statusOf(Outcome outcome)
 {
@@ -65,33 +65,21 @@ int blockArgument(CliOperator &op, const QString &text)
 
 // ---- printing headers ----
 
-const QStringList fieldNames{
-    QStringLiteral("client"), QStringLiteral("site"), QStringLiteral("tubeNo"),
-    QStringLiteral("depth"), QStringLiteral("step"), QStringLiteral("guidesNo"),
-    QStringLiteral("north"), QStringLiteral("readoutNo"), QStringLiteral("date"),
-    QStringLiteral("time")};
-
-// The ten header fields as the editor boxes show them.
-QStringList fieldsFromBoxes(const Manager &m)
-{
-    return {m.box(Box::Text3), m.box(Box::Text4), m.box(Box::Text5),
-            m.box(Box::Text6) + m.box(Box::Text13), m.box(Box::Text7), m.box(Box::Text8),
-            m.box(Box::Text9), m.box(Box::Text10), m.box(Box::Text11), m.box(Box::Text12)};
-}
-
-// The same for a record: what the boxes would show after loading it.
+// A record as the boxes would show it after loading it: each field cut to
+// what its box shows.
 QStringList fieldsOf(const BlockHeader &h)
 {
-    return {h.text(F::client), h.text(F::site), h.text(F::tubeNo), h.text(F::depth),
-            h.text(F::step), h.text(F::guidesNo), h.text(F::north), h.text(F::readoutNo),
-            h.text(F::date).left(boxLimit(Box::Text11)), h.text(F::time).left(boxLimit(Box::Text12))};
+    QStringList fields;
+    for (const HeaderFieldInfo &info : headerFields())
+        fields << h.text(info.field).left(info.shownWidth);
+    return fields;
 }
 
 // One row per block: "block" then the ten fields, columns two blanks apart.
 // Values keep their blanks ("T   "); only the end of each line is trimmed.
 void printTable(const QList<QPair<int, QStringList>> &rows)
 {
-    QStringList names = QStringList{QStringLiteral("block")} + fieldNames;
+    QStringList names = QStringList{QStringLiteral("block")} + headerFieldNames();
     QList<int> widths;
     for (const QString &n : names)
         widths << int(n.size());
@@ -197,7 +185,8 @@ int readBlock(CliContext &c, const QStringList &args)
     m.setBox(Box::Text2, twoDigits(n));
     const Outcome outcome = ::readBlock(m);
     if (outcome == Outcome::Done || outcome == Outcome::Incomplete) {
-        const QStringList fields = fieldsFromBoxes(m);
+        const QStringList fields = headerFieldBoxTexts(m);
+        const QStringList fieldNames = headerFieldNames();
         QString text;
         for (int i = 0; i < fields.size(); ++i)
             text += fieldNames[i] + QStringLiteral(": ") + fields[i] + u'\n';
@@ -302,9 +291,8 @@ int writeClock(CliContext &c, const QStringList &args)
 int writeDelay(CliContext &c, const QStringList &args)
 {
     Manager &m = c.m;
-    // As if typed into the box: the box's filter runs on the new text.
+    // As if typed into the box: its filter takes what is not a delay.
     m.setBox(Box::Text16rt, args[0]);
-    filterDelay(m);
     return statusOf(::writeDelay(m));
 }
 
