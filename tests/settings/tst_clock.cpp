@@ -165,9 +165,11 @@ void ClockTest::cancelOpensNothing()
 
     QCOMPARE(rig.op.confirmations, QStringList{text::activateClock});
     QCOMPARE(rig.op.busyShown, 0);
-    QTest::qWait(100);
-    QVERIFY(!sim.notes().contains("port opened"));
-    QVERIFY(sim.received().isEmpty());
+    // A Read Clock afterwards is the first thing the unit hears of.
+    QCOMPARE(readClock(rig.m), Outcome::Done);
+    QVERIFY(sim.waitForNote("clock read"));
+    QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", "H\r"}));
+    QCOMPARE(sim.notes().count("port opened"), 1);
 }
 
 void ClockTest::noUnit_data()
