@@ -44,6 +44,10 @@ const QList<Command> &commandTable()
          false, cmd::importFiles},
         {"delete", "ID", 1, 1, "delete survey ID from the archive (asks first)", false,
          cmd::deleteSurvey},
+        {"ports", "", 0, 0,
+         "list the serial ports of this computer: device, description, manufacturer,\n"
+         "serial number, USB vendor and product ids (no unit needed)",
+         false, cmd::ports},
     };
     return table;
 }
