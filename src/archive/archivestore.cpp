@@ -145,7 +145,8 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
         q.addBindValue(s.linesExpected);
         q.addBindValue(s.linesNeeded);
         q.addBindValue(s.linesRead());
-        q.addBindValue(s.complete() ? 1 : 0);
+        // An import knows no header lines: it is complete when every line is there.
+        q.addBindValue(s.linesRead() == s.linesExpected && (imported(s) || s.complete()) ? 1 : 0);
         q.addBindValue(imported(s) ? 1 : 0);
         if (!q.exec())
             return rollback(q);

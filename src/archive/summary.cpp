@@ -4,6 +4,16 @@
 
 namespace {
 
+// What the unit holds may be any byte: control characters are shown as "?"
+// so that a garbled header cannot drive the terminal.
+QString printable(QString t)
+{
+    for (QChar &c : t)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = u'?';
+    return t;
+}
+
 QString pairs(const QString &t, QChar sep)
 {
     return t.mid(0, 2) + sep + t.mid(2, 2) + sep + t.mid(4, 2);
@@ -27,7 +37,8 @@ QString surveyListLine(const ArchiveEntry &e)
 {
     QString line = QStringLiteral("%1  %2  %3  %4  %5 %6  %7/%8 lines")
                        .arg(e.id, 5)
-                       .arg(e.client, e.site, e.tube, pairs(e.date, u'/'), pairs(e.time, u':'))
+                       .arg(printable(e.client), printable(e.site), printable(e.tube),
+                            printable(pairs(e.date, u'/')), printable(pairs(e.time, u':')))
                        .arg(e.linesRead)
                        .arg(e.linesExpected);
     const QString flags = surveyFlags(e);
@@ -42,7 +53,7 @@ QString surveySummary(const Survey &s, const ArchiveEntry &e)
     QStringList lines;
     const QByteArray header = s.surveyHeaderBytes();
     for (qsizetype at = 0; at + ExportHeaderLine::size <= header.size(); at += ExportHeaderLine::size) {
-        QString text = QString::fromLatin1(header.mid(at, ExportHeaderLine::size - 2));
+        QString text = printable(QString::fromLatin1(header.mid(at, ExportHeaderLine::size - 2)));
         while (text.endsWith(u' '))
             text.chop(1);
         if (!text.isEmpty())

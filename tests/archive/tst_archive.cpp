@@ -106,7 +106,8 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
 
     const auto e = a.entry(stored->id);
     QVERIFY(e);
-    QCOMPARE(e->complete, s.complete());
+    // An import has no header lines: complete when every reading line is there.
+    QCOMPARE(e->complete, imported ? s.linesRead() == s.linesExpected : s.complete());
     QCOMPARE(e->imported, imported);
     QCOMPARE(e->linesRead, s.linesRead());
     QCOMPARE(e->linesExpected, s.linesExpected);

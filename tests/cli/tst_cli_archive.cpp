@@ -32,6 +32,7 @@ private slots:
     void importListShowExportDelete();
     void badArgumentsAndBadArchive_data();
     void badArgumentsAndBadArchive();
+    void controlCharactersDoNotReachTheTerminal();
 
 private:
     CliResult cli(QStringList args, const QByteArray &input = {})
@@ -151,6 +152,24 @@ void CliArchiveTest::badArgumentsAndBadArchive()
     if (notAnArchive) {
         QVERIFY(r.err.contains(QDir::toNativeSeparators(archivePath()).toUtf8()));
         QCOMPARE(bytesOf(archivePath()), notes);
+    }
+}
+
+void CliArchiveTest::controlCharactersDoNotReachTheTerminal()
+{
+    // A garbled client name holding an escape sequence that clears the screen.
+    const Survey garbled = makeSurvey({.client = "\x1b[2J" "\x07" "AB "});
+    QString error;
+    QVERIFY(writeExportFiles(garbled, m_dir->path(), &error).size() == 3);
+    CliResult r = cli({QStringLiteral("import"), m_dir->path()});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    const QString id = QString::fromUtf8(r.out).section(u' ', 0, 0);
+    for (const QStringList &args : {QStringList{"surveys"}, QStringList{"survey", id}}) {
+        r = cli(args);
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        QVERIFY2(!r.out.contains('\x1b') && !r.out.contains('\x07'), r.out.constData());
+        QVERIFY2(r.out.contains("?[2J?AB"), r.out.constData());
+        QVERIFY2(!r.out.contains("incomplete"), r.out.constData());
     }
 }
 
