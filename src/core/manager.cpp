@@ -1,5 +1,7 @@
 #include "manager.h"
 
+#include "operator.h"
+
 Manager::Manager(Port &port, Operator &op, QObject *parent)
     : QObject(parent), m_port(port), m_op(op), m_session(port, ticker, op)
 {
@@ -16,6 +18,8 @@ void Manager::setDownloadEnabled(bool on)
 Manager::Exclusive::Exclusive(Manager &m) : m_m(m), m_held(!m.m_running)
 {
     if (m_held) {
+        // A new operation: what went wrong in the one before is forgotten.
+        m_m.m_session.clearFailure();
         m_m.m_running = true;
         emit m_m.runningChanged(true);
     }

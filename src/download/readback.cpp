@@ -10,8 +10,6 @@
 #include "headers/headerfile.h"
 #include "headers/headerfileerrors.h"
 
-#include <QCoreApplication>
-
 #include <array>
 #include <optional>
 
@@ -37,11 +35,12 @@ struct UnitHeader
 std::optional<UnitHeader> readUnitHeader(Manager &m, int block)
 {
     UnitHeader header;
-    const std::optional<HeaderLines> lines = readHeaderLines(m, block, &header.skipped);
-    if (!lines)
+    const std::optional<HeaderLines> read = readHeaderLines(m, block);
+    if (!read)
         return std::nullopt;
+    header.skipped = read->skipped;
     for (size_t i = 0; i < fieldChars.size(); ++i)
-        header.fields[i] = (*lines)[i].left(fieldChars[i]);
+        header.fields[i] = read->lines[i].left(fieldChars[i]);
     return header;
 }
 
@@ -98,11 +97,14 @@ Outcome readAllBlocks(Manager &m)
         return Outcome::Busy;
     SerialSession &s = m.session();
 
+    // The port chosen when the button was pressed serves every block, even
+    // if another option is clicked during a wait.
+    const int port = m.portNumber;
     s.showBusy();
     bool complete = true;
     for (int n = 1; n <= HeaderFile::records; ++n) {
         m.setBox(Box::Text2, twoDigits(n));
-        s.begin(m.portNumber);
+        s.begin(port);
         const std::optional<UnitHeader> header = readUnitHeader(m, n);
         if (!header) {
             // Reported and closed. Records 1 to n-1 hold the unit's headers,
@@ -122,8 +124,7 @@ Outcome readAllBlocks(Manager &m)
         complete = complete && header->skipped == 0;
     }
 
-    s.hideBusy();
-    QCoreApplication::processEvents();
+    s.end();
     m.currentBlock = 1;
     m.setBox(Box::Text2, twoDigits(1));
     loadEditorHeader(m, 1, Fields::All);

@@ -2,14 +2,15 @@
 
 #include "blockheader.h"
 #include "core/manager.h"
+#include "link/protocol.h"
 
 std::optional<QByteArray> headerWriteCommand(const Manager &m, int block)
 {
     if (block < 1 || block > 30)
         return std::nullopt;
-    QByteArray cmd = "C" + QByteArray::number(block - 1, 16).toUpper().rightJustified(2, '0') + "000";
+    QByteArray fields;
     for (Box b : {Box::Text3, Box::Text4, Box::Text5, Box::Text6, Box::Text13, Box::Text7,
                   Box::Text8, Box::Text9, Box::Text10, Box::Text11, Box::Text12})
-        cmd += textToBytes(m.box(b));
-    return cmd;
+        fields += textToBytes(m.box(b));
+    return protocol::headerWrite(block, fields);
 }

@@ -6,8 +6,6 @@
 #include "headers/commands.h"
 #include "headers/editorio.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 using Wake = SerialSession::Wake;
@@ -24,7 +22,8 @@ void showDefault(Manager &m, int n, Fields which)
     m.workingHeader = defaultHeader(n);
     m.currentBlock = n;
     m.setBox(Box::Text2, twoDigits(n));
-    QCoreApplication::processEvents();
+    // Text2 shows block n before its header boxes change.
+    m.session().processEvents();
     showWorkingHeader(m, which);
 }
 
@@ -101,8 +100,9 @@ Outcome totalReset(Manager &m)
         complete = s.sendIfReady(wake, command, commandPause) && complete;
     }
 
-    // The closing command, once for the whole run.
-    QCoreApplication::processEvents();
+    // The closing command, once for the whole run; the last block is drawn
+    // before it goes.
+    s.processEvents();
     const Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected)
         return Outcome::NotConnected;

@@ -123,11 +123,19 @@ void DownloadSimTest::downloadsBlock_data()
     QTest::newRow("needs 300 lines: stops after line F, F0") << 2 << QStringList{} << none << none << 250;
     // "north" (line 60) and reading lines 2 and 96: a wrong handshake for two,
     // a reply that is not hexadecimal for the third.
-    QTest::newRow("lines the unit did not give")
+    // The same faults once each: every line is asked again and read.
+    QTest::newRow("faults that clear")
         << 4
         << QStringList{"--wake-reply-for", "03060=?", "--wake-reply-for", address(4, 2) + "=!!",
+                       "--bad-hex", address(4, 96) + "x2"}
+        << none << none << 10 + 101 + 2;
+    // Faults that persist through the two further tries: the wake-ups 13 to
+    // 15 guard reading line 2; line 96 is never hexadecimal (read 3 times).
+    QTest::newRow("lines the unit did not give")
+        << 4
+        << QStringList{"--wake-reply-at", "13=!!", "--wake-reply-at", "14=!!", "--wake-reply-at", "15=!!",
                        "--bad-hex", address(4, 96)}
-        << QSet<int>{6} << QSet<int>{2, 96} << 10 + 101 - 2;
+        << none << QSet<int>{2, 96} << 10 + 101 - 1 + 2;
 }
 
 void DownloadSimTest::downloadsBlock()
@@ -144,7 +152,7 @@ void DownloadSimTest::downloadsBlock()
     QVERIFY2(sim.start(), "the simulator did not start");
     const QByteArray image = fileBytes(imagePath);
     QCOMPARE(image.size(), 30 * 4096);
-    const Survey survey = startSurvey(block);
+    const KnownSurvey survey = startSurvey(block);
     const ExpectedFiles expected = expectedFiles(image, survey, unreadFields, unreadLines);
 
     WatchedRig rig(sim.device());
@@ -176,6 +184,32 @@ void DownloadSimTest::downloadsBlock()
     QCOMPARE(fileBytes(table), expected.table);
     QCOMPARE(report.files, (QStringList{header, working, table}));
     QVERIFY(report.unwritten.isEmpty());
+
+    // The survey the download hands on makes the same bytes, and knows what
+    // is missing and why.
+    const Survey &got = report.survey;
+    QCOMPARE(got.surveyHeaderBytes(), expected.header);
+    QCOMPARE(got.workingFileBytes(), expected.working);
+    QCOMPARE(got.readingsTableBytes(), expected.table);
+    QCOMPARE(got.block, block);
+    QCOMPARE(got.port, sim.device());
+    QCOMPARE(got.files, report.files);
+    QVERIFY(got.downloadedUtc.isValid());
+    QCOMPARE(got.linesExpected, survey.lines);
+    QCOMPARE(int(got.lines.size()), survey.lines);
+    QCOMPARE(got.complete(), unreadFields.isEmpty() && unreadLines.isEmpty());
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(got.headerLines[size_t(i)].isEmpty(), unreadFields.contains(i));
+        if (!unreadFields.contains(i))
+            QCOMPARE(got.headerLines[size_t(i)], image.mid((block - 1) * 4096 + i * 16, 16));
+    }
+    for (const SurveyLine &l : got.lines) {
+        QCOMPARE(l.missing(), unreadLines.contains(l.index));
+        if (l.missing())
+            QVERIFY(!l.missingWhy.isEmpty());
+        else
+            QCOMPARE(l.raw, image.mid((block - 1) * 4096 + 256 + l.index * 16, 16));
+    }
 
     const int lines = survey.lines;
     QCOMPARE(report.readingLines, lines);

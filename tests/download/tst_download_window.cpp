@@ -103,7 +103,7 @@ void DownloadWindowTest::folderThenDownload()
     QCOMPARE(okOn, 0);
     QCOMPARE(busyOff, 0);
     QVERIFY(highest > 0);
-    const Survey survey = startSurvey(4);
+    const KnownSurvey survey = startSurvey(4);
     const ExpectedFiles expected = expectedFiles(fileBytes(imagePath), survey, {}, unreadLines);
     const QString table = QDir(folder).filePath(expected.stem + "num.dat");
     QVERIFY2(fileNames.contains(QDir::toNativeSeparators(table)), qPrintable(QStringList(fileNames.values()).join(u'|')));

@@ -144,7 +144,7 @@ void ClockTest::noUnit()
     QCOMPARE(write ? writeClock(rig.m) : readClock(rig.m), Outcome::NotConnected);
     const qint64 ms = clock.elapsed();
 
-    QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
+    QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QCOMPARE(clockFields(rig.m), fields);
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());

@@ -159,7 +159,7 @@ void ZeroGainTest::noUnit()
 {
     Rig rig;
     QCOMPARE(resetZeroGain(rig.m), Outcome::NotConnected);
-    QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
+    QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QCOMPARE(rig.m.currentBlock, 1);
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());

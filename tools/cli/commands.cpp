@@ -347,13 +347,12 @@ int runCommand(Manager &m, CliOperator &op, const QString &command, const QStrin
     const Entry *e = find(command);
     if (!e)
         return status::badInput;
-    const int before = op.messages();
     const int result = e->run(m, op, operands);
-    // An exchange that ran to its end with a request the unit did not take
-    // (a wake-up answered with something other than "!") says so here when
-    // the operation itself had nothing to show.
-    if (result == status::notConnected && op.messages() == before && !terminal::interrupted())
-        op.error(QStringLiteral("marvolex-cli: incomplete: the unit answered a wake-up with something "
-                                "other than \"!\", and what that wake-up was for was skipped"));
+    // A request the unit did not take (a wake-up answered with something
+    // other than "!") is not shown by the window; here it is said, in the
+    // session's own words, when the exchange did not complete.
+    const LinkFailure failure = m.lastFailure();
+    if (result == status::notConnected && failure && !failure.shown && !terminal::interrupted())
+        op.error(failure.message);
     return result;
 }

@@ -17,22 +17,6 @@
 
 namespace {
 
-// The serial port, remembering whether it failed to open so the not-connected
-// report can say why.
-class CliPort : public QtSerialPort
-{
-public:
-    using QtSerialPort::QtSerialPort;
-    bool open() override
-    {
-        const bool ok = QtSerialPort::open();
-        if (!ok)
-            failedDevice = device();
-        return ok;
-    }
-    QString failedDevice;
-};
-
 void usageError(const QString &error)
 {
     terminal::err(QStringLiteral("marvolex-cli: %1\n%2\nTry 'marvolex-cli --help'.\n")
@@ -121,7 +105,7 @@ int main(int argc, char *argv[])
     opOptions.canAsk = terminal::stdinIsTerminal();
     opOptions.showProgress = terminal::stderrIsTerminal();
     CliOperator op(opOptions);
-    CliPort port(names);
+    QtSerialPort port(names);
     Manager m(port, op);
     m.portNumber = portNumber;
     m.headerFile.setPath(args.headerFile.isEmpty()
@@ -137,8 +121,5 @@ int main(int argc, char *argv[])
         op.error(QStringLiteral("marvolex-cli: interrupted"));
         return status::interrupted;
     }
-    if (result == status::notConnected && !port.failedDevice.isEmpty())
-        op.error(QStringLiteral("marvolex-cli: the port %1 could not be opened")
-                     .arg(QDir::toNativeSeparators(port.failedDevice)));
     return result;
 }
