@@ -32,7 +32,7 @@ void DownloadWindowTest::folderThenDownload_data()
     QTest::addColumn<QStringList>("simArgs");
     QTest::addColumn<QSet<int>>("unreadLines");
     QTest::newRow("complete") << QStringList{} << QSet<int>{};
-    QTest::newRow("one reading line not given") << QStringList{"--wake-reply-for", "03140=?"} << QSet<int>{4};
+    QTest::newRow("one reading line not given") << QStringList{"--bad-hex", "03140"} << QSet<int>{4};
 }
 
 void DownloadWindowTest::folderThenDownload()
