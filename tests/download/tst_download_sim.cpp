@@ -101,6 +101,7 @@ private slots:
     void earlyEndKeepsEarlierFiles_data();
     void earlyEndKeepsEarlierFiles();
     void unwritableFileKeepsEarlierFiles();
+    void incompleteDownloadWritesBesideEarlierFiles();
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
     void hostileNamesStayInTheFolder_data();
@@ -122,8 +123,7 @@ void DownloadSimTest::downloadsBlock_data()
     QTest::newRow("step 1: 0505 gives 51 lines, four guides") << 3 << QStringList{} << none << none << 61;
     QTest::newRow("needs 300 lines: stops after line F, F0") << 2 << QStringList{} << none << none << 250;
     // "north" (line 60) and reading lines 2 and 96: a wrong handshake for two,
-    // a reply that is not hexadecimal for the third.
-    // The same faults once each: every line is asked again and read.
+    // a reply that is not hexadecimal for the third, once each: every line is asked again and read.
     QTest::newRow("faults that clear")
         << 4
         << QStringList{"--wake-reply-for", "03060=?", "--wake-reply-for", address(4, 2) + "=!!",
@@ -372,6 +372,65 @@ void DownloadSimTest::unwritableFileKeepsEarlierFiles()
     QVERIFY(!rig.port.isOpen());
     QVERIFY(!rig.op.busy);
     QVERIFY(m.downloadEnabled());
+}
+
+void DownloadSimTest::incompleteDownloadWritesBesideEarlierFiles()
+{
+    // Block 4, complete first; then reading line 2 never comes as hex pairs.
+    // "Com 1" is a link that each simulator in turn points to itself.
+    QTemporaryDir linkDir;
+    const QString link = linkDir.filePath("line");
+    Rig rig(link);
+    Manager &m = rig.m;
+    const QDir out(m.downloadFolder);
+    const QString stem = startSurvey(4).stem();
+    m.setBox(Box::numblocco, "04");
+    const auto download = [&](const QStringList &args) {
+        SimProcess sim(args + QStringList{"--link", link});
+        if (!sim.start())
+            return DownloadReport{Outcome::BadInput};
+        return downloadData(m);
+    };
+    QCOMPARE(download({}).outcome, Outcome::Done);
+    const QMap<QString, QByteArray> complete = folderContents(out.path());
+    QCOMPARE(complete.keys(), (QStringList{stem + "dat.dat", stem + "num.dat", "datiram.dat"}));
+
+    rig.op.clear();
+    const DownloadReport first = download({"--bad-hex", address(4, 2)});
+    QCOMPARE(first.outcome, Outcome::Incomplete);
+    QVERIFY(first.incompleteNames);
+    const QStringList firstNames{stem + "dat-incomplete.dat", "datiram-incomplete.dat", stem + "num-incomplete.dat"};
+    QCOMPARE(first.files, (QStringList{out.filePath(firstNames[0]), out.filePath(firstNames[1]),
+                                       out.filePath(firstNames[2])}));
+    QMap<QString, QByteArray> now = folderContents(out.path());
+    for (auto it = complete.cbegin(); it != complete.cend(); ++it)
+        QCOMPARE(now.value(it.key()), it.value()); // untouched
+    QCOMPARE(now.size(), 6);
+    QCOMPARE(now.value(firstNames[1]), first.survey.workingFileBytes());
+    QCOMPARE(now.value(firstNames[1]).size(), (2 + 100) * 113);
+    // One message: the counts, the missing depth, the names used.
+    QCOMPARE(rig.op.alerts.size(), 1);
+    QVERIFY2(rig.op.alerts[0].contains("0 of 10 header lines and 1 of 101 reading lines")
+                 && rig.op.alerts[0].contains("Missing depths (m): 49.5")
+                 && rig.op.alerts[0].contains(firstNames.join(", ")),
+             qPrintable(rig.op.alerts[0]));
+
+    // Again: those names are taken too.
+    const DownloadReport second = download({"--bad-hex", address(4, 2)});
+    QCOMPARE(second.files.value(1), out.filePath("datiram-incomplete-2.dat"));
+    QCOMPARE(folderContents(out.path()).size(), 9);
+
+    // A header line missing: no name made of the header.
+    const DownloadReport headless = download({"--bad-hex", "03000"});
+    QCOMPARE(headless.outcome, Outcome::Incomplete);
+    // (The three names of a download share their mark.)
+    QCOMPARE(headless.files, (QStringList{out.filePath("BLOCK04-dat-incomplete-3.dat"),
+                                          out.filePath("datiram-incomplete-3.dat"),
+                                          out.filePath("BLOCK04-num-incomplete-3.dat")}));
+    QCOMPARE(headless.survey.headerLines[0], QByteArray());
+    QCOMPARE(folderContents(out.path()).size(), 12);
+    for (auto it = complete.cbegin(); it != complete.cend(); ++it)
+        QCOMPARE(folderContents(out.path()).value(it.key()), it.value());
 }
 
 void DownloadSimTest::refusedBeforeAnythingIsSent_data()
