@@ -300,7 +300,9 @@ Log (--log), one line per event, flushed at once:
   e.g. "12 RX 7D", "12 TX 21", "15 NOTE read 00000". Notes: "port opened",
   "port closed", "wake", "wake silent", "read PPNOO", "header PP",
   "zerogain PP", "closing", "delay V", "clock read", "clock set V",
-  "ignored ...", "lost N bytes (port closed)", "gone".
+  "ignored ...", "lost N bytes (port closed)", "lost N bytes (write error:
+  ...)", "gone". Every open and every close of the device is noted, even
+  when a close and an open come together.
 )HELP";
     return QString::fromUtf8(text);
 }
