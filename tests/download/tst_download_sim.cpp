@@ -472,7 +472,7 @@ void DownloadSimTest::refusedBeforeAnythingIsSent()
     QVERIFY(m.downloadEnabled());
     QCOMPARE(m.box(Box::numblocco), number); // the box keeps its text
     // The unit was not even woken.
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(sim.received(), QByteArray());
     QVERIFY(!sim.notes().contains("port opened"));
 }

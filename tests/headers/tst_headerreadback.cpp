@@ -116,7 +116,7 @@ void HeaderReadbackTest::readBlock()
     const QByteArray fileBefore = fileBytes(rig.m.headerFile.path());
 
     QCOMPARE(::readBlock(rig.m), Outcome::Done);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(sim.commands(), headerReads(page));
     QCOMPARE(headerBoxTexts(rig), shownBoxes(unitHeader(block)));
     QCOMPARE(rig.m.box(Box::Text17), QString::fromLatin1(page + "090"));
@@ -213,7 +213,7 @@ void HeaderReadbackTest::readBlockRefusesBlockNumbers()
     }
     QCOMPARE(headerBoxTexts(rig), before);
     QCOMPARE(rig.m.currentBlock, 1);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
 }
 
@@ -229,7 +229,7 @@ void HeaderReadbackTest::readAllStoresTheUnitsHeaders()
     rig.m.setBox(Box::Text2, "17");
 
     QCOMPARE(readAllBlocks(rig.m), Outcome::Done);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     for (int n = 1; n <= 30; ++n) {
         BlockHeader expected = unitHeader(n);
         expected.setField(F::gain1, channels[0]);

@@ -85,7 +85,7 @@ void ClockTest::writesTheFieldsAsTyped()
     if (sent.isEmpty()) {
         // Returned before the port: the unit never heard of it.
         QCOMPARE(rig.op.busyShown, 0);
-        QTest::qWait(100);
+        QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
         QVERIFY(!sim.notes().contains("port opened"));
         QVERIFY(sim.received().isEmpty());
     } else {
@@ -120,7 +120,7 @@ void ClockTest::cancelOpensNothing()
 
     QCOMPARE(rig.op.confirmations, QStringList{text::activateClock});
     QCOMPARE(rig.op.busyShown, 0);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(!sim.notes().contains("port opened"));
     QVERIFY(sim.received().isEmpty());
 }
@@ -148,7 +148,8 @@ void ClockTest::noUnit()
     QCOMPARE(clockFields(rig.m), fields);
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
-    QVERIFY2(ms >= 400 && ms < 5000, qPrintable(QString::number(ms)));  // six ticks
+    // No port: said at once, without waiting for a unit that cannot answer.
+    QVERIFY2(ms < 400, qPrintable(QString::number(ms)));
 }
 
 void ClockTest::wakeUpNotReadyEndsSilently()

@@ -38,6 +38,13 @@ public:
     QStringList notes() const;
     // Waits, running the event loop, until a note equal to `note` is logged.
     bool waitForNote(const QString &note, int timeoutMs = 5000) const;
+
+    // Opens the line itself, sends a marker and waits until the simulator
+    // has logged it: by then it has logged everything sent before. From
+    // here on log(), received(), commands() and notes() show only what came
+    // before the marker (the marker's own open included, it is left out).
+    // False when the marker did not show up.
+    bool markLog(int timeoutMs = 5000);
     // The exit code after stop(); -1 while running or after a crash.
     int exitCode() const;
 
@@ -45,6 +52,7 @@ private:
     QStringList logLines() const;
 
     QStringList m_args;
+    qsizetype m_cut = -1; // log lines before the marker, once markLog() has run
     QTemporaryDir m_dir;
     QString m_logPath;
     QString m_device;
