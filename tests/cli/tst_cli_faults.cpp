@@ -8,6 +8,7 @@
 #include "headers/headerfile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,7 +90,8 @@ void CliFaultTest::unitThatSkipsARequest()
 void CliFaultTest::silentUnit_data()
 {
     QTest::addColumn<QStringList>("args");
-    const QString out = QDir::temp().filePath("marvolex-cli-silent-never-written");
+    // Made a path in the test's own folder by the test.
+    const QString out = QStringLiteral("OUT");
     QTest::newRow("download") << QStringList{"download", "2", out};
     QTest::newRow("read-block") << QStringList{"read-block", "2"};
     QTest::newRow("read-all") << QStringList{"read-all"};
@@ -106,6 +108,7 @@ void CliFaultTest::silentUnit_data()
 void CliFaultTest::silentUnit()
 {
     QFETCH(QStringList, args);
+    args.replaceInStrings(QRegularExpression("^OUT$"), m_dir->filePath("never-written"));
     START_SIM(sim, "--silent");
     const CliResult r = run(sim, args);
     CHECK_RUN(r, 1);

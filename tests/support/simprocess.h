@@ -6,6 +6,25 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <type_traits>
+
+// The simulator's arguments, given as a list or one by one.
+inline QStringList simArgs() { return {}; }
+inline QStringList simArgs(const QStringList &args) { return args; }
+template<typename First, typename... More>
+    requires std::is_convertible_v<First, QString>
+QStringList simArgs(const First &first, const More &...more)
+{
+    return QStringList{QString(first), QString(more)...};
+}
+
+// Starts a simulator with the given arguments and fails the current test when
+// it does not: START_SIM(sim), START_SIM(sim, "--pace"), START_SIM(sim, list).
+#define START_SIM(var, ...)                                                 \
+    SimProcess var{simArgs(__VA_ARGS__)};                                   \
+    QVERIFY2(var.start(), "the simulator did not start");
 
 // One chunk of bytes on the line, as the simulator logged it.
 struct SimLogEntry {

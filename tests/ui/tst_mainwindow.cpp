@@ -235,6 +235,10 @@ void MainWindowTest::busyIndicatorAndOneExchangeAtATime()
 void MainWindowTest::splashShowsVersionThenCloses()
 {
     QCoreApplication::setApplicationVersion("1.0");
+    // Timed from before the splash exists, so a slow first show cannot eat
+    // into the two seconds.
+    QElapsedTimer t;
+    t.start();
     Preloader splash;
     splash.show();
     QCOMPARE(splash.objectName(), QStringLiteral("preloader"));
@@ -242,8 +246,6 @@ void MainWindowTest::splashShowsVersionThenCloses()
     QCOMPARE(splash.findChild<QLabel *>("Label2")->text(),
              QStringLiteral("Communication Software with marvoLEX readout unit"));
     QSignalSpy done(&splash, &Preloader::finished);
-    QElapsedTimer t;
-    t.start();
     QVERIFY(done.wait(4000));
     QVERIFY(t.elapsed() >= 1900);
     QVERIFY(!splash.isVisible());
