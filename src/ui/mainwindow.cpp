@@ -9,6 +9,7 @@
 #include "surveyswindow.h"
 
 #include "archive/archive.h"
+#include "archive/archivedownload.h"
 
 #include "core/manager.h"
 #include "download/download.h"
@@ -547,7 +548,11 @@ void MainWindow::connectButtons()
     on("sscommand9", [&m] { stepBlock(m, -1); });
     on("sscommand10", [&m] { stepBlock(m, 1); });
     on("sscommand11", [&m] { copyData(m); });
-    on("command3d1", [this, &m] { reportDownload(downloadData(m)); });
+    on("command3d1", [this, &m] {
+        const DownloadReport r = downloadData(m);
+        reportDownload(r);
+        keepDownload(r);
+    });
     on("Command13", [this, &m] { report(Action::ResetZeroGain, resetZeroGain(m)); });
     on("Command6scrivi", [this, &m] { report(Action::WriteDelay, writeDelay(m)); });
     on("ssCommand3", [this, &m] { report(Action::ReadClock, readClock(m)); });
@@ -650,6 +655,16 @@ Archive &MainWindow::archive()
     if (!m_archive->isOpen())
         m_archive->open(m_archivePath.isEmpty() ? Archive::defaultPath() : m_archivePath);
     return *m_archive;
+}
+
+void MainWindow::keepDownload(const DownloadReport &r)
+{
+    // The export files are written by now, whatever the archive does.
+    if (!worthArchiving(r.survey))
+        return;
+    archiveDownload(archive(), r.survey, *m_operator);
+    if (m_surveysWindow)
+        m_surveysWindow->refresh();
 }
 
 SurveysWindow *MainWindow::surveysWindow() const

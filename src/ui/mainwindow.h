@@ -86,6 +86,8 @@ private:
     void openFolderWindow();
     void openAboutWindow();
     void openSurveysWindow();
+    // A download's survey into the archive.
+    void keepDownload(const DownloadReport &r);
     void openHelp();
     void openGuide();
     void openPortChooser();

@@ -3,6 +3,7 @@
 // archive.
 
 #include "clirun.h"
+#include "simprocess.h"
 
 #include "../archive/surveymaker.h"
 
@@ -33,6 +34,8 @@ private slots:
     void badArgumentsAndBadArchive_data();
     void badArgumentsAndBadArchive();
     void controlCharactersDoNotReachTheTerminal();
+    void downloadIsArchived();
+    void downloadWithAnUnusableArchive();
 
 private:
     CliResult cli(QStringList args, const QByteArray &input = {})
@@ -171,6 +174,59 @@ void CliArchiveTest::controlCharactersDoNotReachTheTerminal()
         QVERIFY2(r.out.contains("?[2J?AB"), r.out.constData());
         QVERIFY2(!r.out.contains("incomplete"), r.out.constData());
     }
+}
+
+void CliArchiveTest::downloadIsArchived()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    const QString header = m_dir->filePath(QStringLiteral("intestazione"));
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    const QStringList download{"--header-file", header, "--port", sim.device(), "download", "3", out};
+    CliResult r = cli(download);
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QVERIFY2(r.out.endsWith("archived as survey 1\n"), qPrintable(r.describe()));
+    r = cli(download);
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QVERIFY2(r.out.endsWith("already archived as survey 1\n"), qPrintable(r.describe()));
+
+    r = cli({QStringLiteral("surveys")});
+    QCOMPARE(r.out.count('\n'), 1);
+    QVERIFY2(r.out.contains("GEO LAB") && r.out.contains("51/51 lines  2 downloads"), r.out.constData());
+    r = cli({QStringLiteral("survey"), QStringLiteral("1")});
+    QVERIFY2(r.out.contains("Block: 3"), r.out.constData());
+    QVERIFY2(r.out.contains(QStringLiteral("Port: %1").arg(sim.device()).toUtf8()), r.out.constData());
+
+    // Made again from the archive: the files the download wrote.
+    const QString again = m_dir->filePath(QStringLiteral("again"));
+    QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("1"), again}).status, 0);
+    const QStringList names = QDir(out).entryList(QDir::Files);
+    QCOMPARE(names.size(), 3);
+    QCOMPARE(QDir(again).entryList(QDir::Files), names);
+    for (const QString &name : names)
+        QCOMPARE(bytesOf(QDir(again).filePath(name)), bytesOf(QDir(out).filePath(name)));
+}
+
+void CliArchiveTest::downloadWithAnUnusableArchive()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    const QByteArray notes = "not an archive\n";
+    {
+        QFile f(archivePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(notes);
+    }
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    const CliResult r = cli({"--header-file", m_dir->filePath(QStringLiteral("intestazione")), "--port",
+                             sim.device(), "download", "3", out});
+    QVERIFY2(r.status == 2, qPrintable(r.describe()));
+    QVERIFY2(r.err.contains(("Attention: the survey was not archived: " + QDir::toNativeSeparators(archivePath())
+                             + ": not a survey archive").toUtf8()),
+             qPrintable(r.describe()));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 3);
+    QCOMPARE(r.out.count('\n'), 3); // the files, no survey
+    QCOMPARE(bytesOf(archivePath()), notes);
 }
 
 QTEST_GUILESS_MAIN(CliArchiveTest)

@@ -40,10 +40,14 @@ QString absolute(const QString &path)
 
 } // namespace
 
+QString archivePath(const CliContext &c)
+{
+    return c.args.archive.isEmpty() ? Archive::defaultPath() : absolute(c.args.archive);
+}
+
 bool openArchive(CliContext &c, Archive &archive)
 {
-    const QString path = c.args.archive.isEmpty() ? Archive::defaultPath() : absolute(c.args.archive);
-    if (archive.open(path))
+    if (archive.open(archivePath(c)))
         return true;
     c.op.error(QStringLiteral("Attention: ") + archive.error());
     return false;

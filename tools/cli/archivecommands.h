@@ -15,5 +15,7 @@ int deleteSurvey(CliContext &c, const QStringList &args);
 } // namespace cmd
 
 class Archive;
-// The archive the command line names, opened; false after the message.
+// The archive the command line names (--archive FILE, else the window's).
+QString archivePath(const CliContext &c);
+// That archive, opened; false after the message.
 bool openArchive(CliContext &c, Archive &archive);
