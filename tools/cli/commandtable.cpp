@@ -8,7 +8,7 @@ const QList<Command> &commandTable()
     static const QList<Command> table{
         {"download", "BLOCK FOLDER", 2, 2,
          "download block BLOCK (1 to 30) into FOLDER (created when missing);\n"
-         "prints the paths of the files written",
+         "prints the paths of the files written, then the survey's id in the archive",
          false, cmd::download},
         {"read-block", "BLOCK", 1, 1, "print the header of block BLOCK as the unit holds it", false,
          cmd::readBlock},
