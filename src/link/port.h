@@ -31,6 +31,10 @@ public:
     virtual qint64 bytesAvailable() const = 0;
     // Everything received so far, removed from the buffer.
     virtual QByteArray readAll() = 0;
+    // The session is about to wait for `bytes` more bytes. A port may hold
+    // back its wake-ups until they are all there (bytesAvailable() still
+    // counts what has come); expect(1) gives every byte its wake-up again.
+    virtual void expect(int bytes) { Q_UNUSED(bytes); }
 
 signals:
     // New bytes arrived (lets a waiting session wake up instead of polling).

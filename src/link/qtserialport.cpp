@@ -2,6 +2,12 @@
 
 #include <QFileInfo>
 
+#ifdef Q_OS_LINUX
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 QtSerialPort::QtSerialPort(const PortNames &names, QObject *parent)
     : Port(parent), m_names(names)
 {
@@ -107,10 +113,60 @@ bool QtSerialPort::write(const QByteArray &bytes)
 
 qint64 QtSerialPort::bytesAvailable() const
 {
-    return m_port.isOpen() ? m_port.bytesAvailable() : 0;
+    return m_port.isOpen() ? m_port.bytesAvailable() + driverBytes() : 0;
+}
+
+// At 9600 baud a reply arrives a byte a millisecond, and a wake-up for each
+// byte costs more than the byte. On Linux the line can be told how many bytes
+// to gather before it reports them (VMIN, with no timer): the program then
+// wakes once for a whole reply. The ticks of the session's wait still see the
+// bytes come in (driverBytes), so its silence and deadline bounds hold, and a
+// hang-up is reported at once whatever VMIN says.
+void QtSerialPort::expect(int bytes)
+{
+#ifdef Q_OS_LINUX
+    if (!m_port.isOpen())
+        return;
+    const int fd = int(m_port.handle());
+    termios t{};
+    if (fd < 0 || ::tcgetattr(fd, &t) != 0)
+        return;
+    const cc_t vmin = cc_t(qBound(1, bytes, 255));
+    if (t.c_cc[VMIN] == vmin && t.c_cc[VTIME] == 0)
+        return;
+    t.c_cc[VMIN] = vmin;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &t);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
+qint64 QtSerialPort::driverBytes() const
+{
+#ifdef Q_OS_LINUX
+    int queued = 0;
+    const int fd = int(m_port.handle());
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0)
+        return queued;
+#endif
+    return 0;
 }
 
 QByteArray QtSerialPort::readAll()
 {
-    return m_port.isOpen() ? m_port.readAll() : QByteArray();
+    if (!m_port.isOpen())
+        return {};
+    QByteArray bytes = m_port.readAll();
+#ifdef Q_OS_LINUX
+    // What the driver still holds (a tick may come before the line reports
+    // a gathered reply) is read here, so nothing is left behind.
+    if (const qint64 queued = driverBytes(); queued > 0) {
+        QByteArray more(queued, Qt::Uninitialized);
+        const ssize_t got = ::read(int(m_port.handle()), more.data(), size_t(queued));
+        if (got > 0)
+            bytes += more.left(got);
+    }
+#endif
+    return bytes;
 }

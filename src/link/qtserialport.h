@@ -21,6 +21,7 @@ public:
     bool write(const QByteArray &bytes) override;
     qint64 bytesAvailable() const override;
     QByteArray readAll() override;
+    void expect(int bytes) override;
 
     QString deviceFor(int n) const { return m_names.device(n); }
     // Which device each option opens from the next open on.
@@ -32,6 +33,8 @@ public:
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    // Bytes the driver holds that QSerialPort has not read yet.
+    qint64 driverBytes() const;
 
     PortNames m_names;
     int m_number = 1;

@@ -296,8 +296,11 @@ std::optional<QByteArray> SerialSession::byteWait(int n)
         return std::nullopt;
     m_ticker.reset();
     m_ticker.enable();
+    // One wake-up for the reply, not one a byte, where the port can do it.
+    m_port.expect(int(n - m_port.bytesAvailable()));
     const Outcome outcome = waitFor([this, n] { return m_port.bytesAvailable() >= n; }, silenceLimit,
                                     deadlineTicks(n, tickMs()));
+    m_port.expect(1);
     if (outcome != Outcome::Done) {
         failAfter(outcome, QStringLiteral("%1 of %2 bytes of the reply arrived")
                                .arg(m_port.bytesAvailable()).arg(n));
