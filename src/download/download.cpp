@@ -7,6 +7,7 @@
 #include "core/blocknumber.h"
 #include "core/manager.h"
 #include "core/operator.h"
+#include "headers/headerfields.h"
 #include "link/port.h"
 
 #include <QDateTime>
@@ -19,8 +20,6 @@
 
 namespace {
 
-// How many bytes of each of the ten header lines make its field.
-constexpr std::array<int, BlockHeader::headerFields> fieldWidths{8, 8, 4, 4, 1, 1, 4, 2, 8, 6};
 
 QString shown(const QString &path)
 {
@@ -53,9 +52,10 @@ bool readSurveyHeader(Manager &m, Survey &survey, DownloadReport &report)
     if (!read)
         return false;
     report.skippedHeaderLines = read->skipped;
-    for (size_t i = 0; i < fieldWidths.size(); ++i) {
+    for (const HeaderFieldInfo &info : headerFields()) {
+        const auto i = size_t(info.field);
         survey.headerLines[i] = read->lines[i];
-        survey.header.fields[i] = read->lines[i].left(fieldWidths[i]);
+        survey.header.fields[i] = read->lines[i].left(info.wireWidth);
     }
     survey.header.fields[BlockHeader::depth].replace(',', '.');
     return true;
@@ -113,7 +113,7 @@ QString skippedLinesText(const DownloadReport &r)
     QString text = QStringLiteral("Attention: the survey is incomplete: %1 of %2 header lines and %3 of %4 "
                                   "reading lines were not read")
                        .arg(r.skippedHeaderLines)
-                       .arg(int(fieldWidths.size()))
+                       .arg(BlockHeader::headerFields)
                        .arg(r.skippedReadingLines)
                        .arg(r.readingLines);
     QStringList depths;

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "blockheader.h"
+#include "headerfields.h"
 #include "core/manager.h"
 #include "link/protocol.h"
 
@@ -9,8 +10,7 @@ std::optional<QByteArray> headerWriteCommand(const Manager &m, int block)
     if (block < 1 || block > 30)
         return std::nullopt;
     QByteArray fields;
-    for (Box b : {Box::Text3, Box::Text4, Box::Text5, Box::Text6, Box::Text13, Box::Text7,
-                  Box::Text8, Box::Text9, Box::Text10, Box::Text11, Box::Text12})
-        fields += textToBytes(m.box(b));
+    for (const HeaderFieldInfo &info : headerFields())
+        fields += textToBytes(fieldBoxText(m, info));
     return protocol::headerWrite(block, fields);
 }

@@ -23,6 +23,8 @@ public:
     QByteArray readAll() override;
 
     QString deviceFor(int n) const { return m_names.device(n); }
+    // Which device each option opens from the next open on.
+    void setNames(const PortNames &names) { m_names = names; }
 
     // What QSerialPort's error on opening `device` means to the operator.
     static PortProblem classify(QSerialPort::SerialPortError error, const QString &errorString,

@@ -3,11 +3,13 @@
 #include "arguments.h"
 #include "clioperator.h"
 #include "commands.h"
+#include "commandtable.h"
 #include "terminal.h"
 
 #include "core/manager.h"
 #include "headers/editorio.h"
 #include "headers/headerfile.h"
+#include "headers/headerfileerrors.h"
 #include "link/portnames.h"
 #include "link/qtserialport.h"
 
@@ -47,8 +49,8 @@ bool prepareHeaderFile(Manager &m, CliOperator &op)
 {
     const QString path = m.headerFile.path();
     const QString shown = QDir::toNativeSeparators(path);
-    if (QFileInfo(path).isDir()) {
-        op.error(QStringLiteral("Attention: the header file %1 is a folder").arg(shown));
+    if (!m.headerFile.notRegular().isEmpty()) {
+        op.error(headerFileMessage(m, {}));
         return false;
     }
     if (!QFileInfo::exists(path)) {
@@ -111,11 +113,18 @@ int main(int argc, char *argv[])
     m.headerFile.setPath(args.headerFile.isEmpty()
                              ? HeaderFile::defaultPath()
                              : QDir::cleanPath(QDir::current().absoluteFilePath(args.headerFile)));
-    if (usesHeaderFile(args.command) && !prepareHeaderFile(m, op))
-        return status::badInput;
-
     terminal::catchInterrupts();
-    const int result = runCommand(m, op, args.command, args.operands);
+    const Command *command = findCommand(args.command);
+    if (command->usesHeaderFile && !prepareHeaderFile(m, op))
+        return status::badInput;
+    CliContext context{m, op, args};
+    const int result = command->run(context, args.operands);
+    // A request the unit did not take (a wake-up answered with something
+    // other than "!") is not shown by the window; here it is said, in the
+    // session's own words, when the exchange did not complete.
+    const LinkFailure failure = m.lastFailure();
+    if (result == status::notConnected && failure && !failure.shown && !terminal::interrupted())
+        op.error(failure.message);
     std::fflush(stdout);
     if (terminal::interrupted()) {
         op.error(QStringLiteral("marvolex-cli: interrupted"));
