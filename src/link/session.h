@@ -82,6 +82,9 @@ public:
     // ended the exchange wins over an unexpected answer before it.
     LinkFailure failure() const { return m_failure; }
     void clearFailure() { m_failure = {}; }
+    // The operation has told the operator what the failure cost (the lines
+    // a download is missing): front ends need not say it again.
+    void failureReported() { m_failure.shown = true; }
 
     Ticker &ticker() { return m_ticker; }
 

@@ -84,8 +84,10 @@ void CliUnitTest::download()
 
 void CliUnitTest::downloadWithSkippedLines()
 {
-    // Header line 50 and two reading lines never come as 16 hex pairs.
-    START_SIM(sim, "--bad-hex", "01050", "--bad-hex", "01230", "--bad-hex", "01A00");
+    // Header line 50 and a reading line never come as 16 hex pairs; the
+    // wake-ups for reading line 144 (01A00) are answered "?" each time.
+    START_SIM(sim, "--bad-hex", "01050", "--bad-hex", "01230", "--wake-reply-at", "159=?",
+              "--wake-reply-at", "160=?", "--wake-reply-at", "161=?");
     const QString out = m_dir->filePath("out");
     const CliResult r = run(sim, {"download", "02", out});
     CHECK_RUN(r, 1);
@@ -99,8 +101,8 @@ void CliUnitTest::downloadWithSkippedLines()
     QVERIFY2(!r.out.isEmpty(), qPrintable(r.describe())); // the files written are still listed
     for (const QByteArray &path : r.out.split('\n'))
         QVERIFY(path.isEmpty() || QFileInfo::exists(QString::fromLocal8Bit(path)));
-    // Each of the three read three times.
-    QCOMPARE(notesStarting(sim, "read ").size(), 250 + 3 * 2);
+    // Two read three times, one never.
+    QCOMPARE(notesStarting(sim, "read ").size(), 250 + 2 * 2 - 1);
 }
 
 void CliUnitTest::downloadWithFaultsThatClear()
