@@ -218,8 +218,10 @@ DownloadReport downloadData(Manager &m)
 
     if (!report.unwritten.isEmpty())
         m.op().alert(unwrittenText(report.unwritten));
-    if (!complete)
+    if (!complete) {
         m.op().alert(skippedLinesText(report));
+        s.failureReported();
+    }
     report.outcome = complete && report.unwritten.isEmpty() ? Outcome::Done : Outcome::Incomplete;
     return report;
 }

@@ -80,6 +80,9 @@ public:
     // ended the exchange wins over an unexpected answer before it.
     LinkFailure failure() const { return m_failure; }
     void clearFailure() { m_failure = {}; }
+    // The operation has told the operator what the failure cost (the lines
+    // a download is missing): front ends need not say it again.
+    void failureReported() { m_failure.shown = true; }
 
     // The ticks a reply of `bytes` bytes may take in all.
     static int deadlineTicks(int bytes, int tickMs);

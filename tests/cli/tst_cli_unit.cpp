@@ -87,8 +87,10 @@ void CliUnitTest::download()
 
 void CliUnitTest::downloadWithSkippedLines()
 {
-    // Header line 50 and two reading lines never come as 16 hex pairs.
-    START_SIM(sim, "--bad-hex", "01050", "--bad-hex", "01230", "--bad-hex", "01A00");
+    // Header line 50 and a reading line never come as 16 hex pairs; the
+    // wake-ups for reading line 144 (01A00) are answered "?" each time.
+    START_SIM(sim, "--bad-hex", "01050", "--bad-hex", "01230", "--wake-reply-at", "159=?",
+              "--wake-reply-at", "160=?", "--wake-reply-at", "161=?");
     const QString out = m_dir->filePath("out");
     const CliResult r = run(sim, {"download", "02", out});
     CHECK_RUN(r, 1);
@@ -106,8 +108,8 @@ void CliUnitTest::downloadWithSkippedLines()
     QVERIFY2(!printed.isEmpty() && printed.takeLast().startsWith("archived as survey "), qPrintable(r.describe()));
     for (const QByteArray &path : printed)
         QVERIFY2(QFileInfo::exists(QString::fromLocal8Bit(path)), path.constData());
-    // Each of the three read three times.
-    QCOMPARE(notesStarting(sim, "read ").size(), 250 + 3 * 2);
+    // Two read three times, one never.
+    QCOMPARE(notesStarting(sim, "read ").size(), 250 + 2 * 2 - 1);
 }
 
 void CliUnitTest::downloadWithFaultsThatClear()

@@ -191,11 +191,26 @@ void SimFaultsTest::pace()
         QCOMPARE(line.command("a00000", 50), memoryReply(headerLine("CLIENT 1")));
     QVERIFY2(timer.elapsed() >= 500, qPrintable(QString::number(timer.elapsed())));
 
-    // The reply went out one byte at a time.
-    int replyChunks = 0;
-    for (const SimLogEntry &entry : sim.log())
-        replyChunks += entry.fromPc ? 0 : 1;
-    QVERIFY2(replyChunks >= 10 * 40, qPrintable(QString::number(replyChunks)));
+    // Each reply took its time on the line: its last byte went out no
+    // earlier than the command's 7 bytes and the reply's 50 take at 9600
+    // baud after the command was received (a late simulator sends the bytes
+    // that are due together, which only makes this longer).
+    qint64 commandAt = -1;
+    qint64 lastReplyAt = -1;
+    QList<qint64> spans;
+    for (const SimLogEntry &entry : sim.log()) {
+        if (entry.fromPc && entry.bytes.contains('a')) {
+            if (commandAt >= 0)
+                spans << lastReplyAt - commandAt;
+            commandAt = entry.ms;
+        } else if (!entry.fromPc && commandAt >= 0) {
+            lastReplyAt = entry.ms;
+        }
+    }
+    spans << lastReplyAt - commandAt;
+    QCOMPARE(spans.size(), 10);
+    for (qint64 span : spans)
+        QVERIFY2(span >= 55, qPrintable(QString::number(span)));
 }
 
 QTEST_GUILESS_MAIN(SimFaultsTest)
