@@ -7,6 +7,7 @@
 #include "core/blocknumber.h"
 #include "core/manager.h"
 #include "core/operator.h"
+#include "headers/headerfields.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,9 +18,6 @@
 #include <optional>
 
 namespace {
-
-// How many bytes of each of the ten header lines make its field.
-constexpr std::array<int, BlockHeader::headerFields> fieldWidths{8, 8, 4, 4, 1, 1, 4, 2, 8, 6};
 
 void processEvents()
 {
@@ -56,8 +54,8 @@ std::optional<SurveyHeader> readSurveyHeader(Manager &m, int block, int *skipped
     if (!lines)
         return std::nullopt;
     SurveyHeader header;
-    for (size_t i = 0; i < fieldWidths.size(); ++i)
-        header.fields[i] = (*lines)[i].left(fieldWidths[i]);
+    for (const HeaderFieldInfo &info : headerFields())
+        header.fields[size_t(info.field)] = (*lines)[size_t(info.field)].left(info.wireWidth);
     header.fields[BlockHeader::depth].replace(',', '.');
     return header;
 }
@@ -120,7 +118,7 @@ QString skippedLinesText(const DownloadReport &r)
     return QStringLiteral("Attention: the survey is incomplete: %1 of %2 header lines and %3 of %4 "
                           "reading lines were not read")
         .arg(r.skippedHeaderLines)
-        .arg(int(fieldWidths.size()))
+        .arg(BlockHeader::headerFields)
         .arg(r.skippedReadingLines)
         .arg(r.readingLines);
 }

@@ -7,6 +7,7 @@
 #include "headers/blockheader.h"
 #include "headers/editor.h"
 #include "headers/editorio.h"
+#include "headers/headerfields.h"
 #include "headers/headerfile.h"
 #include "headers/headerfileerrors.h"
 
@@ -18,10 +19,6 @@
 namespace {
 
 using F = BlockHeader::Field;
-
-// How many characters of each of the ten header lines make its field. Date
-// and time keep all eight; their boxes show the first six.
-constexpr std::array<int, BlockHeader::headerFields> fieldChars{8, 8, 4, 4, 1, 1, 4, 2, 8, 8};
 
 // The fields of one block in the order above; an empty field is a line that
 // was skipped.
@@ -40,8 +37,10 @@ std::optional<UnitHeader> readUnitHeader(Manager &m, int block)
     const std::optional<HeaderLines> lines = readHeaderLines(m, block, &header.skipped);
     if (!lines)
         return std::nullopt;
-    for (size_t i = 0; i < fieldChars.size(); ++i)
-        header.fields[i] = (*lines)[i].left(fieldChars[i]);
+    // Each field takes as many bytes of its line as the header record holds
+    // (date and time all eight; their boxes show the first six).
+    for (const HeaderFieldInfo &info : headerFields())
+        header.fields[size_t(info.field)] = (*lines)[size_t(info.field)].left(info.recordWidth);
     return header;
 }
 
@@ -50,19 +49,8 @@ std::optional<UnitHeader> readUnitHeader(Manager &m, int block)
 // the same bytes.
 void showUnitHeader(Manager &m, const UnitHeader &h)
 {
-    const auto text = [&h](F f) { return bytesToText(h.fields[size_t(f)]); };
-    const QString depth = text(F::depth);
-    m.setBox(Box::Text3, text(F::client));
-    m.setBox(Box::Text4, text(F::site));
-    m.setBox(Box::Text5, text(F::tubeNo));
-    m.setBox(Box::Text6, depth.left(3));
-    m.setBox(Box::Text13, depth.mid(3, 1));
-    m.setBox(Box::Text7, text(F::step));
-    m.setBox(Box::Text8, text(F::guidesNo));
-    m.setBox(Box::Text9, text(F::north));
-    m.setBox(Box::Text10, text(F::readoutNo));
-    m.setBox(Box::Text11, text(F::date));
-    m.setBox(Box::Text12, text(F::time));
+    for (const HeaderFieldInfo &info : headerFields())
+        setFieldBox(m, info, bytesToText(h.fields[size_t(info.field)]));
 }
 
 } // namespace

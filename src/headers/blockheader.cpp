@@ -1,8 +1,16 @@
 #include "blockheader.h"
 
+#include "headerfields.h"
+
 namespace {
-constexpr std::array<int, BlockHeader::FieldCount> widths{8, 8, 4, 4, 1, 1, 4, 2, 8, 8, 1, 7, 7, 7, 7};
-constexpr std::array<int, BlockHeader::FieldCount> offsets{0, 8, 16, 20, 24, 25, 26, 30, 32, 40, 48, 49, 56, 63, 70};
+// The fields follow one another without gaps, in the order of the table.
+constexpr std::array<int, BlockHeader::FieldCount> offsets = [] {
+    std::array<int, BlockHeader::FieldCount> at{};
+    for (size_t i = 1; i < at.size(); ++i)
+        at[i] = at[i - 1] + headerFieldTable[i - 1].recordWidth;
+    return at;
+}();
+static_assert(offsets.back() + headerFieldTable.back().recordWidth == BlockHeader::size);
 
 // Control bytes 0x00-0x1F and 0x7F use the Unicode control pictures; the C1
 // range 0x80-0x9F goes to the private use area at U+E080.
@@ -11,7 +19,7 @@ constexpr char16_t deletePicture = 0x2421;
 constexpr char16_t c1Base = 0xE000;
 } // namespace
 
-int BlockHeader::width(Field f) { return widths[size_t(f)]; }
+int BlockHeader::width(Field f) { return headerFieldTable[size_t(f)].recordWidth; }
 int BlockHeader::offset(Field f) { return offsets[size_t(f)]; }
 
 QByteArray BlockHeader::field(Field f) const

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "blockheader.h"
+#include "headerfields.h"
 #include "core/manager.h"
 
 std::optional<QByteArray> headerWriteCommand(const Manager &m, int block)
@@ -8,8 +9,7 @@ std::optional<QByteArray> headerWriteCommand(const Manager &m, int block)
     if (block < 1 || block > 30)
         return std::nullopt;
     QByteArray cmd = "C" + QByteArray::number(block - 1, 16).toUpper().rightJustified(2, '0') + "000";
-    for (Box b : {Box::Text3, Box::Text4, Box::Text5, Box::Text6, Box::Text13, Box::Text7,
-                  Box::Text8, Box::Text9, Box::Text10, Box::Text11, Box::Text12})
-        cmd += textToBytes(m.box(b));
+    for (const HeaderFieldInfo &info : headerFields())
+        cmd += textToBytes(fieldBoxText(m, info));
     return cmd;
 }

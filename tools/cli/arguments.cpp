@@ -1,43 +1,46 @@
 #include "arguments.h"
 
-#include <array>
+#include "commandtable.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace {
 
-struct CommandInfo
+// One option of the command line: its names, the value it takes (empty for a
+// switch) and its line of help.
+struct OptionInfo
 {
-    const char *name;
-    const char *operands; // as the help shows them
-    int count;
-    const char *summary;
+    QStringList names;
+    QString value;
+    QString help;
 };
 
-constexpr std::array<CommandInfo, 12> commands{{
-    {"download", "BLOCK FOLDER", 2,
-     "download block BLOCK (1 to 30) into FOLDER (created when missing);\n"
-     "prints the paths of the files written"},
-    {"read-block", "BLOCK", 1, "print the header of block BLOCK as the unit holds it"},
-    {"read-all", "", 0, "read the 30 headers from the unit into the header file; print them"},
-    {"set-block", "BLOCK", 1, "program record BLOCK of the header file into the unit"},
-    {"set-all", "", 0, "program the 30 records of the header file into the unit"},
-    {"reset-block", "BLOCK", 1, "clear block BLOCK (default header, here and in the unit)"},
-    {"total-reset", "", 0, "clear all 30 blocks"},
-    {"read-clock", "", 0, "print the unit's clock"},
-    {"write-clock", "YYMMDDhhmmss|now", 1, "set the unit's clock to that time, or to this computer's"},
-    {"write-delay", "N", 1, "set the delay of the automatic cycle (3 to 9)"},
-    {"reset-gz", "", 0, "set the default zero and gain in all 30 blocks"},
-    {"headers", "", 0, "print the header file's 30 records (no unit needed)"},
-}};
-
-const CommandInfo *findCommand(const QString &name)
+const QList<OptionInfo> &options()
 {
-    for (const CommandInfo &c : commands)
-        if (name == QLatin1String(c.name))
-            return &c;
-    return nullptr;
+    static const QList<OptionInfo> list{
+        {{QStringLiteral("port")}, QStringLiteral("DEVICE"),
+         QStringLiteral("the serial port (default: what the window's \"Com 1\" opens);\n"
+                        "n=DEVICE as the window takes it also works")},
+        {{QStringLiteral("header-file")}, QStringLiteral("FILE"),
+         QStringLiteral("the header file (default: the window's); created with the\n"
+                        "30 default headers when missing")},
+        {{QStringLiteral("archive")}, QStringLiteral("FILE"),
+         QStringLiteral("the survey archive (default: the window's)")},
+        {{QStringLiteral("csv")}, QStringLiteral("FILE"),
+         QStringLiteral("export: write the survey as CSV into FILE")},
+        {{QStringLiteral("y"), QStringLiteral("yes")}, QString(),
+         QStringLiteral("answer OK to the confirmations (otherwise they are asked\n"
+                        "on the terminal; with no terminal the answer is Cancel)")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QString(),
+         QStringLiteral("no progress and no informational messages")},
+        {{QStringLiteral("h"), QStringLiteral("help")}, QString(), QStringLiteral("this text")},
+        {{QStringLiteral("version")}, QString(), QStringLiteral("the program's version")},
+    };
+    return list;
 }
 
-QString synopsis(const CommandInfo &c)
+QString synopsis(const Command &c)
 {
     QString s = QLatin1String(c.name);
     if (*c.operands)
@@ -45,10 +48,18 @@ QString synopsis(const CommandInfo &c)
     return s;
 }
 
-bool isOption(const QString &a)
+QString dashed(const QString &name)
 {
-    // "-5" is a (bad) number for a command, not an option.
-    return a.size() > 1 && a.startsWith(u'-') && !a.at(1).isDigit();
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// "-5" is a (bad) number for a command, not an option: such words are hidden
+// from the parser behind this mark and given back as operands.
+constexpr QChar numberMark = QChar(0x1F);
+
+bool looksNegativeNumber(const QString &a)
+{
+    return a.size() > 1 && a.startsWith(u'-') && a.at(1).isDigit();
 }
 
 } // namespace
@@ -61,97 +72,114 @@ QString usageLine()
 QString helpText()
 {
     QString text = usageLine() + QStringLiteral(
-        "\n\nRuns one operation of marvoLEX Manager with the readout unit, without a window.\n"
+        "\n\nRuns one operation of marvoLEX Manager with the readout unit, or with its\n"
+        "survey archive, without a window.\n"
         "Messages go to standard error, results to standard output.\n\nCommands:\n");
-    for (const CommandInfo &c : commands) {
-        const QStringList lines = QString::fromLatin1(c.summary).split(u'\n');
+    for (const Command &c : commandTable()) {
         text += QStringLiteral("  %1\n").arg(synopsis(c));
-        for (const QString &l : lines)
+        for (const QString &l : QString::fromUtf8(c.summary).split(u'\n'))
             text += QStringLiteral("      %1\n").arg(l);
     }
+    text += QStringLiteral("\nOptions (before or after the command; -- ends them):\n");
+    for (const OptionInfo &o : options()) {
+        QStringList names;
+        for (const QString &n : o.names)
+            names << dashed(n);
+        QString head = names.join(QStringLiteral(", "));
+        if (!o.value.isEmpty())
+            head += u' ' + o.value;
+        const QStringList lines = o.help.split(u'\n');
+        text += QStringLiteral("  %1%2\n").arg(head.leftJustified(20), lines.first());
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            text += QStringLiteral("  %1%2\n").arg(QString(20, u' '), lines[i]);
+    }
     text += QStringLiteral(
-        "\nOptions:\n"
-        "  --port DEVICE       the serial port (default: what the window's \"Com 1\" opens)\n"
-        "  --header-file FILE  the header file (default: the window's); created with the\n"
-        "                      30 default headers when missing\n"
-        "  -y, --yes           answer OK to the confirmations (otherwise they are asked\n"
-        "                      on the terminal; with no terminal the answer is Cancel)\n"
-        "  -q, --quiet         no progress and no informational messages\n"
-        "  -h, --help          this text\n"
-        "  --version           the program's version\n"
         "\nExit status: 0 done; 1 the unit did not answer or the exchange ended early;\n"
-        "2 bad command line or bad input; 3 the confirmation was refused.\n");
+        "2 bad command line or bad input; 3 the confirmation was refused;\n"
+        "130 interrupted.\n");
     return text;
 }
 
 Arguments parseArguments(const QStringList &args)
 {
     Arguments a;
-    QStringList positional;
     auto fail = [&a](const QString &error) {
         a.action = Arguments::Action::Error;
         a.error = error;
         return a;
     };
 
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    for (const OptionInfo &o : options())
+        parser.addOption(QCommandLineOption(o.names, o.help, o.value));
+
+    QStringList words{QStringLiteral("marvolex-cli")};
     bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (optionsEnded || !isOption(arg)) {
-            positional << arg;
-            continue;
-        }
-        if (arg == u"--") {
-            optionsEnded = true;
-            continue;
-        }
-        // --name VALUE or --name=VALUE
-        const qsizetype eq = arg.indexOf(u'=');
-        const QString name = eq > 0 ? arg.left(eq) : arg;
-        auto value = [&](QString *into) {
-            if (eq > 0) {
-                *into = arg.mid(eq + 1);
-            } else if (i + 1 < args.size() && !isOption(args[i + 1])) {
-                *into = args[++i];
-            } else {
-                return false;
-            }
-            return !into->isEmpty();
-        };
-        if (name == u"--port") {
-            if (!value(&a.port))
-                return fail(QStringLiteral("--port needs a DEVICE"));
-        } else if (name == u"--header-file") {
-            if (!value(&a.headerFile))
-                return fail(QStringLiteral("--header-file needs a FILE"));
-        } else if (eq > 0) {
-            return fail(QStringLiteral("unknown option \"%1\"").arg(name));
-        } else if (arg == u"--yes" || arg == u"-y") {
-            a.yes = true;
-        } else if (arg == u"--quiet" || arg == u"-q") {
-            a.quiet = true;
-        } else if (arg == u"--help" || arg == u"-h") {
-            a.action = Arguments::Action::Help;
-        } else if (arg == u"--version") {
-            if (a.action != Arguments::Action::Help)
-                a.action = Arguments::Action::Version;
-        } else {
-            return fail(QStringLiteral("unknown option \"%1\"").arg(arg));
-        }
+    for (const QString &arg : args) {
+        optionsEnded = optionsEnded || arg == u"--";
+        words << (!optionsEnded && looksNegativeNumber(arg) ? numberMark + arg : arg);
     }
+
+    if (!parser.parse(words)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return fail(QStringLiteral("unknown option \"%1\"")
+                            .arg(dashed(parser.unknownOptionNames().first())));
+        // The only other failure: an option that takes a value came last
+        // ("Missing value after '--port'.").
+        static const QRegularExpression quoted(QStringLiteral("'-+([^']+)'"));
+        const QString name = quoted.match(parser.errorText()).captured(1);
+        for (const OptionInfo &o : options())
+            if (!o.value.isEmpty() && o.names.contains(name))
+                return fail(QStringLiteral("%1 needs a %2").arg(dashed(name), o.value));
+        return fail(parser.errorText());
+    }
+
+    if (parser.isSet(QStringLiteral("help")))
+        a.action = Arguments::Action::Help;
+    else if (parser.isSet(QStringLiteral("version")))
+        a.action = Arguments::Action::Version;
+
+    auto value = [&](const char *name, QString *into) {
+        if (!parser.isSet(QLatin1String(name)))
+            return true;
+        *into = parser.value(QLatin1String(name));
+        return !into->isEmpty();
+    };
+    for (const OptionInfo &o : options()) {
+        if (o.value.isEmpty())
+            continue;
+        const QByteArray name = o.names.first().toLatin1();
+        QString *into = name == "port"          ? &a.port
+                        : name == "header-file" ? &a.headerFile
+                        : name == "archive"     ? &a.archive
+                                                : &a.csv;
+        if (!value(name.constData(), into))
+            return fail(QStringLiteral("%1 needs a %2").arg(dashed(o.names.first()), o.value));
+    }
+    a.yes = parser.isSet(QStringLiteral("yes"));
+    a.quiet = parser.isSet(QStringLiteral("quiet"));
     if (a.action != Arguments::Action::Run)
         return a;
 
+    QStringList positional;
+    for (QString p : parser.positionalArguments()) {
+        if (p.startsWith(numberMark))
+            p.remove(0, 1);
+        positional << p;
+    }
     if (positional.isEmpty())
         return fail(QStringLiteral("no command given"));
     a.command = positional.takeFirst();
-    const CommandInfo *info = findCommand(a.command);
-    if (!info)
+    const Command *command = findCommand(a.command);
+    if (!command)
         return fail(QStringLiteral("unknown command \"%1\"").arg(a.command));
-    if (positional.size() != info->count) {
-        if (info->count == 0)
+    const int n = int(positional.size());
+    if (n < command->minOperands || (command->maxOperands >= 0 && n > command->maxOperands)) {
+        if (command->maxOperands == 0)
             return fail(QStringLiteral("%1 takes no arguments").arg(a.command));
-        return fail(QStringLiteral("%1 takes %2").arg(a.command, QLatin1String(info->operands)));
+        return fail(QStringLiteral("%1 takes %2").arg(a.command, QLatin1String(command->operands)));
     }
     a.operands = positional;
     return a;

@@ -13,6 +13,8 @@ struct Arguments
 
     QString port;           // --port DEVICE (or n=DEVICE as the window takes it)
     QString headerFile;     // --header-file FILE
+    QString archive;        // --archive FILE
+    QString csv;            // --csv FILE
     bool yes = false;
     bool quiet = false;
 
@@ -22,7 +24,7 @@ struct Arguments
 
 // Parses the arguments without the program's name. Options may stand before
 // or after the command; "--" ends them. The command and its operand count are
-// checked here, their values by the command.
+// checked against the command table, their values by the command.
 Arguments parseArguments(const QStringList &args);
 
 // "Usage: marvolex-cli [OPTIONS] COMMAND [ARGUMENTS]"

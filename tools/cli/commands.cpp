@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "arguments.h"
 #include "clioperator.h"
+#include "commandtable.h"
 #include "terminal.h"
 
 #include "core/manager.h"
@@ -8,6 +10,7 @@
 #include "download/download.h"
 #include "download/readback.h"
 #include "headers/editorio.h"
+#include "headers/headerfields.h"
 #include "headers/headerfileerrors.h"
 #include "headers/programming.h"
 #include "reset/reset.h"
@@ -20,11 +23,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include <functional>
 
 namespace {
 
-using F = BlockHeader::Field;
 
 int statusOf(Outcome outcome)
 {
@@ -64,33 +65,21 @@ int blockArgument(CliOperator &op, const QString &text)
 
 // ---- printing headers ----
 
-const QStringList fieldNames{
-    QStringLiteral("client"), QStringLiteral("site"), QStringLiteral("tubeNo"),
-    QStringLiteral("depth"), QStringLiteral("step"), QStringLiteral("guidesNo"),
-    QStringLiteral("north"), QStringLiteral("readoutNo"), QStringLiteral("date"),
-    QStringLiteral("time")};
-
-// The ten header fields as the editor boxes show them.
-QStringList fieldsFromBoxes(const Manager &m)
-{
-    return {m.box(Box::Text3), m.box(Box::Text4), m.box(Box::Text5),
-            m.box(Box::Text6) + m.box(Box::Text13), m.box(Box::Text7), m.box(Box::Text8),
-            m.box(Box::Text9), m.box(Box::Text10), m.box(Box::Text11), m.box(Box::Text12)};
-}
-
-// The same for a record: what the boxes would show after loading it.
+// A record as the boxes would show it after loading it: each field cut to
+// what its box shows.
 QStringList fieldsOf(const BlockHeader &h)
 {
-    return {h.text(F::client), h.text(F::site), h.text(F::tubeNo), h.text(F::depth),
-            h.text(F::step), h.text(F::guidesNo), h.text(F::north), h.text(F::readoutNo),
-            h.text(F::date).left(boxLimit(Box::Text11)), h.text(F::time).left(boxLimit(Box::Text12))};
+    QStringList fields;
+    for (const HeaderFieldInfo &info : headerFields())
+        fields << h.text(info.field).left(info.shownWidth);
+    return fields;
 }
 
 // One row per block: "block" then the ten fields, columns two blanks apart.
 // Values keep their blanks ("T   "); only the end of each line is trimmed.
 void printTable(const QList<QPair<int, QStringList>> &rows)
 {
-    QStringList names = QStringList{QStringLiteral("block")} + fieldNames;
+    QStringList names = QStringList{QStringLiteral("block")} + headerFieldNames();
     QList<int> widths;
     for (const QString &n : names)
         widths << int(n.size());
@@ -152,10 +141,16 @@ void showBlock(Manager &m, int n)
     loadEditorHeader(m, n, Fields::All);
 }
 
+} // namespace
+
 // ---- the commands ----
 
-int download(Manager &m, CliOperator &op, const QStringList &args)
+namespace cmd {
+
+int download(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
@@ -172,7 +167,7 @@ int download(Manager &m, CliOperator &op, const QStringList &args)
 
     // A download with skipped lines or files that could not be put in place
     // says so itself, with the counts, and ends Incomplete.
-    const DownloadReport report = downloadData(m);
+    const DownloadReport report = ::downloadData(m);
     QString files;
     for (const QString &f : report.files)
         files += QDir::toNativeSeparators(f) + u'\n';
@@ -180,15 +175,18 @@ int download(Manager &m, CliOperator &op, const QStringList &args)
     return statusOf(report.outcome);
 }
 
-int readBlockCommand(Manager &m, CliOperator &op, const QStringList &args)
+int readBlock(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
     m.setBox(Box::Text2, twoDigits(n));
-    const Outcome outcome = readBlock(m);
+    const Outcome outcome = ::readBlock(m);
     if (outcome == Outcome::Done || outcome == Outcome::Incomplete) {
-        const QStringList fields = fieldsFromBoxes(m);
+        const QStringList fields = headerFieldBoxTexts(m);
+        const QStringList fieldNames = headerFieldNames();
         QString text;
         for (int i = 0; i < fields.size(); ++i)
             text += fieldNames[i] + QStringLiteral(": ") + fields[i] + u'\n';
@@ -197,9 +195,11 @@ int readBlockCommand(Manager &m, CliOperator &op, const QStringList &args)
     return statusOf(outcome);
 }
 
-int readAll(Manager &m, CliOperator &op, const QStringList &)
+int readAll(CliContext &c, const QStringList &)
 {
-    const Outcome outcome = readAllBlocks(m);
+    Manager &m = c.m;
+    CliOperator &op = c.op;
+    const Outcome outcome = ::readAllBlocks(m);
     if (outcome != Outcome::Done && outcome != Outcome::Incomplete)
         return statusOf(outcome);
     if (!printHeaderFile(m, op))
@@ -207,41 +207,49 @@ int readAll(Manager &m, CliOperator &op, const QStringList &)
     return statusOf(outcome);
 }
 
-int setBlockCommand(Manager &m, CliOperator &op, const QStringList &args)
+int setBlock(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
     if (!headerFileComplete(m, op))
         return status::badInput;
     showBlock(m, n);
-    return statusOf(setBlock(m));
+    return statusOf(::setBlock(m));
 }
 
-int setAllCommand(Manager &m, CliOperator &op, const QStringList &)
+int setAll(CliContext &c, const QStringList &)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     if (!headerFileComplete(m, op))
         return status::badInput;
-    return statusOf(setAll(m));
+    return statusOf(::setAll(m));
 }
 
-int resetBlockCommand(Manager &m, CliOperator &op, const QStringList &args)
+int resetBlock(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
     showBlock(m, n);
-    return statusOf(resetBlock(m));
+    return statusOf(::resetBlock(m));
 }
 
-int totalResetCommand(Manager &m, CliOperator &, const QStringList &)
+int totalReset(CliContext &c, const QStringList &)
 {
-    return statusOf(totalReset(m));
+    Manager &m = c.m;
+    return statusOf(::totalReset(m));
 }
 
-int readClockCommand(Manager &m, CliOperator &, const QStringList &)
+int readClock(CliContext &c, const QStringList &)
 {
-    const Outcome outcome = readClock(m);
+    Manager &m = c.m;
+    const Outcome outcome = ::readClock(m);
     if (outcome == Outcome::Done) {
         terminal::out(QStringLiteral("date: %1/%2/%3\ntime: %4:%5:%6\n")
                           .arg(m.box(Box::Text13a), m.box(Box::Text1a), m.box(Box::Text2a),
@@ -250,12 +258,14 @@ int readClockCommand(Manager &m, CliOperator &, const QStringList &)
     return statusOf(outcome);
 }
 
-int writeClockCommand(Manager &m, CliOperator &op, const QStringList &args)
+int writeClock(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     const QString value = args[0].trimmed();
     if (value.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0) {
         fillPcClock(m, QDateTime::currentDateTime());
-        return statusOf(writeClock(m));
+        return statusOf(::writeClock(m));
     }
     // The six fields go out as given; a typing slip would set the unit's
     // clock to a day that does not exist, so the value must be one.
@@ -275,85 +285,32 @@ int writeClockCommand(Manager &m, CliOperator &op, const QStringList &args)
     m.setBox(Box::Text14a, pair(3));
     m.setBox(Box::Text3a, pair(4));
     m.setBox(Box::Text4a, pair(5));
-    return statusOf(writeClock(m));
+    return statusOf(::writeClock(m));
 }
 
-int writeDelayCommand(Manager &m, CliOperator &, const QStringList &args)
+int writeDelay(CliContext &c, const QStringList &args)
 {
+    Manager &m = c.m;
     // As if typed into the box: the box's filter runs on the new text.
     m.setBox(Box::Text16rt, args[0]);
     filterDelay(m);
-    return statusOf(writeDelay(m));
+    return statusOf(::writeDelay(m));
 }
 
-int resetGz(Manager &m, CliOperator &op, const QStringList &)
+int resetGz(CliContext &c, const QStringList &)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     if (!headerFileComplete(m, op))
         return status::badInput;
-    return statusOf(resetZeroGain(m));
+    return statusOf(::resetZeroGain(m));
 }
 
-int headers(Manager &m, CliOperator &op, const QStringList &)
+int headers(CliContext &c, const QStringList &)
 {
+    Manager &m = c.m;
+    CliOperator &op = c.op;
     return printHeaderFile(m, op) ? status::done : status::badInput;
 }
 
-using Handler = std::function<int(Manager &, CliOperator &, const QStringList &)>;
-
-struct Entry
-{
-    const char *name;
-    Handler run;
-    bool usesHeaderFile;
-};
-
-const QList<Entry> &entries()
-{
-    static const QList<Entry> list{
-        {"download", download, false},
-        {"read-block", readBlockCommand, false},
-        {"read-all", readAll, true},
-        {"set-block", setBlockCommand, true},
-        {"set-all", setAllCommand, true},
-        {"reset-block", resetBlockCommand, true},
-        {"total-reset", totalResetCommand, true},
-        {"read-clock", readClockCommand, false},
-        {"write-clock", writeClockCommand, false},
-        {"write-delay", writeDelayCommand, false},
-        {"reset-gz", resetGz, true},
-        {"headers", headers, true},
-    };
-    return list;
-}
-
-const Entry *find(const QString &command)
-{
-    for (const Entry &e : entries())
-        if (command == QLatin1String(e.name))
-            return &e;
-    return nullptr;
-}
-
-} // namespace
-
-bool usesHeaderFile(const QString &command)
-{
-    const Entry *e = find(command);
-    return e && e->usesHeaderFile;
-}
-
-int runCommand(Manager &m, CliOperator &op, const QString &command, const QStringList &operands)
-{
-    const Entry *e = find(command);
-    if (!e)
-        return status::badInput;
-    const int before = op.messages();
-    const int result = e->run(m, op, operands);
-    // An exchange that ran to its end with a request the unit did not take
-    // (a wake-up answered with something other than "!") says so here when
-    // the operation itself had nothing to show.
-    if (result == status::notConnected && op.messages() == before && !terminal::interrupted())
-        op.error(QStringLiteral("marvolex-cli: incomplete: the unit answered a wake-up with something "
-                                "other than \"!\", and what that wake-up was for was skipped"));
-    return result;
-}
+} // namespace cmd

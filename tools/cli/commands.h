@@ -2,8 +2,7 @@
 
 #include <QStringList>
 
-class Manager;
-class CliOperator;
+struct CliContext;
 
 // Exit statuses of marvolex-cli.
 namespace status {
@@ -14,10 +13,20 @@ constexpr int cancelled = 3;    // the confirmation was refused
 constexpr int interrupted = 130;
 } // namespace status
 
-// One command of the command line, run on a Manager that has been started
-// (header file in place, block 1 in the editor boxes). Results go to standard
-// output, messages through the operator. Returns the exit status.
-int runCommand(Manager &m, CliOperator &op, const QString &command, const QStringList &operands);
-
-// Whether the command reads or writes the header file.
-bool usesHeaderFile(const QString &command);
+// The commands that run one of the window's operations with the unit, or
+// read the header file. Each returns the exit status; results go to standard
+// output, messages through the operator.
+namespace cmd {
+int download(CliContext &c, const QStringList &args);
+int readBlock(CliContext &c, const QStringList &args);
+int readAll(CliContext &c, const QStringList &args);
+int setBlock(CliContext &c, const QStringList &args);
+int setAll(CliContext &c, const QStringList &args);
+int resetBlock(CliContext &c, const QStringList &args);
+int totalReset(CliContext &c, const QStringList &args);
+int readClock(CliContext &c, const QStringList &args);
+int writeClock(CliContext &c, const QStringList &args);
+int writeDelay(CliContext &c, const QStringList &args);
+int resetGz(CliContext &c, const QStringList &args);
+int headers(CliContext &c, const QStringList &args);
+} // namespace cmd

@@ -3,6 +3,7 @@
 #include "arguments.h"
 #include "clioperator.h"
 #include "commands.h"
+#include "commandtable.h"
 #include "terminal.h"
 
 #include "core/manager.h"
@@ -127,11 +128,19 @@ int main(int argc, char *argv[])
     m.headerFile.setPath(args.headerFile.isEmpty()
                              ? HeaderFile::defaultPath()
                              : QDir::cleanPath(QDir::current().absoluteFilePath(args.headerFile)));
-    if (usesHeaderFile(args.command) && !prepareHeaderFile(m, op))
-        return status::badInput;
-
     terminal::catchInterrupts();
-    const int result = runCommand(m, op, args.command, args.operands);
+    const Command *command = findCommand(args.command);
+    if (command->usesHeaderFile && !prepareHeaderFile(m, op))
+        return status::badInput;
+    CliContext context{m, op, args};
+    const int before = op.messages();
+    const int result = command->run(context, args.operands);
+    // An exchange that ran to its end with a request the unit did not take
+    // (a wake-up answered with something other than "!") says so here when
+    // the operation itself had nothing to show.
+    if (result == status::notConnected && op.messages() == before && !terminal::interrupted())
+        op.error(QStringLiteral("marvolex-cli: incomplete: the unit answered a wake-up with something "
+                                "other than \"!\", and what that wake-up was for was skipped"));
     std::fflush(stdout);
     if (terminal::interrupted()) {
         op.error(QStringLiteral("marvolex-cli: interrupted"));

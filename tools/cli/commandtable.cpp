@@ -1,0 +1,41 @@
+#include "commandtable.h"
+
+#include "commands.h"
+
+const QList<Command> &commandTable()
+{
+    static const QList<Command> table{
+        {"download", "BLOCK FOLDER", 2, 2,
+         "download block BLOCK (1 to 30) into FOLDER (created when missing);\n"
+         "prints the paths of the files written",
+         false, cmd::download},
+        {"read-block", "BLOCK", 1, 1, "print the header of block BLOCK as the unit holds it", false,
+         cmd::readBlock},
+        {"read-all", "", 0, 0, "read the 30 headers from the unit into the header file; print them",
+         true, cmd::readAll},
+        {"set-block", "BLOCK", 1, 1, "program record BLOCK of the header file into the unit", true,
+         cmd::setBlock},
+        {"set-all", "", 0, 0, "program the 30 records of the header file into the unit", true,
+         cmd::setAll},
+        {"reset-block", "BLOCK", 1, 1, "clear block BLOCK (default header, here and in the unit)",
+         true, cmd::resetBlock},
+        {"total-reset", "", 0, 0, "clear all 30 blocks", true, cmd::totalReset},
+        {"read-clock", "", 0, 0, "print the unit's clock", false, cmd::readClock},
+        {"write-clock", "YYMMDDhhmmss|now", 1, 1,
+         "set the unit's clock to that time, or to this computer's", false, cmd::writeClock},
+        {"write-delay", "N", 1, 1, "set the delay of the automatic cycle (3 to 9)", false,
+         cmd::writeDelay},
+        {"reset-gz", "", 0, 0, "set the default zero and gain in all 30 blocks", true, cmd::resetGz},
+        {"headers", "", 0, 0, "print the header file's 30 records (no unit needed)", true,
+         cmd::headers},
+    };
+    return table;
+}
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &c : commandTable())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
