@@ -101,17 +101,19 @@ QWidget *SurveyView::buildHeader()
         value->setFont(f);
         grid->addWidget(caption, row, col, Qt::AlignRight);
         grid->addWidget(value, row, col + 1);
+        grid->setColumnMinimumWidth(col + 1, 110);
     }
+    grid->setColumnStretch(10, 1);
     auto *downloaded = new QLabel(QStringLiteral("Downloaded: ") + downloadedText(m_survey), box);
     downloaded->setObjectName(QStringLiteral("downloaded"));
-    grid->addWidget(downloaded, 2, 0, 1, 10);
+    grid->addWidget(downloaded, 2, 0, 1, 11);
     auto *verdictLabel = new QLabel(verdict(m_survey, m_flags), box);
     verdictLabel->setObjectName(QStringLiteral("verdict"));
     verdictLabel->setWordWrap(true);
     verdictLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (faultCount(m_flags) > 0)
         verdictLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
-    grid->addWidget(verdictLabel, 3, 0, 1, 10);
+    grid->addWidget(verdictLabel, 3, 0, 1, 11);
     return box;
 }
 
