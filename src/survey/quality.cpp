@@ -156,7 +156,8 @@ void checkSpikes(const Survey &s, int channels, QList<QualityFlag> &flags)
             QList<double> around;
             int above = 0, below = 0;
             for (qsizetype q = std::max<qsizetype>(0, p - 2); q < std::min(present.size(), p + 3); ++q) {
-                const int apart = present[q]->index - line.index;
+                // Lines apart, by depth: an imported survey need not number its lines.
+                const int apart = int(std::lround((line.depth - present[q]->depth) / s.step()));
                 if (q == p || std::abs(apart) > 2)
                     continue;
                 around << present[q]->reading(c).value();

@@ -43,6 +43,14 @@ void TestQuality::flags_data()
         << QByteArray("0505") << QByteArray("1") << QByteArray("4")
         << Edit([](Survey &s) { setReading(s, 10, 6, -9000); })
         << QStringList{QStringLiteral("spike at 40.5 m S7 (-9000)")};
+    QTest::newRow("spike, lines not numbered (an import)")
+        << QByteArray("0505") << QByteArray("0") << QByteArray("2")
+        << Edit([](Survey &s) {
+               for (SurveyLine &l : s.lines)
+                   l.index = 0;
+               setReading(s, 26, 0, 12000);
+           })
+        << QStringList{QStringLiteral("spike at 37.5 m S1 (+12000)")};
     QTest::newRow("spike next to a missing line")
         << QByteArray("0505") << QByteArray("0") << QByteArray("2")
         << Edit([](Survey &s) { dropLine(s, 27); setReading(s, 26, 1, 15000); })
