@@ -1,5 +1,7 @@
 #include "boxes.h"
 
+#include "headers/blockheader.h"
+
 namespace {
 
 struct BoxInfo {
@@ -54,7 +56,12 @@ Boxes::Boxes(QObject *parent) : QObject(parent)
 
 void Boxes::setText(Box box, const QString &text)
 {
-    const QString cut = text.left(boxLimit(box));
+    // What the header file and the unit cannot hold never gets in (the
+    // window refuses it as it is typed). Text1 and Text17 only show paths
+    // and addresses.
+    QString cut = text.left(boxLimit(box));
+    if (box != Box::Text1 && box != Box::Text17 && !storableText(cut))
+        cut.removeIf([](QChar c) { return !storableText(QStringView(&c, 1)); });
     QString &slot = m_text[size_t(box)];
     if (slot == cut)
         return;

@@ -1,8 +1,17 @@
 #include "manager.h"
 
+#include "settings/settings.h"
+
 Manager::Manager(Port &port, Operator &op, QObject *parent)
     : QObject(parent), m_port(port), m_op(op), m_session(port, ticker, op)
 {
+    // The delay box holds a delay or nothing: every change of it, typed or
+    // put there by the program, goes through its filter. Setting the box
+    // again finds nothing more to change.
+    connect(&boxes, &Boxes::changed, this, [this](Box b, const QString &) {
+        if (b == Box::Text16rt)
+            filterDelay(*this);
+    });
 }
 
 void Manager::setDownloadEnabled(bool on)

@@ -107,7 +107,19 @@ QByteArray textToBytes(const QString &text)
         else if (u < 0x100)
             out += char(u);
         else
-            out += '?'; // not representable in the single-byte character set
+            out += '?'; // not representable: boxes refuse such characters
     }
     return out;
+}
+
+bool storableText(QStringView text)
+{
+    for (QChar qc : text) {
+        const char16_t u = qc.unicode();
+        const bool standIn = (u >= controlPictures && u < controlPictures + 0x20) || u == deletePicture
+            || (u >= c1Base + 0x80 && u < c1Base + 0xA0);
+        if (u >= 0x100 && !standIn)
+            return false;
+    }
+    return true;
 }

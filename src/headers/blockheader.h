@@ -47,3 +47,5 @@ BlockHeader defaultHeader(int n);
 // same byte when stored.
 QString bytesToText(const QByteArray &bytes);
 QByteArray textToBytes(const QString &text);
+// Whether every character has a byte: Latin-1 and the stand-ins above.
+bool storableText(QStringView text);

@@ -8,6 +8,7 @@
 #include "download/download.h"
 #include "download/readback.h"
 #include "headers/editor.h"
+#include "headers/blockheader.h"
 #include "headers/editorio.h"
 #include "headers/headerfile.h"
 #include "headers/programming.h"
@@ -32,6 +33,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QUrl>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +57,18 @@ QLabel *title(const QString &text, QWidget *parent)
     l->setFont(f);
     return l;
 }
+
+// Refuses, as they are typed, characters the header file and the unit cannot
+// hold (one byte each, Latin-1).
+class StorableTextValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return storableText(input) ? Acceptable : Invalid;
+    }
+};
 
 } // namespace
 
@@ -382,15 +396,15 @@ void MainWindow::bindBoxes()
         if (!e)
             continue;
         e->setText(boxes.text(b));
+        e->setValidator(new StorableTextValidator(e));
         connect(e, &QLineEdit::textEdited, &boxes, [&boxes, b](const QString &t) { boxes.setText(b, t); });
         e->installEventFilter(this);
     }
-    connect(&boxes, &Boxes::changed, this, [this](Box b, const QString &t) {
+    connect(&boxes, &Boxes::changed, this, [this, &boxes](Box b, const QString &) {
+        // What the box holds now: a filter may have changed it again since.
         QLineEdit *e = m_boxes[size_t(b)];
-        if (e && e->text() != t)
-            e->setText(t);
-        if (b == Box::Text16rt)
-            filterDelay(*m_manager);
+        if (e && e->text() != boxes.text(b))
+            e->setText(boxes.text(b));
     });
 }
 
@@ -402,6 +416,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const QString name = e->objectName();
     Manager &m = *m_manager;
     if (event->type() == QEvent::FocusOut) {
+        // While an exchange runs the boxes are read-only and their checks
+        // wait: a message box must not come between "!" and the command.
+        if (m.running())
+            return false;
         // A message box or another window taking the focus is not the operator
         // leaving the box: only a move within the window runs its check.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
@@ -458,6 +476,12 @@ void MainWindow::connectButtons()
     on("Command1", [&m] { stepDownloadBlock(m, 1); }, false);
     on("Command2", [&m] { stepDownloadBlock(m, -1); }, false);
     on("Command10", [this] { openFolderWindow(); }, false);
+    // What a running operation reads: the port, the folder, the download
+    // block and the clock boxes. They wait for it to end.
+    for (const char *name : {"pcClock", "Command1", "Command2", "Command10"})
+        m_lockedWhileRunning << findChild<QWidget *>(QLatin1String(name));
+    for (QAbstractButton *r : m_portGroup->buttons())
+        m_lockedWhileRunning << r;
     on("Command11", [this] { openAboutWindow(); }, false);
     on("Command12", [this] { openHelp(); }, false);
 
@@ -473,8 +497,6 @@ void MainWindow::load()
     Manager &m = *m_manager;
     m.downloadBlock = 1;
     m.currentBlock = 1;
-    for (const char *name : {"sscommand9", "sscommand10", "sscommand6", "Command3", "Command6", "Command7"})
-        findChild<QPushButton *>(QLatin1String(name))->setEnabled(true);
     m.setBox(Box::Text2, QStringLiteral("01"));
     m.headerFile.setPath(m_headerFilePath.isEmpty() ? HeaderFile::defaultPath() : m_headerFilePath);
     m_portGroup->button(0)->click();
@@ -497,6 +519,10 @@ void MainWindow::updateEnabled()
     for (QPushButton *b : m_unitButtons)
         b->setEnabled(idle);
     m_downloadOk->setEnabled(idle && m_manager->downloadEnabled());
+    for (QWidget *w : m_lockedWhileRunning)
+        w->setEnabled(idle);
+    if (m_folderWindow)
+        m_folderWindow->setEnabled(idle);
     // What an exchange sends is taken from the boxes: they wait for it to end.
     for (int i = 0; i < boxCount; ++i) {
         const Box b = Box(i);
@@ -509,6 +535,7 @@ void MainWindow::openFolderWindow()
 {
     if (!m_folderWindow) {
         m_folderWindow = new FolderWindow(this);
+        m_folderWindow->setEnabled(!m_manager->running());
         connect(m_folderWindow, &FolderWindow::chosen, this, [this](const QString &folder) {
             m_manager->downloadFolder = folder;
             m_manager->setDownloadEnabled(true);

@@ -74,6 +74,7 @@ private:
     QButtonGroup *m_portGroup = nullptr;
     QList<QPushButton *> m_unitButtons; // talk to the unit or the header file
     QPushButton *m_downloadOk = nullptr;
+    QList<QWidget *> m_lockedWhileRunning; // disabled while an exchange runs
     bool m_loaded = false;
 
     QPointer<FolderWindow> m_folderWindow;

@@ -132,8 +132,8 @@ void DelayTest::writesDelay()
 
 void DelayTest::refusedValue_data()
 {
-    // What the box may hold when "Write" is pressed; the filter has not run
-    // on the last three (a front end that set the box directly).
+    // What a front end may put into the box before "Write" is pressed: the
+    // box's filter takes whatever is not a delay, and Write refuses the rest.
     QTest::addColumn<QString>("field");
     QTest::newRow("empty") << "";
     QTest::newRow("2") << "2";
@@ -152,7 +152,7 @@ void DelayTest::refusedValue()
     QCOMPARE(rig.op.notices, QStringList{text::delayIncorrect});
     QVERIFY(rig.op.alerts.isEmpty());   // no icon: a plain notice
     QCOMPARE(rig.op.busyShown, 0);      // the port was never opened
-    QCOMPARE(rig.m.box(Box::Text16rt), field);
+    QCOMPARE(rig.m.box(Box::Text16rt), QString());
 }
 
 void DelayTest::noUnit()

@@ -38,6 +38,8 @@ private slots:
     void boxesHaveTheirLimits();
     void tabsKeepWhatWasTyped();
     void portOptionsSetThePortNumber();
+    void boxesRefuseWhatTheFileCannotHold();
+    void noFocusChecksDuringAnExchange();
     void busyIndicatorAndOneExchangeAtATime();
     void splashShowsVersionThenCloses();
     void folderWindowOkSetsFolderAndEnablesDownload();
@@ -184,6 +186,40 @@ void MainWindowTest::tabsKeepWhatWasTyped()
     QCOMPARE(child<QLineEdit>("Text4")->text(), QStringLiteral("CANTIERE"));
 }
 
+void MainWindowTest::boxesRefuseWhatTheFileCannotHold()
+{
+    auto *client = child<QLineEdit>("Text3");
+    client->clear();
+    for (QChar c : QString::fromUtf8("R\u20ACO\u0416S\u00C0"))
+        QTest::sendKeyEvent(QTest::Click, client, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    // the euro sign and the Cyrillic letter have no byte; "À" has one
+    QCOMPARE(client->text(), QString::fromUtf8("ROS\u00C0"));
+    QCOMPARE(m_window->manager().box(Box::Text3), QString::fromUtf8("ROS\u00C0"));
+    // nor does the program let them in
+    m_window->manager().setBox(Box::Text4, QString::fromUtf8("A\u4E2DB"));
+    QCOMPARE(m_window->manager().box(Box::Text4), QStringLiteral("AB"));
+}
+
+void MainWindowTest::noFocusChecksDuringAnExchange()
+{
+    ModalAnswerer answers;
+    auto *readout = child<QLineEdit>("Text10");
+    auto *site = child<QLineEdit>("Text4");
+    m_window->activateWindow();
+    readout->setFocus(Qt::OtherFocusReason);
+    m_window->manager().setBox(Box::Text10, QStringLiteral("7"));
+    {
+        Manager::Exclusive running(m_window->manager());
+        site->setFocus(Qt::TabFocusReason);
+        QCOMPARE(m_window->manager().box(Box::Text10), QStringLiteral("7"));
+    }
+    // once idle, leaving the box runs its check again
+    readout->setFocus(Qt::OtherFocusReason);
+    site->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_window->manager().box(Box::Text10), QStringLiteral("07"));
+    QVERIFY(answers.texts.isEmpty());
+}
+
 void MainWindowTest::portOptionsSetThePortNumber()
 {
     child<QTabBar>("TabStrip1")->setCurrentIndex(2);
@@ -207,9 +243,13 @@ void MainWindowTest::busyIndicatorAndOneExchangeAtATime()
         for (const char *name : {"Command3", "Command6", "sscommand10", "command3d1", "ssCommand3", "Command13"})
             QVERIFY2(!child<QPushButton>(name)->isEnabled(), name);
         QVERIFY(child<QPushButton>("Command11")->isEnabled()); // About stays
-        QVERIFY(child<QPushButton>("Command10")->isEnabled()); // Folder stays
+        // what a running operation reads waits for it to end
+        for (const char *name : {"Command10", "Command1", "Command2", "pcClock", "ssOption1_0", "ssOption1_3"})
+            QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
         QVERIFY(child<QLineEdit>("Text3")->isReadOnly());
     }
+    for (const char *name : {"Command10", "Command1", "Command2", "pcClock", "ssOption1_0", "ssOption1_3"})
+        QVERIFY2(child<QWidget>(name)->isEnabled(), name);
     QVERIFY(child<QPushButton>("Command3")->isEnabled());
     QVERIFY(child<QPushButton>("command3d1")->isEnabled());
     QVERIFY(!child<QLineEdit>("Text3")->isReadOnly());

@@ -291,9 +291,8 @@ int writeClock(CliContext &c, const QStringList &args)
 int writeDelay(CliContext &c, const QStringList &args)
 {
     Manager &m = c.m;
-    // As if typed into the box: the box's filter runs on the new text.
+    // As if typed into the box: its filter takes what is not a delay.
     m.setBox(Box::Text16rt, args[0]);
-    filterDelay(m);
     return statusOf(::writeDelay(m));
 }
 
