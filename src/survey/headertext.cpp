@@ -57,3 +57,10 @@ QString downloadedText(const Survey &s)
         return QStringLiteral("not known");
     return s.downloadedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
+
+QString archivedSurveyName(qint64 id, const Survey &s)
+{
+    return QStringLiteral("survey %1 (%2 %3)")
+        .arg(id)
+        .arg(pairs(field(s, F::date), u'/'), pairs(field(s, F::time), u':'));
+}

@@ -21,3 +21,6 @@ QString surveyTitle(const Survey &survey);
 
 // When the survey was downloaded, in local time; "not known" for an import.
 QString downloadedText(const Survey &survey);
+
+// An archived survey by its id and when it was made: "survey 12 (13/05/24 10:45:07)".
+QString archivedSurveyName(qint64 id, const Survey &survey);

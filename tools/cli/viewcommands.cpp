@@ -38,19 +38,6 @@ std::optional<Survey> loadSurvey(CliContext &c, Archive &archive, qint64 id)
     return s;
 }
 
-// "survey 12 (13/05/24 10:45:07)"
-QString surveyName(qint64 id, const Survey &s)
-{
-    QString date, time;
-    for (const HeaderItem &item : headerItems(s)) {
-        if (item.caption == QLatin1String("Date"))
-            date = item.value;
-        else if (item.caption == QLatin1String("Time"))
-            time = item.value;
-    }
-    return QStringLiteral("survey %1 (%2 %3)").arg(id).arg(date, time);
-}
-
 // The baseline for survey `id`: BASE_ID when given, otherwise the tube's.
 // Nothing when there is none; `baseId` 0 then, with no message when the
 // tube simply has no baseline.
@@ -128,7 +115,7 @@ int compare(CliContext &c, const QStringList &args)
         return status::badInput;
     }
     const Comparison cmp = compareSurveys(*s, *base, archive.probeConstant(TubeKey::of(*s)));
-    terminal::out(QStringLiteral("%1 against %2\n").arg(surveyName(id, *s), surveyName(baseId, *base))
+    terminal::out(QStringLiteral("%1 against %2\n").arg(archivedSurveyName(id, *s), archivedSurveyName(baseId, *base))
                   + comparisonTable(cmp));
     return status::done;
 }
@@ -149,7 +136,7 @@ int report(CliContext &c, const QStringList &args)
     bool failed = false;
     if (const auto base = baselineOf(c, archive, *s, id, {}, &baseId, &failed)) {
         in.comparison = compareSurveys(*s, *base, archive.probeConstant(TubeKey::of(*s)));
-        in.baselineText = surveyName(baseId, *base);
+        in.baselineText = archivedSurveyName(baseId, *base);
     } else if (failed) {
         return status::badInput;
     }
