@@ -37,7 +37,6 @@ public:
     // Puts text into the box, cut to the box's limit.
     void setText(Box box, const QString &text);
 
-    QString operator[](Box box) const { return text(box); }
 
 signals:
     void changed(Box box, const QString &text);

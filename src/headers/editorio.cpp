@@ -1,6 +1,7 @@
 #include "editorio.h"
 
 #include "headerfields.h"
+#include "headerfileerrors.h"
 
 #include "core/manager.h"
 
@@ -52,6 +53,7 @@ void startHeaders(Manager &m)
 {
     m.currentBlock = 1;
     m.setBox(Box::Text2, twoDigits(1));
-    writeDefaultHeaders(m);
+    if (!writeDefaultHeaders(m))
+        reportHeaderFileUnwritable(m);
     loadEditorHeader(m, 1, Fields::All);
 }

@@ -11,9 +11,19 @@ bool validRecord(int n) { return n >= 1 && n <= HeaderFile::records; }
 qint64 recordOffset(int n) { return qint64(n - 1) * BlockHeader::size; }
 } // namespace
 
+QString HeaderFile::notRegular() const
+{
+    const QFileInfo info(m_path);
+    if (m_path.isEmpty())
+        return QStringLiteral("no path");
+    if (!info.exists() || info.isFile())
+        return {};
+    return info.isDir() ? QStringLiteral("is a folder") : QStringLiteral("is not a regular file");
+}
+
 bool HeaderFile::read(int n, BlockHeader &h) const
 {
-    if (!validRecord(n))
+    if (!validRecord(n) || !notRegular().isEmpty())
         return false;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
@@ -29,7 +39,7 @@ bool HeaderFile::read(int n, BlockHeader &h) const
 
 bool HeaderFile::write(int n, const BlockHeader &h) const
 {
-    if (!validRecord(n))
+    if (!validRecord(n) || !notRegular().isEmpty())
         return false;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadWrite))
@@ -45,6 +55,8 @@ bool HeaderFile::write(int n, const BlockHeader &h) const
 
 bool HeaderFile::writeDefaults() const
 {
+    if (!notRegular().isEmpty())
+        return false;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadWrite))
         return false;

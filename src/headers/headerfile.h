@@ -26,6 +26,11 @@ public:
     // opening; the file is created when missing and never truncated.
     bool writeDefaults() const;
 
+    // Why the path cannot be a header file, or empty when it can: only a
+    // regular file (or none yet) is opened, so a folder, a device or a named
+    // pipe is never read or written (a pipe would block the program).
+    QString notRegular() const;
+
     // Where "intestazione" lives: the program's own folder, or the per-user
     // application data folder when the program's folder cannot be written.
     static QString defaultPath();

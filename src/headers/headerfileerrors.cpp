@@ -14,12 +14,18 @@ QString shownPath(const Manager &m)
 
 void reportHeaderFileUnreadable(Manager &m)
 {
-    m.op().alert(QStringLiteral("Attention: the header file %1 cannot be read").arg(shownPath(m)));
+    m.op().alert(headerFileMessage(m, QStringLiteral("cannot be read")));
 }
 
 void reportHeaderFileUnwritable(Manager &m)
 {
-    m.op().alert(QStringLiteral("Attention: the header file %1 cannot be written").arg(shownPath(m)));
+    m.op().alert(headerFileMessage(m, QStringLiteral("cannot be written")));
+}
+
+QString headerFileMessage(const Manager &m, const QString &what)
+{
+    const QString why = m.headerFile.notRegular();
+    return QStringLiteral("Attention: the header file %1 %2").arg(shownPath(m), why.isEmpty() ? what : why);
 }
 
 bool allHeaderRecordsReadable(const Manager &m)

@@ -5,6 +5,7 @@
 #include "core/operator.h"
 #include "headers/commands.h"
 #include "headers/editorio.h"
+#include "headers/headerfileerrors.h"
 
 #include <QCoreApplication>
 
@@ -44,10 +45,12 @@ Outcome resetBlock(Manager &m)
     if (!m.op().confirm(text::memoryLost))
         return Outcome::Cancelled;
 
-    s.begin(m.portNumber);
     // The PC's copy is reset first, so it is reset even when the unit is not
-    // there. A header file that cannot be written is passed over.
-    m.headerFile.write(n, defaultHeader(n));
+    // there. A header file that cannot be written is reported, and the unit
+    // is reset all the same.
+    if (!m.headerFile.write(n, defaultHeader(n)))
+        reportHeaderFileUnwritable(m);
+    s.begin(m.portNumber);
     showDefault(m, n, Fields::HeaderOnly);
     const QByteArray command = *headerWriteCommand(m, n);
 
@@ -80,9 +83,10 @@ Outcome totalReset(Manager &m)
     if (!m.op().confirm(text::memoryLost))
         return Outcome::Cancelled;
 
-    s.begin(m.portNumber);
     // All 30 records are reset before the unit is contacted.
-    writeDefaultHeaders(m);
+    if (!writeDefaultHeaders(m))
+        reportHeaderFileUnwritable(m);
+    s.begin(m.portNumber);
 
     bool complete = true;
     for (int n = 1; n <= HeaderFile::records; ++n) {

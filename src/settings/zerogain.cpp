@@ -4,6 +4,7 @@
 #include "core/operator.h"
 #include "headers/blockheader.h"
 #include "headers/editorio.h"
+#include "headers/headerfileerrors.h"
 #include "headers/headerfile.h"
 
 #include <QCoreApplication>
@@ -47,8 +48,10 @@ Outcome resetZeroGain(Manager &m)
     SerialSession &s = m.session();
 
     // The editor is stored as the block it shows before anything is asked.
-    // A header file that cannot be written is passed over.
-    saveEditorHeader(m, Fields::All);
+    // A header file that cannot be written is reported; the unit's zero and
+    // gain can be reset all the same.
+    if (!saveEditorHeader(m, Fields::All))
+        reportHeaderFileUnwritable(m);
     if (!m.op().confirm(text::defaultZeroGain))
         return Outcome::Cancelled;
 

@@ -16,7 +16,6 @@ public:
     explicit FolderWindow(QWidget *parent = nullptr, const QString &startFolder = {});
 
     static QString defaultStartFolder();
-    QString startFolder() const { return m_start; }
     // The folder the tree points at.
     QString currentFolder() const;
     void setCurrentFolder(const QString &path);

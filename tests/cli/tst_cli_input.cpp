@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class CliInputTest : public QObject
 {
     Q_OBJECT
@@ -236,6 +238,13 @@ void CliInputTest::unusableHeaderFilePath()
     r = runCli({"set-all", "--yes", "--header-file", dir.path(), "--port", m_sim.device()});
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains("is a folder"), qPrintable(r.describe()));
+
+    // a named pipe would block the first read for ever
+    const QString pipe = dir.filePath("pipe");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    r = runCli({"set-all", "--yes", "--header-file", pipe, "--port", m_sim.device()});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("is not a regular file"), qPrintable(r.describe()));
     QCOMPARE(m_sim.received(), QByteArray());
 }
 

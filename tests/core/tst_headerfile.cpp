@@ -7,8 +7,11 @@
 #include "headers/editorio.h"
 #include "headers/headerfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 QByteArray fileBytes(const QString &path)
@@ -39,6 +42,8 @@ private slots:
     void unreadableFileLeavesWorkingHeader();
     void everyByteSurvivesTheBoxes();
     void boxesCutToTheirLimits();
+    void onlyARegularFileIsOpened_data();
+    void onlyARegularFileIsOpened();
 };
 
 void HeaderFileTest::startWithoutFile()
@@ -252,3 +257,35 @@ void HeaderFileTest::boxesCutToTheirLimits()
 
 QTEST_GUILESS_MAIN(HeaderFileTest)
 #include "tst_headerfile.moc"
+
+void HeaderFileTest::onlyARegularFileIsOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("named pipe") << "fifo" << "is not a regular file";
+    QTest::newRow("folder") << "folder" << "is a folder";
+}
+
+void HeaderFileTest::onlyARegularFileIsOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    Rig rig;
+    const QString path = rig.dir.filePath(QStringLiteral("not-a-file"));
+    if (kind == u"fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+    rig.m.headerFile.setPath(path);
+    rig.op.alerts.clear();
+
+    // A pipe would block the first open for ever: the start-up, a save and a
+    // read all refuse it and say so.
+    startHeaders(rig.m);
+    QCOMPARE(rig.op.alerts.size(), 1);
+    QVERIFY2(rig.op.alerts.first().contains(QDir::toNativeSeparators(path)), qPrintable(rig.op.alerts.first()));
+    QVERIFY2(rig.op.alerts.first().endsWith(message), qPrintable(rig.op.alerts.first()));
+    BlockHeader h;
+    QVERIFY(!rig.m.headerFile.read(1, h));
+    QVERIFY(!saveEditorHeader(rig.m, Fields::All));
+}

@@ -5,6 +5,8 @@
 #include "core/operator.h"
 #include "reset/reset.h"
 
+#include <QDir>
+
 class ResetBlockTest : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,7 @@ private slots:
     void resetsBlock_data();
     void resetsBlock();
     void noUnitStillResetsTheFile();
+    void unwritableHeaderFileIsReportedAndTheUnitStillReset();
     void firstWakeUpNotReadySkipsOnlyTheHeader();
     void silentAtClosingKeepsTheBlock();
     void refusedBeforeAnythingChanges_data();
@@ -99,6 +102,26 @@ void ResetBlockTest::noUnitStillResetsTheFile()
     QCOMPARE(channelTexts(rig), channels);
     // The boxes hold block 7's header, and a later save must store them there.
     QCOMPARE(m.currentBlock, 7);
+}
+
+void ResetBlockTest::unwritableHeaderFileIsReportedAndTheUnitStillReset()
+{
+    START_SIM(sim);
+    Rig rig(sim.device());
+    // a folder where the header file should be: nothing can be written
+    const QString folder = rig.dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkdir(folder));
+    rig.m.headerFile.setPath(folder);
+    rig.m.setBox(Box::Text2, "03");
+
+    QCOMPARE(resetBlock(rig.m), Outcome::Done);
+
+    QCOMPARE(rig.op.alerts.size(), 1);
+    QVERIFY2(rig.op.alerts.first().startsWith("Attention: the header file ")
+                 && rig.op.alerts.first().endsWith(" is a folder"),
+             qPrintable(rig.op.alerts.first()));
+    QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", defaultHeaderCommand(3), "}", "b000F500\r"}));
+    QVERIFY(!rig.op.busy);
 }
 
 void ResetBlockTest::firstWakeUpNotReadySkipsOnlyTheHeader()

@@ -163,7 +163,6 @@ int download(CliContext &c, const QStringList &args)
     m.downloadBlock = n;
     m.setBox(Box::numblocco, twoDigits(n));
     m.downloadFolder = folder;
-    m.setDownloadEnabled(true);
 
     // A download with skipped lines or files that could not be put in place
     // says so itself, with the counts, and ends Incomplete.

@@ -9,6 +9,7 @@
 #include "core/manager.h"
 #include "headers/editorio.h"
 #include "headers/headerfile.h"
+#include "headers/headerfileerrors.h"
 #include "link/portnames.h"
 #include "link/qtserialport.h"
 
@@ -64,8 +65,8 @@ bool prepareHeaderFile(Manager &m, CliOperator &op)
 {
     const QString path = m.headerFile.path();
     const QString shown = QDir::toNativeSeparators(path);
-    if (QFileInfo(path).isDir()) {
-        op.error(QStringLiteral("Attention: the header file %1 is a folder").arg(shown));
+    if (!m.headerFile.notRegular().isEmpty()) {
+        op.error(headerFileMessage(m, {}));
         return false;
     }
     if (!QFileInfo::exists(path)) {
