@@ -12,6 +12,8 @@ class PortNames
 public:
     QString device(int n) const;
     void map(int n, const QString &device) { m_map[n] = device; }
+    void unmap(int n) { m_map.remove(n); }
+    bool isMapped(int n) const { return m_map.contains(n); }
 
     // Takes "n=DEVICE" as given after --port; false with a message when malformed.
     bool parse(const QString &arg, QString *error);

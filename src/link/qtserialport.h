@@ -22,6 +22,8 @@ public:
 
     QString device() const { return m_names.device(m_number); }
     QString deviceFor(int n) const { return m_names.device(n); }
+    // Which device each option opens from the next open on.
+    void setNames(const PortNames &names) { m_names = names; }
 
 private:
     PortNames m_names;

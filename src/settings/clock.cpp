@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "clockcheck.h"
 #include "core/manager.h"
 #include "core/operator.h"
 #include "headers/blockheader.h"
@@ -46,15 +47,16 @@ Outcome writeClock(Manager &m)
     if (!guard)
         return Outcome::Busy;
 
+    // A clock the unit cannot keep (an empty field, 30 February, 25:00) is
+    // refused before anything is asked or sent.
+    if (const QString problem = clockFieldsProblem(m); !problem.isEmpty()) {
+        m.op().alert(problem);
+        return Outcome::BadInput;
+    }
     if (!m.op().confirm(text::activateClock))
         return Outcome::Cancelled;
-    // Without a day or an hour there is nothing to set; the other fields go
-    // out as they stand.
-    if (m.box(Box::Text13a).isEmpty() || m.box(Box::Text14a).isEmpty())
-        return Outcome::BadInput;
 
-    // Built before the wait for the unit, from the fields exactly as typed:
-    // not filled up, not trimmed.
+    // Built before the wait for the unit, from the checked fields.
     QByteArray command = QByteArrayLiteral("G");
     for (Box b : wireOrder)
         command += textToBytes(m.box(b));

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <utility>
+
 GuiOperator::GuiOperator(QWidget *window, QWidget *busyFrame, QProgressBar *progressBar)
     : m_window(window), m_busy(busyFrame), m_progress(progressBar)
 {
@@ -11,6 +13,7 @@ GuiOperator::GuiOperator(QWidget *window, QWidget *busyFrame, QProgressBar *prog
 
 void GuiOperator::alert(const QString &text)
 {
+    m_lastAlert = text;
     QMessageBox box(QMessageBox::Critical, text::appTitle, text, QMessageBox::Ok, m_window);
     box.setObjectName(QStringLiteral("alert"));
     box.exec();
@@ -55,4 +58,9 @@ void GuiOperator::progress(int done, int total)
     m_progress->setVisible(true);
     m_progress->setRange(0, total);
     m_progress->setValue(qMin(done, total));
+}
+
+QString GuiOperator::takeLastAlert()
+{
+    return std::exchange(m_lastAlert, QString());
 }

@@ -20,8 +20,13 @@ public:
     void setBusy(bool busy) override;
     void progress(int done, int total) override;
 
+    // The text of the last error box shown since the last call, for the
+    // status line.
+    QString takeLastAlert();
+
 private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_busy;
     QPointer<QProgressBar> m_progress;
+    QString m_lastAlert;
 };

@@ -1,3 +1,4 @@
+#include "logo.h"
 #include "mainwindow.h"
 #include "preloader.h"
 
@@ -5,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <cstdio>
 #include <memory>
 
@@ -14,6 +16,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("marvoLEX Manager"));
     QApplication::setApplicationVersion(QStringLiteral(MARVOLEX_VERSION));
     QApplication::setOrganizationName(QStringLiteral("marvoLEX"));
+    QApplication::setWindowIcon(logoIcon());
+    // The desktop entry's name, so the desktop ties the window to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.marvolex.manager"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Communication Software with marvoLEX readout unit"));
@@ -38,6 +43,10 @@ int main(int argc, char *argv[])
         }
     }
     options.headerFilePath = parser.value(headerFile);
+    // The user's own settings store (the registry on Windows, a file under
+    // ~/.config elsewhere).
+    QSettings settings;
+    options.settings = &settings;
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "marvolex-manager: unexpected argument \"%s\"; try --help\n",
                      qPrintable(parser.positionalArguments().first()));
@@ -49,7 +58,14 @@ int main(int argc, char *argv[])
     std::unique_ptr<MainWindow> window;
     auto showMain = [&] {
         window = std::make_unique<MainWindow>(options);
-        window->resize(860, 560);
+        if (!window->restoreWindowGeometry()) {
+            // The usual size, or the screen's when that is smaller (a large
+            // scale factor): the pages scroll.
+            QSize size(860, 560);
+            if (QScreen *s = window->screen())
+                size = size.boundedTo(s->availableGeometry().size() - QSize(40, 60));
+            window->resize(size);
+        }
         window->show();
     };
     if (parser.isSet(noSplash)) {

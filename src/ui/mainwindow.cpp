@@ -3,6 +3,9 @@
 #include "aboutwindow.h"
 #include "folderwindow.h"
 #include "guioperator.h"
+#include "helpwindow.h"
+#include "logo.h"
+#include "portchooser.h"
 
 #include "core/manager.h"
 #include "download/download.h"
@@ -21,15 +24,19 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
 #include <QUrl>
@@ -58,6 +65,22 @@ QLabel *title(const QString &text, QWidget *parent)
     return l;
 }
 
+// A page that scrolls when the screen is too small for it (a large scale
+// factor on a small display) instead of pushing the window off the screen.
+QScrollArea *scrolling(QWidget *page, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 // Refuses, as they are typed, characters the header file and the unit cannot
 // hold (one byte each, Latin-1).
 class StorableTextValidator : public QValidator
@@ -73,16 +96,33 @@ public:
 } // namespace
 
 MainWindow::MainWindow(const Options &options, QWidget *parent)
-    : QWidget(parent), m_headerFilePath(options.headerFilePath)
+    : QWidget(parent), m_headerFilePath(options.headerFilePath), m_remembered(options.settings),
+      m_commandLinePorts(options.ports), m_listPorts(options.listPorts), m_openUrl(options.openUrl)
 {
+    initUiResources();
     setObjectName(QStringLiteral("Scaricodati"));
     setWindowTitle(text::appTitle);
+    setWindowIcon(logoIcon());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!m_listPorts)
+        m_listPorts = availablePortEntries;
+    if (!m_openUrl)
+        m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
     m_port = std::make_unique<QtSerialPort>(options.ports);
 
-    auto *root = new QHBoxLayout(this);
-    root->addWidget(buildControlPanel());
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *root = new QHBoxLayout;
+    root->setContentsMargins(9, 9, 9, 9);
+    outer->addLayout(root, 1);
+    QWidget *panel = buildControlPanel();
+    QScrollArea *panelScroll = scrolling(panel, this);
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setMinimumWidth(panel->sizeHint().width()
+                                 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    root->addWidget(panelScroll);
 
     auto *right = new QVBoxLayout;
     m_tabs = new QTabBar(this);
@@ -99,16 +139,34 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     m_frames[0] = buildHeaderFrame();
     m_frames[1] = buildDownloadFrame();
     m_frames[2] = buildSetupFrame();
-    for (QFrame *f : m_frames) {
-        f->setParent(pages);
-        pagesLayout->addWidget(f, 0, 0);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        m_pages[i] = scrolling(m_frames[i], pages);
+        pagesLayout->addWidget(m_pages[i], 0, 0);
     }
     right->addWidget(pages, 1);
     right->addWidget(buildBusyIndicator());
     root->addLayout(right, 1);
 
+    m_status = new StatusLine(this);
+    outer->addWidget(m_status);
+
     m_operator = std::make_unique<GuiOperator>(this, m_busy, m_progress);
     m_manager = std::make_unique<Manager>(*m_port, *m_operator);
+
+    // Assignments of an earlier run, for the devices that are still there.
+    if (m_remembered.enabled()) {
+        const QList<PortEntry> present = m_listPorts();
+        for (int n = 1; n <= 4; ++n) {
+            const Remembered::Assignment a = m_remembered.port(n);
+            if (a.device.isEmpty())
+                continue;
+            if (portPresent(a.device, present))
+                m_assigned[n - 1] = a;
+            else
+                m_missing[n - 1] = a.device;
+        }
+    }
 
     bindBoxes();
     connectButtons();
@@ -128,6 +186,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    rememberOnClose();
     // The boxes go before the manager they mirror.
     m_manager->boxes.disconnect(this);
 }
@@ -149,13 +208,14 @@ QWidget *MainWindow::buildControlPanel()
         {"Command7", " Reset Block", QStyle::SP_DialogResetButton},
         {"ssCommand8", " Total Reset", QStyle::SP_TrashIcon},
         {"Command12", "Help", QStyle::SP_DialogHelpButton},
+        {"guideButton", "Guide", QStyle::SP_FileDialogInfoView},
         {"Command11", "About", QStyle::SP_MessageBoxInformation},
     };
     for (const PanelButton &s : buttons) {
         QPushButton *b = makeButton(QLatin1String(s.name), QLatin1String(s.caption), panel);
         b->setIcon(style()->standardIcon(s.icon));
         b->setIconSize(QSize(24, 24));
-        b->setMinimumSize(160, 44);
+        b->setMinimumSize(160, 36);
         b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
         l->addWidget(b);
     }
@@ -232,7 +292,13 @@ QFrame *MainWindow::buildDownloadFrame()
 
     QPushButton *folder = makeButton(QStringLiteral("Command10"), QStringLiteral("Folder"), f);
     folder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    g->addWidget(folder, row++, 1);
+    g->addWidget(folder, row, 1);
+    // The folder the files go to, once chosen.
+    m_folderLabel = new QLabel(f);
+    m_folderLabel->setObjectName(QStringLiteral("downloadFolder"));
+    m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_folderLabel->setWordWrap(true);
+    g->addWidget(m_folderLabel, row++, 2, 1, 2);
 
     g->addWidget(caption(QStringLiteral("FILE NAME :"), f), row, 0);
     QLineEdit *fileName = makeBox(Box::Text1, f);
@@ -305,16 +371,22 @@ QFrame *MainWindow::buildSetupFrame()
 
     auto *serial = new QGroupBox(QStringLiteral(" Porta Seriale "), f);
     serial->setObjectName(QStringLiteral("Frameserial"));
-    auto *sl = new QVBoxLayout(serial);
+    auto *sl = new QGridLayout(serial);
     m_portGroup = new QButtonGroup(serial);
     m_portGroup->setObjectName(QStringLiteral("ssOption1"));
     for (int i = 0; i < 4; ++i) {
         auto *r = new QRadioButton(QStringLiteral("Com %1").arg(i + 1), serial);
         r->setObjectName(QStringLiteral("ssOption1_%1").arg(i));
         m_portGroup->addButton(r, i);
-        sl->addWidget(r);
+        sl->addWidget(r, i, 0);
+        // The device an option was given instead of its standard one.
+        m_portLabels[i] = caption(QString(), serial, QStringLiteral("portLabel_%1").arg(i));
+        sl->addWidget(m_portLabels[i], i, 1);
     }
-    sl->addStretch(1);
+    m_assignPorts = makeButton(QStringLiteral("assignPorts"), QStringLiteral("Assign…"), serial);
+    sl->addWidget(m_assignPorts, 4, 0, 1, 2, Qt::AlignLeft);
+    sl->setColumnStretch(1, 1);
+    sl->setRowStretch(5, 1);
     g->addWidget(serial, 1, 0);
 
     auto *clock = new QGroupBox(QStringLiteral(" Date / Time  "), f);
@@ -458,20 +530,21 @@ void MainWindow::connectButtons()
         if (usesUnit)
             m_unitButtons << b;
     };
-    on("Command3", [&m] { readBlock(m); });
-    on("Command8", [&m] { readAllBlocks(m); });
-    on("Command6", [&m] { setBlock(m); });
-    on("sscommand6", [&m] { setAll(m); });
-    on("Command7", [&m] { resetBlock(m); });
-    on("ssCommand8", [&m] { totalReset(m); });
+    // Each operation of the unit ends with a sentence on the status line.
+    on("Command3", [this, &m] { report(Action::ReadBlock, readBlock(m)); });
+    on("Command8", [this, &m] { report(Action::ReadAll, readAllBlocks(m)); });
+    on("Command6", [this, &m] { report(Action::SetBlock, setBlock(m)); });
+    on("sscommand6", [this, &m] { report(Action::SetAll, setAll(m)); });
+    on("Command7", [this, &m] { report(Action::ResetBlock, resetBlock(m)); });
+    on("ssCommand8", [this, &m] { report(Action::TotalReset, totalReset(m)); });
     on("sscommand9", [&m] { stepBlock(m, -1); });
     on("sscommand10", [&m] { stepBlock(m, 1); });
     on("sscommand11", [&m] { copyData(m); });
-    on("command3d1", [&m] { downloadData(m); });
-    on("Command13", [&m] { resetZeroGain(m); });
-    on("Command6scrivi", [&m] { writeDelay(m); });
-    on("ssCommand3", [&m] { readClock(m); });
-    on("ssCommand4", [&m] { writeClock(m); });
+    on("command3d1", [this, &m] { reportDownload(downloadData(m)); });
+    on("Command13", [this, &m] { report(Action::ResetZeroGain, resetZeroGain(m)); });
+    on("Command6scrivi", [this, &m] { report(Action::WriteDelay, writeDelay(m)); });
+    on("ssCommand3", [this, &m] { report(Action::ReadClock, readClock(m)); });
+    on("ssCommand4", [this, &m] { report(Action::WriteClock, writeClock(m)); });
     on("pcClock", [&m] { fillPcClock(m, QDateTime::currentDateTime()); }, false);
     on("Command1", [&m] { stepDownloadBlock(m, 1); }, false);
     on("Command2", [&m] { stepDownloadBlock(m, -1); }, false);
@@ -484,12 +557,11 @@ void MainWindow::connectButtons()
         m_lockedWhileRunning << r;
     on("Command11", [this] { openAboutWindow(); }, false);
     on("Command12", [this] { openHelp(); }, false);
+    on("guideButton", [this] { openGuide(); }, false);
+    on("assignPorts", [this] { openPortChooser(); }, false);
 
     connect(m_portGroup, &QButtonGroup::idClicked, this, [&m](int i) { m.portNumber = i + 1; });
-    for (QAbstractButton *r : m_portGroup->buttons()) {
-        const int n = m_portGroup->id(r) + 1;
-        r->setToolTip(QStringLiteral("Opens %1").arg(m_port->deviceFor(n)));
-    }
+    applyPorts();
 }
 
 void MainWindow::load()
@@ -501,6 +573,7 @@ void MainWindow::load()
     m.headerFile.setPath(m_headerFilePath.isEmpty() ? HeaderFile::defaultPath() : m_headerFilePath);
     m_portGroup->button(0)->click();
     startHeaders(m);
+    restoreRemembered();
     m_loaded = true;
     updateEnabled();
 }
@@ -508,7 +581,7 @@ void MainWindow::load()
 void MainWindow::showTab(int index)
 {
     for (int i = 0; i < 3; ++i)
-        m_frames[i]->setVisible(i == index);
+        m_pages[i]->setVisible(i == index);
 }
 
 void MainWindow::updateEnabled()
@@ -519,6 +592,10 @@ void MainWindow::updateEnabled()
     for (QPushButton *b : m_unitButtons)
         b->setEnabled(idle);
     m_downloadOk->setEnabled(idle && m_manager->downloadEnabled());
+    // A device changed under a running exchange would take effect half-way.
+    m_assignPorts->setEnabled(idle);
+    if (m_portChooser)
+        m_portChooser->setChangesAllowed(idle);
     for (QWidget *w : m_lockedWhileRunning)
         w->setEnabled(idle);
     if (m_folderWindow)
@@ -539,6 +616,9 @@ void MainWindow::openFolderWindow()
         connect(m_folderWindow, &FolderWindow::chosen, this, [this](const QString &folder) {
             m_manager->downloadFolder = folder;
             m_manager->setDownloadEnabled(true);
+            m_remembered.setDownloadFolder(folder);
+            showDownloadFolder();
+            m_status->say(QStringLiteral("Download folder: %1").arg(nativePath(folder)));
         });
     }
     m_folderWindow->show();
@@ -557,15 +637,182 @@ void MainWindow::openAboutWindow()
 
 void MainWindow::openHelp()
 {
-    // Nothing is reported when the desktop cannot open it.
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(manualUrl)));
+    // Where the desktop cannot open the manual, the guide that comes with the
+    // program shows instead.
+    if (!m_openUrl(QUrl(QString::fromLatin1(manualUrl))))
+        openGuide();
+}
+
+void MainWindow::openGuide()
+{
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing the main window ends the program at once, whatever else is open
-    // or running; a running exchange closes its port on the way out.
+    // Closing while the unit is talking stops the exchange at its next wait,
+    // as a stopped operation does: the port is closed and the files of earlier
+    // downloads stay. The operator says so first.
+    if (m_manager->running()) {
+        QMessageBox box(QMessageBox::Question, text::appTitle,
+                        QStringLiteral("An exchange with the unit is running. Stop it and close?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName(QStringLiteral("closeWhileBusy"));
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    // Then the program ends at once, whatever else is open; a running
+    // exchange closes its port on the way out.
+    rememberOnClose();
     event->accept();
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
+}
+
+void MainWindow::report(Action action, Outcome outcome)
+{
+    m_status->say(statusSentence(action, outcome, facts(action)));
+}
+
+void MainWindow::reportDownload(const DownloadReport &r)
+{
+    m_status->say(downloadSentence(r, facts(Action::Download)));
+}
+
+StatusFacts MainWindow::facts(Action action)
+{
+    const Manager &m = *m_manager;
+    StatusFacts f;
+    const Box blockBox = action == Action::Download ? Box::numblocco : Box::Text2;
+    f.block = leadingNumber(m.box(blockBox));
+    f.option = QStringLiteral("Com %1").arg(m.portNumber);
+    f.device = nativePath(m_port->deviceFor(m.portNumber));
+    f.clock = QStringLiteral("%1/%2/%3 %4:%5:%6")
+                  .arg(m.box(Box::Text13a), m.box(Box::Text1a), m.box(Box::Text2a),
+                       m.box(Box::Text14a), m.box(Box::Text3a), m.box(Box::Text4a));
+    f.delay = m.box(Box::Text16rt);
+    f.folder = nativePath(m.downloadFolder);
+    f.lastAlert = m_operator->takeLastAlert();
+    return f;
+}
+
+void MainWindow::applyPorts()
+{
+    PortNames names;
+    for (int n = 1; n <= 4; ++n) {
+        if (m_commandLinePorts.isMapped(n))
+            names.map(n, m_commandLinePorts.device(n));
+        else if (!m_assigned[n - 1].device.isEmpty())
+            names.map(n, m_assigned[n - 1].device);
+    }
+    m_port->setNames(names);
+
+    const PortNames standard;
+    for (int n = 1; n <= 4; ++n) {
+        const QString device = names.device(n);
+        const QString description =
+            !m_commandLinePorts.isMapped(n) ? m_assigned[n - 1].description : QString();
+        const QString shown = portLabel(nativePath(device), description);
+        m_portGroup->button(n - 1)->setToolTip(QStringLiteral("Opens %1").arg(shown));
+        QLabel *label = m_portLabels[n - 1];
+        if (device != standard.device(n))
+            label->setText(QStringLiteral("→ %1").arg(shown));
+        else if (!m_missing[n - 1].isEmpty())
+            label->setText(QStringLiteral("(%1 not found)").arg(nativePath(m_missing[n - 1])));
+        else
+            label->clear();
+        label->setToolTip(m_portGroup->button(n - 1)->toolTip());
+    }
+}
+
+void MainWindow::openPortChooser()
+{
+    if (!m_portChooser) {
+        m_portChooser = new PortChooser(m_manager->portNumber, m_listPorts, this);
+        connect(m_portChooser, &PortChooser::assigned, this, &MainWindow::assignPort);
+        connect(m_portChooser, &PortChooser::defaulted, this, &MainWindow::defaultPort);
+    } else {
+        // The list as it is now: an adapter may have come or gone.
+        m_portChooser->setOption(m_manager->portNumber);
+        m_portChooser->refresh();
+    }
+    m_portChooser->setChangesAllowed(!m_manager->running());
+    m_portChooser->show();
+    m_portChooser->raise();
+    m_portChooser->activateWindow();
+}
+
+void MainWindow::assignPort(int option, const PortEntry &entry)
+{
+    const Remembered::Assignment a{entry.device, entry.description};
+    m_assigned[option - 1] = a;
+    m_missing[option - 1].clear();
+    m_commandLinePorts.unmap(option);
+    m_remembered.setPort(option, a);
+    applyPorts();
+    m_status->say(QStringLiteral("Com %1 now opens %2")
+                      .arg(option)
+                      .arg(portLabel(nativePath(entry.device), entry.description)));
+}
+
+void MainWindow::defaultPort(int option)
+{
+    m_assigned[option - 1] = {};
+    m_missing[option - 1].clear();
+    m_commandLinePorts.unmap(option);
+    m_remembered.clearPort(option);
+    applyPorts();
+    m_status->say(QStringLiteral("Com %1 opens its standard device %2 again")
+                      .arg(option)
+                      .arg(nativePath(m_port->deviceFor(option))));
+}
+
+void MainWindow::restoreRemembered()
+{
+    if (!m_remembered.enabled())
+        return;
+    Manager &m = *m_manager;
+    // The last block of each tab; the header tab shows that block's record.
+    if (const int n = m_remembered.headerBlock(); n > 1) {
+        m.currentBlock = n;
+        m.setBox(Box::Text2, twoDigits(n));
+        loadEditorHeader(m, n, Fields::All);
+    }
+    if (const int n = m_remembered.downloadBlock(); n > 0) {
+        m.downloadBlock = n;
+        m.setBox(Box::numblocco, twoDigits(n));
+    }
+    // A folder that is still there is ready for "Ok" at once, as if just chosen.
+    const QString folder = m_remembered.downloadFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        m.downloadFolder = folder;
+        m.setDownloadEnabled(true);
+    }
+    showDownloadFolder();
+}
+
+void MainWindow::rememberOnClose()
+{
+    if (!m_remembered.enabled() || !m_loaded)
+        return;
+    m_remembered.setGeometry(saveGeometry());
+    m_remembered.setBlocks(m_manager->currentBlock, leadingNumber(m_manager->box(Box::numblocco)));
+}
+
+bool MainWindow::restoreWindowGeometry()
+{
+    const QByteArray g = m_remembered.geometry();
+    return !g.isEmpty() && restoreGeometry(g);
+}
+
+void MainWindow::showDownloadFolder()
+{
+    m_folderLabel->setText(nativePath(m_manager->downloadFolder));
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/boxes.h"
+#include "link/portlist.h"
 #include "link/portnames.h"
+#include "remembered.h"
+#include "statusline.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class Manager;
@@ -19,6 +23,10 @@ class QProgressBar;
 class QTabBar;
 class FolderWindow;
 class AboutWindow;
+class HelpWindow;
+class PortChooser;
+class QSettings;
+class QUrl;
 
 // The main window "Scaricodati": the control panel on the left, the three
 // tabs on the right, the busy caption below. It holds no logic of its own:
@@ -29,8 +37,15 @@ class MainWindow : public QWidget
 public:
     struct Options
     {
-        PortNames ports;
+        PortNames ports;        // --port n=DEVICE: wins over a remembered assignment
         QString headerFilePath; // empty: the program's own folder
+        // Where the window keeps what it remembers between runs; none: nothing
+        // is kept and every start is a first start.
+        QSettings *settings = nullptr;
+        // The serial ports "Assign…" lists; empty: the ports the system reports.
+        std::function<QList<PortEntry>()> listPorts;
+        // Opens the manual's web address; empty: the desktop's handler.
+        std::function<bool(const QUrl &)> openUrl;
     };
 
     explicit MainWindow(const Options &options, QWidget *parent = nullptr);
@@ -38,6 +53,10 @@ public:
 
     Manager &manager() { return *m_manager; }
     QLineEdit *box(Box b) const { return m_boxes[size_t(b)]; }
+    StatusLine *statusLine() const { return m_status; }
+
+    // The size and place of the last run, when there is one: true when restored.
+    bool restoreWindowGeometry();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,6 +79,21 @@ private:
     void openFolderWindow();
     void openAboutWindow();
     void openHelp();
+    void openGuide();
+    void openPortChooser();
+
+    // The status line after an operation of the unit.
+    void report(Action action, Outcome outcome);
+    StatusFacts facts(Action action);
+    void reportDownload(const DownloadReport &r);
+
+    // Which device each option opens: --port, else an assignment, else the standard one.
+    void applyPorts();
+    void assignPort(int option, const PortEntry &entry);
+    void defaultPort(int option);
+    void restoreRemembered();
+    void rememberOnClose();
+    void showDownloadFolder();
 
     std::unique_ptr<QtSerialPort> m_port;
     std::unique_ptr<GuiOperator> m_operator;
@@ -74,9 +108,23 @@ private:
     QButtonGroup *m_portGroup = nullptr;
     QList<QPushButton *> m_unitButtons; // talk to the unit or the header file
     QPushButton *m_downloadOk = nullptr;
+    QPushButton *m_assignPorts = nullptr;
+    QWidget *m_pages[3] = {};
+    QLabel *m_portLabels[4] = {};
+    QLabel *m_folderLabel = nullptr;
+    StatusLine *m_status = nullptr;
     QList<QWidget *> m_lockedWhileRunning; // disabled while an exchange runs
     bool m_loaded = false;
 
+    Remembered m_remembered;
+    PortNames m_commandLinePorts;
+    Remembered::Assignment m_assigned[4];  // in force this run
+    QString m_missing[4];                  // remembered but not found at start
+    std::function<QList<PortEntry>()> m_listPorts;
+    std::function<bool(const QUrl &)> m_openUrl;
+
     QPointer<FolderWindow> m_folderWindow;
     QPointer<AboutWindow> m_aboutWindow;
+    QPointer<HelpWindow> m_helpWindow;
+    QPointer<PortChooser> m_portChooser;
 };

@@ -14,6 +14,8 @@ private slots:
     void readsTheUnitsClock();
     void writesTheFieldsAsTyped_data();
     void writesTheFieldsAsTyped();
+    void refusesAClockThatIsNotReal_data();
+    void refusesAClockThatIsNotReal();
     void writtenClockReadsBack();
     void cancelOpensNothing();
     void noUnit_data();
@@ -48,49 +50,92 @@ void ClockTest::readsTheUnitsClock()
 void ClockTest::writesTheFieldsAsTyped_data()
 {
     QTest::addColumn<QStringList>("fields");  // DD MM YY hh mm ss
-    QTest::addColumn<QByteArray>("sent");     // after the wake-up; empty: nothing
-    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QByteArray>("sent");     // after the wake-up
+    QTest::addColumn<QStringList>("shown");   // the fields afterwards
 
     QTest::newRow("whole") << QStringList{"13", "05", "24", "10", "45", "07"}
-                           << QByteArray("G240513104507\r") << Outcome::Done;
+                           << QByteArray("G240513104507\r")
+                           << QStringList{"13", "05", "24", "10", "45", "07"};
+    // One digit is the same number with a leading zero: the unit always gets
+    // twelve characters, and the field shows what went out.
     QTest::newRow("one-character minutes") << QStringList{"13", "05", "24", "10", "5", "07"}
-                                           << QByteArray("G24051310507\r") << Outcome::Done;
-    QTest::newRow("no year") << QStringList{"13", "05", "", "10", "45", "07"}
-                             << QByteArray("G0513104507\r") << Outcome::Done;
-    QTest::newRow("blanks kept") << QStringList{"1 ", "05", "24", " 9", "45", "07"}
-                                 << QByteArray("G24051  94507\r") << Outcome::Done;
-    QTest::newRow("no day") << QStringList{"", "05", "24", "10", "45", "07"}
-                            << QByteArray() << Outcome::BadInput;
-    QTest::newRow("no hours") << QStringList{"13", "05", "24", "", "45", "07"}
-                              << QByteArray() << Outcome::BadInput;
+                                           << QByteArray("G240513100507\r")
+                                           << QStringList{"13", "05", "24", "10", "05", "07"};
+    QTest::newRow("one-character day and hours") << QStringList{"1", "2", "0", "0", "0", "0"}
+                                                 << QByteArray("G000201000000\r")
+                                                 << QStringList{"01", "02", "00", "00", "00", "00"};
+    QTest::newRow("29 February of a leap year") << QStringList{"29", "02", "24", "23", "59", "59"}
+                                                << QByteArray("G240229235959\r")
+                                                << QStringList{"29", "02", "24", "23", "59", "59"};
 }
 
 void ClockTest::writesTheFieldsAsTyped()
 {
     QFETCH(QStringList, fields);
     QFETCH(QByteArray, sent);
-    QFETCH(Outcome, outcome);
+    QFETCH(QStringList, shown);
 
     START_SIM(sim);
     Rig rig(sim.device());
     setClockFields(rig.m, fields);
 
-    QCOMPARE(writeClock(rig.m), outcome);
+    QCOMPARE(writeClock(rig.m), Outcome::Done);
 
     QCOMPARE(rig.op.confirmations, QStringList{text::activateClock});
     QVERIFY(rig.op.alerts.isEmpty());
     QVERIFY(rig.op.notices.isEmpty());
-    QCOMPARE(clockFields(rig.m), fields);
+    QCOMPARE(clockFields(rig.m), shown);
     QVERIFY(!rig.op.busy);
-    if (sent.isEmpty()) {
-        // Returned before the port: the unit never heard of it.
-        QCOMPARE(rig.op.busyShown, 0);
-        QTest::qWait(100);
-        QVERIFY(!sim.notes().contains("port opened"));
-        QVERIFY(sim.received().isEmpty());
-    } else {
-        QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", sent}));
-    }
+    QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", sent}));
+}
+
+void ClockTest::refusesAClockThatIsNotReal_data()
+{
+    QTest::addColumn<QStringList>("fields");  // DD MM YY hh mm ss
+    QTest::addColumn<QString>("message");
+
+    const QString insert = QStringLiteral("Attention: Insert date and time");
+    const QString date = QStringLiteral("Attention: Invalid date");
+    const QString time = QStringLiteral("Attention: Invalid time");
+    QTest::newRow("no day") << QStringList{"", "05", "24", "10", "45", "07"} << insert;
+    QTest::newRow("no hours") << QStringList{"13", "05", "24", "", "45", "07"} << insert;
+    QTest::newRow("no year") << QStringList{"13", "05", "", "10", "45", "07"} << insert;
+    QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""} << insert;
+    QTest::newRow("month 13") << QStringList{"13", "13", "24", "10", "45", "07"} << date;
+    QTest::newRow("month 00") << QStringList{"13", "00", "24", "10", "45", "07"} << date;
+    QTest::newRow("day 00") << QStringList{"00", "05", "24", "10", "45", "07"} << date;
+    QTest::newRow("30 February") << QStringList{"30", "02", "24", "10", "45", "07"} << date;
+    QTest::newRow("29 February, not a leap year") << QStringList{"29", "02", "23", "10", "45", "07"} << date;
+    QTest::newRow("31 April") << QStringList{"31", "04", "24", "10", "45", "07"} << date;
+    QTest::newRow("letters in the year") << QStringList{"13", "05", "2O", "10", "45", "07"} << date;
+    QTest::newRow("25:00") << QStringList{"13", "05", "24", "25", "00", "00"} << time;
+    QTest::newRow("minute 60") << QStringList{"13", "05", "24", "10", "60", "07"} << time;
+    QTest::newRow("second 99") << QStringList{"13", "05", "24", "10", "45", "99"} << time;
+    QTest::newRow("blank in the hours") << QStringList{"13", "05", "24", " 9", "45", "07"} << time;
+    QTest::newRow("sign") << QStringList{"13", "05", "24", "10", "-5", "07"} << time;
+}
+
+void ClockTest::refusesAClockThatIsNotReal()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, message);
+
+    START_SIM(sim);
+    Rig rig(sim.device());
+    setClockFields(rig.m, fields);
+
+    QCOMPARE(writeClock(rig.m), Outcome::BadInput);
+
+    // The message, before the confirmation is asked and before the port.
+    QCOMPARE(rig.op.alerts, QStringList{message});
+    QVERIFY(rig.op.confirmations.isEmpty());
+    QCOMPARE(rig.op.busyShown, 0);
+    QCOMPARE(clockFields(rig.m), fields);
+    // A Read Clock afterwards is the first thing the unit hears of.
+    QCOMPARE(readClock(rig.m), Outcome::Done);
+    QVERIFY(sim.waitForNote("clock read"));
+    QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", "H\r"}));
+    QCOMPARE(sim.notes().count("port opened"), 1);
 }
 
 void ClockTest::writtenClockReadsBack()
@@ -120,9 +165,11 @@ void ClockTest::cancelOpensNothing()
 
     QCOMPARE(rig.op.confirmations, QStringList{text::activateClock});
     QCOMPARE(rig.op.busyShown, 0);
-    QTest::qWait(100);
-    QVERIFY(!sim.notes().contains("port opened"));
-    QVERIFY(sim.received().isEmpty());
+    // A Read Clock afterwards is the first thing the unit hears of.
+    QCOMPARE(readClock(rig.m), Outcome::Done);
+    QVERIFY(sim.waitForNote("clock read"));
+    QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", "H\r"}));
+    QCOMPARE(sim.notes().count("port opened"), 1);
 }
 
 void ClockTest::noUnit_data()

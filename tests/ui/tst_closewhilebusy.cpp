@@ -1,7 +1,9 @@
-// Closing the main window in the middle of a download ends the program at
-// once: the exchange stops at its next wait, the port is closed, and the
-// files of the earlier download stay as they were.
+// Closing the main window in the middle of a download asks first; "No" lets
+// the download go on, "Yes" ends the program: the exchange stops at its next
+// wait, the port is closed, and the files of the earlier download stay as
+// they were.
 
+#include "modal.h"
 #include "simprocess.h"
 
 #include "core/manager.h"
@@ -21,8 +23,52 @@ class CloseWhileBusyTest : public QObject
     Q_OBJECT
 
 private slots:
+    // "No" first: once the window has closed, the event loops end for good.
+    void answeringNoLetsTheDownloadFinish();
     void closingDuringADownload();
 };
+
+namespace {
+const QString question = QStringLiteral("An exchange with the unit is running. Stop it and close?");
+}
+
+void CloseWhileBusyTest::answeringNoLetsTheDownloadFinish()
+{
+    QTemporaryDir dir;
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    MainWindow::Options o;
+    o.ports.map(1, sim.device());
+    o.headerFilePath = dir.filePath("intestazione");
+    MainWindow window(o);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Manager &m = window.manager();
+    m.downloadFolder = dir.filePath("out");
+    QDir().mkpath(m.downloadFolder);
+    m.setDownloadEnabled(true);
+    m.setBox(Box::numblocco, "03");
+
+    ModalAnswerer answers(QMessageBox::No);
+    bool asked = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &window, [&] {
+        if (!asked && sim.notes().contains("read 02100")) {
+            asked = true;
+            window.close();
+        }
+    });
+    watch.start(20);
+    const DownloadReport report = downloadData(m);
+    watch.stop();
+    QVERIFY(asked);
+    QCOMPARE(answers.texts, QStringList{question});
+    QCOMPARE(answers.icons.value(0), QMessageBox::Question);
+    QCOMPARE(report.outcome, Outcome::Done);
+    QCOMPARE(report.files.size(), 3);
+    QVERIFY(window.isVisible());
+    QVERIFY(!m.running());
+}
 
 void CloseWhileBusyTest::closingDuringADownload()
 {
@@ -52,7 +98,8 @@ void CloseWhileBusyTest::closingDuringADownload()
     }
 
     // The operator closes the window once the readings are under way: the
-    // click arrives during one of the download's waits.
+    // click arrives during one of the download's waits, and he says "Yes".
+    ModalAnswerer answers(QMessageBox::Yes);
     bool closed = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, &window, [&] {
@@ -65,6 +112,7 @@ void CloseWhileBusyTest::closingDuringADownload()
     const DownloadReport report = downloadData(m);
     watch.stop();
     QVERIFY(closed);
+    QCOMPARE(answers.texts, QStringList{question});
 
     QCOMPARE(report.outcome, Outcome::NotConnected);
     QVERIFY(QTest::qWaitFor([&] { return sim.notes().contains("port closed"); }, 3000));

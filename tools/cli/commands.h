@@ -29,4 +29,5 @@ int writeClock(CliContext &c, const QStringList &args);
 int writeDelay(CliContext &c, const QStringList &args);
 int resetGz(CliContext &c, const QStringList &args);
 int headers(CliContext &c, const QStringList &args);
+int ports(CliContext &c, const QStringList &args);
 } // namespace cmd

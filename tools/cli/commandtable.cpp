@@ -28,6 +28,10 @@ const QList<Command> &commandTable()
         {"reset-gz", "", 0, 0, "set the default zero and gain in all 30 blocks", true, cmd::resetGz},
         {"headers", "", 0, 0, "print the header file's 30 records (no unit needed)", true,
          cmd::headers},
+        {"ports", "", 0, 0,
+         "list the serial ports of this computer: device, description, manufacturer,\n"
+         "serial number, USB vendor and product ids (no unit needed)",
+         false, cmd::ports},
     };
     return table;
 }

@@ -1,0 +1,44 @@
+#include "clockcheck.h"
+
+#include "core/manager.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace {
+
+const QString insertDateTime = QStringLiteral("Attention: Insert date and time");
+const QString invalidDate = QStringLiteral("Attention: Invalid date");
+const QString invalidTime = QStringLiteral("Attention: Invalid time");
+
+// "7" -> 7, "07" -> 7; -1 for anything but one or two digits.
+int fieldValue(const QString &t)
+{
+    if (t.isEmpty() || t.size() > 2)
+        return -1;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            return -1;
+    return t.toInt();
+}
+
+} // namespace
+
+QString clockFieldsProblem(Manager &m)
+{
+    // DD MM YY hh mm ss, as the window shows them.
+    const Box boxes[] = {Box::Text13a, Box::Text1a, Box::Text2a, Box::Text14a, Box::Text3a, Box::Text4a};
+    int v[6];
+    for (int i = 0; i < 6; ++i) {
+        if (m.box(boxes[i]).isEmpty())
+            return insertDateTime;
+        v[i] = fieldValue(m.box(boxes[i]));
+    }
+    if (v[0] < 0 || v[1] < 0 || v[2] < 0 || !QDate(2000 + v[2], v[1], v[0]).isValid())
+        return invalidDate;
+    if (v[3] < 0 || v[4] < 0 || v[5] < 0 || !QTime(v[3], v[4], v[5]).isValid())
+        return invalidTime;
+    for (int i = 0; i < 6; ++i)
+        m.setBox(boxes[i], twoDigits(v[i]));
+    return {};
+}

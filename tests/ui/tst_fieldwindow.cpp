@@ -1,0 +1,346 @@
+// The window as a field engineer uses it day after day: "Assign…" and the
+// port list, what is kept from one run to the next (two window lifetimes on
+// a settings file of the test's own), the guide when the manual cannot open.
+
+#include "modal.h"
+
+#include "core/manager.h"
+#include "link/qtserialport.h"
+#include "ui/folderwindow.h"
+#include "ui/helpwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/portchooser.h"
+#include "ui/statusline.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <memory>
+
+class FieldWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartIsTheUsualStart();
+    void chooserListsAssignsAndGivesBack();
+    void chooserRefreshes();
+    void commandLinePortWinsForTheRun();
+    void keptAcrossARestart();
+    void goneThingsAreNotRestored();
+    void helpFallsBackToTheGuide_data();
+    void helpFallsBackToTheGuide();
+
+private:
+    // A window on the test's own settings file and port list.
+    std::unique_ptr<MainWindow> open(const PortNames &ports = {});
+    template<typename T = QWidget> static T *child(QWidget *w, const char *name)
+    {
+        auto *c = w->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qWarning("no %s", name);
+        return c;
+    }
+    static QString standard(int n) { return PortNames().device(n); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    QList<PortEntry> m_ports;
+    bool m_urlOpens = true;
+    QList<QUrl> m_urls;
+};
+
+void FieldWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_dir->path().toLocal8Bit());
+    m_settings = std::make_unique<QSettings>(m_dir->filePath("settings.ini"), QSettings::IniFormat);
+    // Two adapters, the second a file that exists (as a pseudo-terminal would).
+    const QString second = m_dir->filePath("ttyACM0");
+    QFile(second).open(QIODevice::WriteOnly);
+    m_ports = {{"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", 0x0403, 0x6001},
+               {second, "USB-serial adapter", "Prolific", "", 0x067b, 0x2303}};
+    m_urlOpens = true;
+    m_urls.clear();
+}
+
+void FieldWindowTest::cleanup()
+{
+    m_settings.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<MainWindow> FieldWindowTest::open(const PortNames &ports)
+{
+    MainWindow::Options o;
+    o.ports = ports;
+    o.headerFilePath = m_dir->filePath("intestazione");
+    o.settings = m_settings.get();
+    o.listPorts = [this] { return m_ports; };
+    o.openUrl = [this](const QUrl &url) {
+        m_urls << url;
+        return m_urlOpens;
+    };
+    auto w = std::make_unique<MainWindow>(o);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        qWarning("the window did not show");
+    return w;
+}
+
+void FieldWindowTest::firstStartIsTheUsualStart()
+{
+    auto w = open();
+    QVERIFY(child<QRadioButton>(w.get(), "ssOption1_0")->isChecked());
+    QCOMPARE(w->manager().box(Box::Text2), QStringLiteral("01"));
+    QCOMPARE(w->manager().box(Box::numblocco), QStringLiteral("01"));
+    QVERIFY(!child<QPushButton>(w.get(), "command3d1")->isEnabled());
+    QVERIFY(w->manager().downloadFolder.isEmpty());
+    QVERIFY(child<QLabel>(w.get(), "downloadFolder")->text().isEmpty());
+    QVERIFY(w->statusLine()->text().isEmpty());
+    QVERIFY(!w->restoreWindowGeometry());
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(child<QLabel>(w.get(), qPrintable(QStringLiteral("portLabel_%1").arg(i)))->text(), QString());
+        QCOMPARE(child<QRadioButton>(w.get(), qPrintable(QStringLiteral("ssOption1_%1").arg(i)))->toolTip(),
+                 QStringLiteral("Opens %1").arg(QDir::toNativeSeparators(standard(i + 1))));
+    }
+    QCOMPARE(child<QPushButton>(w.get(), "assignPorts")->text(), QStringLiteral("Assign…"));
+}
+
+void FieldWindowTest::chooserListsAssignsAndGivesBack()
+{
+    auto w = open();
+    auto &port = static_cast<QtSerialPort &>(w->manager().port());
+    child<QRadioButton>(w.get(), "ssOption1_2")->click(); // "Com 3" selected
+    QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
+    auto *chooser = w->findChild<PortChooser *>("portChooser");
+    QVERIFY(chooser);
+    QVERIFY(chooser->isVisible());
+    QCOMPARE(chooser->option(), 3);
+
+    auto *table = child<QTableWidget>(chooser, "portTable");
+    QCOMPARE(table->rowCount(), 2);
+    const QStringList first{"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", "0403", "6001"};
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(table->item(0, c)->text(), first[c]);
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("2303"));
+
+    // The first adapter to the selected option.
+    table->selectRow(0);
+    QTest::mouseClick(child<QPushButton>(chooser, "assignButton"), Qt::LeftButton);
+    QCOMPARE(port.deviceFor(3), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(port.deviceFor(1), standard(1));
+    QCOMPARE(child<QLabel>(w.get(), "portLabel_2")->text(), QStringLiteral("→ /dev/ttyUSB0 (FT232R USB UART)"));
+    QCOMPARE(child<QRadioButton>(w.get(), "ssOption1_2")->toolTip(),
+             QStringLiteral("Opens /dev/ttyUSB0 (FT232R USB UART)"));
+    QCOMPARE(child<QRadioButton>(w.get(), "ssOption1_2")->text(), QStringLiteral("Com 3"));
+    QCOMPARE(w->statusLine()->text(), QStringLiteral("Com 3 now opens /dev/ttyUSB0 (FT232R USB UART)"));
+    QCOMPARE(m_settings->value("ports/com3/device").toString(), QStringLiteral("/dev/ttyUSB0"));
+
+    // Another option picked in the chooser itself.
+    child<QComboBox>(chooser, "portOption")->setCurrentIndex(0);
+    table->selectRow(1);
+    QTest::mouseClick(child<QPushButton>(chooser, "assignButton"), Qt::LeftButton);
+    QCOMPARE(port.deviceFor(1), m_ports[1].device);
+    QCOMPARE(port.deviceFor(3), QStringLiteral("/dev/ttyUSB0"));
+
+    // "Default": Com 3 opens its standard device again, and is forgotten.
+    child<QComboBox>(chooser, "portOption")->setCurrentIndex(2);
+    QTest::mouseClick(child<QPushButton>(chooser, "defaultButton"), Qt::LeftButton);
+    QCOMPARE(port.deviceFor(3), standard(3));
+    QCOMPARE(child<QLabel>(w.get(), "portLabel_2")->text(), QString());
+    QCOMPARE(child<QRadioButton>(w.get(), "ssOption1_2")->toolTip(),
+             QStringLiteral("Opens %1").arg(QDir::toNativeSeparators(standard(3))));
+    QVERIFY(!m_settings->contains("ports/com3/device"));
+    QVERIFY(m_settings->contains("ports/com1/device"));
+
+    // No changes while an exchange runs.
+    {
+        Manager::Exclusive running(w->manager());
+        QVERIFY(!child<QPushButton>(w.get(), "assignPorts")->isEnabled());
+        QVERIFY(!child<QPushButton>(chooser, "assignButton")->isEnabled());
+        QVERIFY(!child<QPushButton>(chooser, "defaultButton")->isEnabled());
+    }
+    QVERIFY(child<QPushButton>(chooser, "assignButton")->isEnabled());
+}
+
+void FieldWindowTest::chooserRefreshes()
+{
+    auto w = open();
+    QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
+    auto *chooser = w->findChild<PortChooser *>("portChooser");
+    auto *table = child<QTableWidget>(chooser, "portTable");
+    QCOMPARE(table->rowCount(), 2);
+
+    // An adapter pulled out: "Refresh" shows it gone.
+    m_ports.removeFirst();
+    QTest::mouseClick(child<QPushButton>(chooser, "refreshButton"), Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), m_ports[0].device);
+
+    // None at all: the list says so and there is nothing to assign.
+    m_ports.clear();
+    QTest::mouseClick(child<QPushButton>(chooser, "refreshButton"), Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(child<QLabel>(chooser, "noPorts")->isVisible());
+    QVERIFY(!child<QPushButton>(chooser, "assignButton")->isEnabled());
+
+    // Opened again, it lists the ports as they are then.
+    m_ports = {{"COM7", "USB Serial Port", "FTDI", "X1", 0x0403, 0x6015}};
+    chooser->close();
+    QTRY_VERIFY(!w->findChild<PortChooser *>("portChooser"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
+    chooser = w->findChild<PortChooser *>("portChooser");
+    QVERIFY(chooser);
+    QCOMPARE(child<QTableWidget>(chooser, "portTable")->rowCount(), 1);
+    QCOMPARE(child<QTableWidget>(chooser, "portTable")->item(0, 0)->text(), QStringLiteral("COM7"));
+}
+
+void FieldWindowTest::commandLinePortWinsForTheRun()
+{
+    m_settings->setValue("ports/com1/device", "/dev/ttyUSB0");
+    m_settings->setValue("ports/com1/description", "FT232R USB UART");
+    m_settings->setValue("ports/com2/device", "/dev/ttyUSB0");
+    PortNames ports;
+    ports.map(1, "/tmp/marvolex");
+    auto w = open(ports);
+    auto &port = static_cast<QtSerialPort &>(w->manager().port());
+    QCOMPARE(port.deviceFor(1), QStringLiteral("/tmp/marvolex"));
+    QCOMPARE(port.deviceFor(2), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(child<QLabel>(w.get(), "portLabel_0")->text(),
+             QStringLiteral("→ %1").arg(QDir::toNativeSeparators("/tmp/marvolex")));
+    // and the stored assignment is still there for the next run
+    QCOMPARE(m_settings->value("ports/com1/device").toString(), QStringLiteral("/dev/ttyUSB0"));
+}
+
+void FieldWindowTest::keptAcrossARestart()
+{
+    const QString folder = QDir(m_dir->path()).filePath("dati");
+    QSize size;
+    {
+        auto w = open();
+        // a folder chosen with "Folder" and its "Ok"
+        QTest::mouseClick(child<QPushButton>(w.get(), "Command10"), Qt::LeftButton);
+        auto *form = w->findChild<FolderWindow *>("Form6");
+        QVERIFY(form);
+        QTest::mouseClick(child<QPushButton>(form, "command3d1"), Qt::LeftButton);
+        QCOMPARE(w->manager().downloadFolder, folder);
+        QCOMPARE(child<QLabel>(w.get(), "downloadFolder")->text(), QDir::toNativeSeparators(folder));
+        QCOMPARE(w->statusLine()->text(), QStringLiteral("Download folder: %1").arg(QDir::toNativeSeparators(folder)));
+        // an adapter on Com 2
+        QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
+        auto *chooser = w->findChild<PortChooser *>("portChooser");
+        child<QComboBox>(chooser, "portOption")->setCurrentIndex(1);
+        child<QTableWidget>(chooser, "portTable")->selectRow(1);
+        QTest::mouseClick(child<QPushButton>(chooser, "assignButton"), Qt::LeftButton);
+        // block 3 on the header tab, block 7 on the download tab
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(child<QPushButton>(w.get(), "sscommand10"), Qt::LeftButton);
+        for (int i = 0; i < 6; ++i)
+            QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+        QCOMPARE(w->manager().box(Box::Text2), QStringLiteral("03"));
+        QCOMPARE(w->manager().box(Box::numblocco), QStringLiteral("07"));
+        w->resize(700, 480);
+        QTRY_COMPARE(w->size(), QSize(700, 480));
+        size = w->size();
+        // The window goes as at the end of a run (closing it would also end
+        // the test's event loops for good).
+    }
+
+    auto w = open();
+    Manager &m = w->manager();
+    QCOMPARE(m.downloadFolder, folder);
+    QVERIFY(child<QPushButton>(w.get(), "command3d1")->isEnabled()); // ready for "Ok" at once
+    QCOMPARE(child<QLabel>(w.get(), "downloadFolder")->text(), QDir::toNativeSeparators(folder));
+    QCOMPARE(static_cast<QtSerialPort &>(m.port()).deviceFor(2), m_ports[1].device);
+    QCOMPARE(child<QLabel>(w.get(), "portLabel_1")->text(),
+             QStringLiteral("→ %1 (USB-serial adapter)").arg(QDir::toNativeSeparators(m_ports[1].device)));
+    QVERIFY(child<QRadioButton>(w.get(), "ssOption1_0")->isChecked()); // the start is on Com 1 as ever
+    QCOMPARE(m.portNumber, 1);
+    QCOMPARE(m.currentBlock, 3);
+    QCOMPARE(m.box(Box::Text2), QStringLiteral("03"));
+    QCOMPARE(m.box(Box::Text3), QStringLiteral("CLIENT 3"));
+    QCOMPARE(m.box(Box::numblocco), QStringLiteral("07"));
+    QCOMPARE(m.downloadBlock, 7);
+    // "+" goes on from there
+    QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
+    QCOMPARE(m.box(Box::numblocco), QStringLiteral("08"));
+    // the header file is rewritten with defaults at every start, as ever
+    QCOMPARE(QFile(m_dir->filePath("intestazione")).size(), 2310);
+
+    auto restored = open();
+    QVERIFY(restored->restoreWindowGeometry());
+    QTRY_COMPARE(restored->size(), size);
+}
+
+void FieldWindowTest::goneThingsAreNotRestored()
+{
+    const QString folder = QDir(m_dir->path()).filePath("gone");
+    QDir().mkpath(folder);
+    m_settings->setValue("download/folder", folder);
+    m_settings->setValue("ports/com1/device", "/dev/ttyUSB9");
+    m_settings->setValue("header/block", 45);
+    m_settings->setValue("download/block", "x");
+    QDir(folder).removeRecursively();
+
+    auto w = open();
+    Manager &m = w->manager();
+    QVERIFY(m.downloadFolder.isEmpty());
+    QVERIFY(!child<QPushButton>(w.get(), "command3d1")->isEnabled());
+    QCOMPARE(static_cast<QtSerialPort &>(m.port()).deviceFor(1), standard(1));
+    QCOMPARE(child<QLabel>(w.get(), "portLabel_0")->text(), QStringLiteral("(/dev/ttyUSB9 not found)"));
+    QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
+    QCOMPARE(m.box(Box::numblocco), QStringLiteral("01"));
+    // still kept for a run where the adapter is back
+    QCOMPARE(m_settings->value("ports/com1/device").toString(), QStringLiteral("/dev/ttyUSB9"));
+}
+
+void FieldWindowTest::helpFallsBackToTheGuide_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("urlOpens");
+    QTest::addColumn<int>("urlsAsked");
+    QTest::addColumn<bool>("guideShown");
+    QTest::newRow("Help, manual opens") << "Command12" << true << 1 << false;
+    QTest::newRow("Help, manual cannot open") << "Command12" << false << 1 << true;
+    QTest::newRow("Guide") << "guideButton" << true << 0 << true;
+}
+
+void FieldWindowTest::helpFallsBackToTheGuide()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, urlOpens);
+    QFETCH(int, urlsAsked);
+    QFETCH(bool, guideShown);
+    m_urlOpens = urlOpens;
+    auto w = open();
+    QTest::mouseClick(child<QPushButton>(w.get(), qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(m_urls.size(), urlsAsked);
+    if (urlsAsked)
+        QVERIFY(m_urls[0].toString().endsWith("/manuals/MARVOLEXmanuale.pdf"));
+    auto *help = w->findChild<HelpWindow *>("helpWindow");
+    QCOMPARE(help && help->isVisible(), guideShown);
+    if (!guideShown)
+        return;
+    const QString guide = help->browser()->toPlainText();
+    for (const char *part : {"The three tabs", "The download in five steps", "The serial port", "Assign",
+                             "The survey archive", "Surveys", "marvolex-cli surveys", "The survey view",
+                             "quality check", "baseline"})
+        QVERIFY2(guide.contains(QLatin1String(part)), part);
+}
+
+QTEST_MAIN(FieldWindowTest)
+#include "tst_fieldwindow.moc"

@@ -1,0 +1,151 @@
+// The status line at the bottom of the main window: one sentence for how each
+// operation ended, beside the message boxes, with the simulated unit.
+
+#include "modal.h"
+#include "simprocess.h"
+
+#include "core/manager.h"
+#include "ui/mainwindow.h"
+#include "ui/statusline.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class StatusLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneSentencePerOperation_data();
+    void oneSentencePerOperation();
+    void notConnectedNamesTheOptionAndDevice();
+    void downloadTellsLinesAndFolder();
+};
+
+namespace {
+
+using BoxTexts = QList<QPair<Box, QString>>;
+
+} // namespace
+
+void StatusLineTest::oneSentencePerOperation_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<BoxTexts>("boxes");
+    QTest::addColumn<bool>("ok");          // the answer to a confirmation
+    QTest::addColumn<QString>("sentence"); // the status line starts so
+    QTest::addColumn<QStringList>("messages");
+
+    const BoxTexts clock{{Box::Text13a, "13"}, {Box::Text1a, "05"}, {Box::Text2a, "24"},
+                      {Box::Text14a, "10"}, {Box::Text3a, "45"}, {Box::Text4a, "07"}};
+    BoxTexts badClock = clock;
+    badClock[1].second = "13";
+    QTest::newRow("Set Block") << "Command6" << BoxTexts{{Box::Text2, "03"}} << true
+                               << "Block 03 header programmed" << QStringList{};
+    QTest::newRow("Set Block cancelled") << "Command6" << BoxTexts{} << false
+                                         << "Set Block cancelled" << QStringList{};
+    QTest::newRow("Set All cancelled") << "sscommand6" << BoxTexts{} << false
+                                       << "Set All cancelled" << QStringList{};
+    QTest::newRow("Reset Block") << "Command7" << BoxTexts{{Box::Text2, "04"}} << true
+                                 << "Block 04 reset" << QStringList{};
+    QTest::newRow("Read Block") << "Command3" << BoxTexts{{Box::Text2, "02"}} << true
+                                << "Block 02 header read" << QStringList{};
+    QTest::newRow("Read Clock") << "ssCommand3" << BoxTexts{} << true
+                                << "Clock read: 13/05/24 10:45:0" << QStringList{};
+    QTest::newRow("Write Clock") << "ssCommand4" << clock << true
+                                 << "Clock written: 13/05/24 10:45:07" << QStringList{};
+    QTest::newRow("Write Clock refused") << "ssCommand4" << badClock << true
+                                         << "Write Clock not done: invalid date"
+                                         << QStringList{"Attention: Invalid date"};
+    QTest::newRow("Write delay") << "Command6scrivi" << BoxTexts{{Box::Text16rt, "5"}} << true
+                                 << "Delay for automatic cycle written: 5" << QStringList{};
+    QTest::newRow("Reset G/Z") << "Command13" << BoxTexts{} << true
+                               << "Default zero and gain written to all 30 blocks" << QStringList{};
+    QTest::newRow("Reset G/Z cancelled") << "Command13" << BoxTexts{} << false
+                                         << "Reset G/Z cancelled" << QStringList{};
+}
+
+void StatusLineTest::oneSentencePerOperation()
+{
+    QFETCH(QString, button);
+    QFETCH(BoxTexts, boxes);
+    QFETCH(bool, ok);
+    QFETCH(QString, sentence);
+    QFETCH(QStringList, messages);
+
+    QTemporaryDir dir;
+    SimProcess sim({"--clock", "240513104507"});
+    QVERIFY2(sim.start(), "the simulator did not start");
+    MainWindow::Options o;
+    o.ports.map(1, sim.device());
+    o.headerFilePath = dir.filePath("intestazione");
+    MainWindow window(o);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.statusLine()->text().isEmpty());
+    for (const auto &[b, t] : boxes)
+        window.manager().setBox(b, t);
+
+    ModalAnswerer answers(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+    auto *b = window.findChild<QPushButton *>(button);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+
+    QVERIFY2(window.statusLine()->text().startsWith(sentence), qPrintable(window.statusLine()->text()));
+    // The message boxes are those of before: only the errors, none for success.
+    QStringList errors;
+    for (int i = 0; i < answers.texts.size(); ++i)
+        if (answers.icons[i] == QMessageBox::Critical)
+            errors << answers.texts[i];
+    QCOMPARE(errors, messages);
+}
+
+void StatusLineTest::notConnectedNamesTheOptionAndDevice()
+{
+    QTemporaryDir dir;
+    MainWindow::Options o;
+    const QString device = dir.filePath("no-such-port");
+    o.ports.map(2, device);
+    o.headerFilePath = dir.filePath("intestazione");
+    MainWindow window(o);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QAbstractButton *>("ssOption1_1")->click();
+
+    ModalAnswerer answers;
+    QTest::mouseClick(window.findChild<QPushButton *>("ssCommand3"), Qt::LeftButton);
+    QCOMPARE(answers.texts, QStringList{"Attention: Marvolex not connected"});
+    QCOMPARE(window.statusLine()->text(),
+             QStringLiteral("Not connected on Com 2 (%1)").arg(QDir::toNativeSeparators(device)));
+}
+
+void StatusLineTest::downloadTellsLinesAndFolder()
+{
+    QTemporaryDir dir;
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    MainWindow::Options o;
+    o.ports.map(1, sim.device());
+    o.headerFilePath = dir.filePath("intestazione");
+    MainWindow window(o);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Manager &m = window.manager();
+    const QString out = dir.filePath("dati");
+    QDir().mkpath(out);
+    m.downloadFolder = out;
+    m.setDownloadEnabled(true);
+    m.setBox(Box::numblocco, "03");
+
+    ModalAnswerer answers;
+    QTest::mouseClick(window.findChild<QPushButton *>("command3d1"), Qt::LeftButton);
+    QVERIFY(answers.texts.isEmpty());
+    QCOMPARE(window.statusLine()->text(),
+             QStringLiteral("Block 03 downloaded: 51 lines into %1").arg(QDir::toNativeSeparators(out)));
+}
+
+QTEST_MAIN(StatusLineTest)
+#include "tst_statusline.moc"
