@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -300,8 +301,10 @@ bool SurveyView::saveReport(const QString &path)
 
 bool SurveyView::savePlot(const QString &path)
 {
+    // Like the report, the file appears only when complete.
     const QImage image = m_plot->grab().toImage();
-    if (image.isNull() || !image.save(path, "PNG")) {
+    QSaveFile file(path);
+    if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
         fail(QStringLiteral("Attention: the plot %1 could not be written").arg(QDir::toNativeSeparators(path)));
         return false;
     }

@@ -274,6 +274,9 @@ void SurveyViewTest::savesPlotAndReport()
         view.grab().save(shot);
 
     ModalAnswerer answerer;
+    QVERIFY(!view.savePlot(dir.filePath(QStringLiteral("missing/plot.png"))));
+    QTRY_COMPARE(answerer.texts.size(), 1);
+    QVERIFY(answerer.texts.takeFirst().startsWith(QStringLiteral("Attention: the plot ")));
     const QString nowhere = dir.filePath(QStringLiteral("missing/report.pdf"));
     QVERIFY(!view.saveReport(nowhere));
     QCOMPARE(answerer.texts.size(), 1);
