@@ -4,7 +4,8 @@
 //
 //   build/bench/bench_download [--block N] [--runs N]
 //
-// Aim: ratio at most 1.10, CPU at most 5 % of the elapsed time.
+// Aim: ratio at most 1.05, CPU at most 2 % of the elapsed time (the README
+// has the latest figures and what keeps them above that here).
 
 #include "rig.h"
 #include "simprocess.h"

@@ -1,5 +1,6 @@
 #include "manager.h"
 
+#include "operator.h"
 #include "settings/settings.h"
 
 Manager::Manager(Port &port, Operator &op, QObject *parent)
@@ -25,6 +26,8 @@ void Manager::setDownloadEnabled(bool on)
 Manager::Exclusive::Exclusive(Manager &m) : m_m(m), m_held(!m.m_running)
 {
     if (m_held) {
+        // A new operation: what went wrong in the one before is forgotten.
+        m_m.m_session.clearFailure();
         m_m.m_running = true;
         emit m_m.runningChanged(true);
     }

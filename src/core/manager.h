@@ -35,6 +35,9 @@ public:
     Port &port() { return m_port; }
     Operator &op() { return m_op; }
     SerialSession &session() { return m_session; }
+    // What went wrong with the line in the latest operation (nothing when
+    // it went well), for a front end's status sentence.
+    LinkFailure lastFailure() const { return m_session.failure(); }
 
     QString box(Box b) const { return boxes.text(b); }
     void setBox(Box b, const QString &t) { boxes.setText(b, t); }

@@ -1,29 +1,29 @@
 #pragma once
 
+#include "link/failure.h"
+#include "link/sessionobserver.h"
+
 #include <QString>
 
 // Everything an operation shows to or asks of the operator goes through here.
 // The main window answers with message boxes and its busy caption, the
 // command-line front end with the terminal, the tests with a recorder.
-class Operator
+class Operator : public SessionObserver
 {
 public:
-    virtual ~Operator() = default;
-
     // An error or the not-connected report: critical icon, one OK button.
-    virtual void alert(const QString &text) = 0;
+    void alert(const QString &text) override = 0;
     // A plain message with an OK button and no icon.
     virtual void notice(const QString &text) = 0;
     // OK / Cancel, no icon; true only for OK.
     virtual bool confirm(const QString &text) = 0;
     // The "WAIT DATA TRANSMISSION ONGOING" indicator.
-    virtual void setBusy(bool busy) = 0;
+    void setBusy(bool busy) override = 0;
     // Lines done out of lines needed during a long exchange; total 0 clears it.
     virtual void progress(int done, int total) { Q_UNUSED(done); Q_UNUSED(total); }
 };
 
 namespace text {
-inline const QString notConnected = QStringLiteral("Attention: Marvolex not connected");
 inline const QString insertBlockNumber = QStringLiteral("Attention: Insert block number");
 inline const QString incorrectBlockNumber = QStringLiteral("Attention: Incorrect block number");
 inline const QString memoryLost =

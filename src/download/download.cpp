@@ -8,8 +8,9 @@
 #include "core/manager.h"
 #include "core/operator.h"
 #include "headers/headerfields.h"
+#include "link/port.h"
 
-#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -18,11 +19,6 @@
 #include <optional>
 
 namespace {
-
-void processEvents()
-{
-    QCoreApplication::processEvents();
-}
 
 QString shown(const QString &path)
 {
@@ -46,48 +42,46 @@ QString folderProblem(const QString &folder)
     return {};
 }
 
-// The block's header as the export files take it: each field from its line,
-// a "," in the depth read as ".". Nothing when the unit fell silent.
-std::optional<SurveyHeader> readSurveyHeader(Manager &m, int block, int *skipped)
+// The block's header into the survey: the ten lines as read and each field
+// from its line, a "," in the depth read as ".". False when the unit fell
+// silent.
+bool readSurveyHeader(Manager &m, Survey &survey, DownloadReport &report)
 {
-    const std::optional<HeaderLines> lines = readHeaderLines(m, block, skipped);
-    if (!lines)
-        return std::nullopt;
-    SurveyHeader header;
-    for (const HeaderFieldInfo &info : headerFields())
-        header.fields[size_t(info.field)] = (*lines)[size_t(info.field)].left(info.wireWidth);
-    header.fields[BlockHeader::depth].replace(',', '.');
-    return header;
+    const std::optional<HeaderLines> read = readHeaderLines(m, survey.block);
+    if (!read)
+        return false;
+    report.skippedHeaderLines = read->skipped;
+    for (const HeaderFieldInfo &info : headerFields()) {
+        const size_t i = size_t(info.field);
+        survey.headerLines[i] = read->lines[i];
+        survey.header.fields[i] = read->lines[i].left(info.wireWidth);
+    }
+    survey.header.fields[BlockHeader::depth].replace(',', '.');
+    return true;
 }
 
-// The reading lines, line digits 1 to F and offsets 00 to F0, while the depth
-// lasts, each after its own wake-up, into the working file. False when the
-// unit fell silent (reported, and the session ended).
-bool readReadings(Manager &m, int block, const SurveyHeader &header, PendingExport &files,
-                  DownloadReport &report)
+// The reading lines the depth asks for, each after its own wake-up. False
+// when the unit fell silent (reported, and the session ended).
+bool readReadings(Manager &m, Survey &survey, DownloadReport &report)
 {
-    const bool half = header.halfMetreSteps();
-    double depth = leadingValue(QString::fromLatin1(depthForDisplay(header.field(BlockHeader::depth))));
-    report.readingLines = readingLinesNeeded(depth, half);
     if (report.readingLines > 0)
         m.op().progress(0, report.readingLines);
 
     SerialSession &s = m.session();
-    for (int index = 0; index < maxReadingLines && depthLeft(depth, half); ++index) {
-        const QString address = memoryAddress(block, 1 + index / 16, (index % 16) * 16);
-        QByteArray line;
-        switch (readMemoryLine(m, s.untimedWakeUp(), address, &line)) {
+    for (SurveyLine &line : survey.lines) {
+        const QString address = memoryAddress(survey.block, 1 + line.index / 16, (line.index % 16) * 16);
+        switch (readMemoryLine(m, s.untimedWakeUp(), address, &line.raw, nullptr, &line.missingWhy)) {
         case LineRead::Ok:
-            files.appendWorking(readingRecord(depth, line, header.fourGuides()));
+            line.missingWhy.clear();
             break;
         case LineRead::Skipped:
+            line.raw.clear();
             ++report.skippedReadingLines;
             break;
         case LineRead::NotConnected:
             return false;
         }
-        depth -= depthStep(half);
-        m.op().progress(index + 1, report.readingLines);
+        m.op().progress(line.index + 1, report.readingLines);
     }
     return true;
 }
@@ -115,12 +109,25 @@ DownloadReport endedEarly(Manager &m, DownloadReport report)
 
 QString skippedLinesText(const DownloadReport &r)
 {
-    return QStringLiteral("Attention: the survey is incomplete: %1 of %2 header lines and %3 of %4 "
-                          "reading lines were not read")
-        .arg(r.skippedHeaderLines)
-        .arg(BlockHeader::headerFields)
-        .arg(r.skippedReadingLines)
-        .arg(r.readingLines);
+    QString text = QStringLiteral("Attention: the survey is incomplete: %1 of %2 header lines and %3 of %4 "
+                                  "reading lines were not read")
+                       .arg(r.skippedHeaderLines)
+                       .arg(BlockHeader::headerFields)
+                       .arg(r.skippedReadingLines)
+                       .arg(r.readingLines);
+    QStringList depths;
+    for (const SurveyLine &l : r.survey.lines)
+        if (l.missing())
+            depths << QString::number(l.depth, 'f', 1);
+    if (!depths.isEmpty())
+        text += QStringLiteral("\nMissing depths (m): %1").arg(depths.join(QStringLiteral(", ")));
+    if (r.incompleteNames && !r.files.isEmpty()) {
+        QStringList names;
+        for (const QString &f : r.files)
+            names << QFileInfo(f).fileName();
+        text += QStringLiteral("\nNothing was replaced; written as %1").arg(names.join(QStringLiteral(", ")));
+    }
+    return text;
 }
 
 DownloadReport downloadData(Manager &m)
@@ -132,6 +139,11 @@ DownloadReport downloadData(Manager &m)
         return report;
     }
 
+    // The folder and the port as they are now serve the whole download,
+    // whatever is clicked during its waits.
+    const QString folder = m.downloadFolder;
+    const int port = m.portNumber;
+
     // Nothing goes to the unit for a block without a page, nor for a folder
     // that would not take the files.
     const int block = checkDownloadBlockNumber(m);
@@ -139,7 +151,7 @@ DownloadReport downloadData(Manager &m)
         report.outcome = Outcome::BadInput;
         return report;
     }
-    if (const QString problem = folderProblem(m.downloadFolder); !problem.isEmpty()) {
+    if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
         m.op().alert(problem);
         report.outcome = Outcome::BadInput;
         return report;
@@ -148,15 +160,25 @@ DownloadReport downloadData(Manager &m)
     SerialSession &s = m.session();
     s.showBusy();
     m.setDownloadEnabled(false);
-    processEvents();
+    // "Ok" is drawn disabled before the port is opened.
+    s.processEvents();
 
-    s.begin(m.portNumber);
-    const std::optional<SurveyHeader> header = readSurveyHeader(m, block, &report.skippedHeaderLines);
-    if (!header)
+    Survey &survey = report.survey;
+    survey.block = block;
+    s.begin(port);
+    survey.port = m.port().device();
+    if (!readSurveyHeader(m, survey, report))
         return endedEarly(m, report);
+    survey.lines = Survey::expectedLines(survey.header, &survey.linesNeeded);
+    survey.linesExpected = int(survey.lines.size());
+    report.readingLines = survey.linesExpected;
 
-    PendingExport files(m.downloadFolder, exportStem(*header));
-    if (const QString failed = files.open(); !failed.isEmpty()) {
+    // The names a complete download writes; a file there that cannot be
+    // replaced stops the download before the readings are asked for.
+    const bool headerComplete = report.skippedHeaderLines == 0;
+    const QString stem = exportStem(survey.header);
+    const ExportNames planned = exportNames(folder, stem, block, headerComplete, true);
+    if (const QString failed = PendingExport::probe(planned); !failed.isEmpty()) {
         // Nothing has been written; the earlier files stay.
         s.end();
         m.setDownloadEnabled(true);
@@ -166,37 +188,39 @@ DownloadReport downloadData(Manager &m)
         return report;
     }
 
-    m.setBox(Box::Text1, shown(files.headerPath()));
-    files.writeHeader(surveyHeaderFile(*header));
-
-    m.setBox(Box::Text1, shown(files.tablePath()));
-    files.appendWorking(workingFileStart());
-    if (!readReadings(m, block, *header, files, report))
+    m.setBox(Box::Text1, shown(planned.header));
+    m.setBox(Box::Text1, shown(planned.table));
+    if (!readReadings(m, survey, report))
         return endedEarly(m, report);
 
     s.closePort();
     m.setDownloadEnabled(true);
-    processEvents();
+    // "Ok" is drawn enabled again during the closing pause.
+    s.processEvents();
     s.pauseAbove(4);
     m.ticker.disable();
 
-    m.setBox(Box::Text1, shown(files.tablePath()));
-    files.writeTable();
-    report.files = files.commit(&report.unwritten);
+    survey.downloadedUtc = QDateTime::currentDateTimeUtc();
+    const bool complete = headerComplete && report.skippedReadingLines == 0;
+    const ExportNames names = exportNames(folder, stem, block, headerComplete, complete);
+    report.incompleteNames = names.incomplete;
+    m.setBox(Box::Text1, shown(names.table));
+    report.files = PendingExport::write(names, survey.surveyHeaderBytes(), survey.workingFileBytes(),
+                                        survey.readingsTableBytes(), &report.unwritten);
+    survey.files = report.files;
 
     s.hideBusy();
-    processEvents();
+    // The busy caption is drawn gone before any message comes up.
+    s.processEvents();
     m.setBox(Box::Text1, QString());
     m.op().progress(0, 0);
-    processEvents();
+    s.processEvents();
 
     if (!report.unwritten.isEmpty())
         m.op().alert(unwrittenText(report.unwritten));
-    if (report.skippedHeaderLines + report.skippedReadingLines > 0)
+    if (!complete)
         m.op().alert(skippedLinesText(report));
-    const bool complete = report.unwritten.isEmpty() && report.skippedHeaderLines == 0
-        && report.skippedReadingLines == 0;
-    report.outcome = complete ? Outcome::Done : Outcome::Incomplete;
+    report.outcome = complete && report.unwritten.isEmpty() ? Outcome::Done : Outcome::Incomplete;
     return report;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "survey/survey.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@ struct DownloadReport
     int skippedReadingLines = 0;
     int readingLines = 0;    // the reading lines the depth needs (at most 240)
     QStringList unwritten;   // export files that could not be put in place; the earlier ones stay
+    bool incompleteNames = false; // the files carry the incomplete mark (nothing was replaced)
+    // Everything read, the missing lines with their reasons; filled as far
+    // as the download got.
+    Survey survey;
 };
 
 // "Ok" of the "Download Data" tab.
@@ -26,5 +31,6 @@ void stepDownloadBlock(Manager &m, int delta);
 // The block number, or 0 after the message.
 int checkDownloadBlockNumber(Manager &m);
 
-// The message for a download that ended with lines skipped.
+// The message for a download that ended with lines skipped: the counts, the
+// depths of the missing reading lines and the files written.
 QString skippedLinesText(const DownloadReport &report);

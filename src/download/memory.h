@@ -18,27 +18,33 @@ QString pageOf(int block);
 // page + line digit + offset: memoryAddress(11, 0, 0x40) is "0A040".
 QString memoryAddress(int block, int lineDigit, int offset);
 
-// The 16 bytes of a memory read reply: two hexadecimal digits at character
-// positions 1, 4, .., 46 (counting from 1). Nothing when the reply is shorter
-// or a pair is not hexadecimal (either case of the letters is taken).
-std::optional<QByteArray> parseMemoryReply(const QByteArray &reply);
-
 enum class LineRead {
     Ok,           // the line's 16 bytes
-    Skipped,      // the wake-up was not answered "!", or the reply was not 16 pairs
-    NotConnected, // the unit fell silent: reported and the session ended
+    Skipped,      // every attempt was answered with something other than "!", or not 16 pairs
+    NotConnected, // the unit fell silent or the line failed: reported and the session ended
 };
 
-// One memory line after a wake-up whose result is given: on "!" the address
-// goes into Text17, "a" + address + CR goes out and the 50-byte reply is read.
-// `raw` gets the reply as read, when asked for.
-LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &address,
-                        QByteArray *bytes, QByteArray *raw = nullptr);
+// A line that does not come is asked for again this many more times, each
+// after its own untimed wake-up, before it is skipped.
+constexpr int memoryLineRetries = 2;
 
-// The ten header lines of a block (line digit 0, offsets 00 to 90), one field
-// each from byte 0, read after Begin: the first after the timed wake-up, each
-// further one after its own untimed wake-up. A line the unit did not give is
-// left empty and counted in `skipped`. Nothing when the unit fell silent
-// (reported, and the session ended).
-using HeaderLines = std::array<QByteArray, 10>;
-std::optional<HeaderLines> readHeaderLines(Manager &m, int block, int *skipped);
+// One memory line after a wake-up whose result is given: on "!" the address
+// goes into Text17, the memory read command goes out and the 50-byte reply is
+// read. A wake-up answered otherwise, or a reply that is not 16 hexadecimal
+// pairs, is tried again after an untimed wake-up, up to memoryLineRetries
+// times. `raw` gets the last reply as read, `why` why the line is missing.
+LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &address,
+                        QByteArray *bytes, QByteArray *raw = nullptr, QString *why = nullptr);
+
+// The ten header lines of a block (line digit 0, offsets 00 to 90), each the
+// 16 bytes the unit holds, read after Begin: the first after the timed
+// wake-up, each further one after its own untimed wake-up. A line the unit
+// did not give is left empty, with the reason, and counted in `skipped`.
+struct HeaderLines
+{
+    std::array<QByteArray, 10> lines;
+    std::array<QString, 10> missingWhy;
+    int skipped = 0;
+};
+// Nothing when the unit fell silent (reported, and the session ended).
+std::optional<HeaderLines> readHeaderLines(Manager &m, int block);

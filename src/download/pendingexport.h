@@ -1,47 +1,50 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
-// The three export files of one download while it runs. They are written
-// under temporary names in the download folder and put in place only when
-// the download has completed, so the files of an earlier download of the same
-// survey stay as they were until complete new ones replace them, and a
-// download that ends early leaves nothing behind.
+// Where the three export files of one download go, and how they get there.
 //
-// "datiram.dat" is handled like the others: it always holds the readings of
-// the last completed download into the folder, next to the files made from it.
+// A complete download writes stem + "dat.dat", "datiram.dat" and stem +
+// "num.dat", replacing the files of an earlier download of the same survey.
+// A download with lines still missing never replaces anything: when the
+// folder already holds a file under one of those names, the new files go
+// beside them as stem + "dat-incomplete.dat", "datiram-incomplete.dat" and
+// stem + "num-incomplete.dat" ("-incomplete-2", "-incomplete-3", ... when
+// those exist too). A header with a line missing has no trustworthy name:
+// its files are named after the block, "BLOCK02-dat-incomplete.dat" and so
+// on, always with the incomplete mark.
+struct ExportNames
+{
+    QString header;  // paths in the download folder
+    QString working;
+    QString table;
+
+    QStringList all() const { return {header, working, table}; }
+    // Whether these are the names of an incomplete download.
+    bool incomplete = false;
+};
+
+// `stem` is client-site-tubeNo-readoutNo- (made safe for a file name).
+// `headerComplete`: all ten header lines were read; `complete`: every line was.
+ExportNames exportNames(const QString &folder, const QString &stem, int block, bool headerComplete,
+                        bool complete);
+
+// The three files are written under temporary names in the folder and put
+// in place only when all three were written in full, so the earlier files
+// stay as they were when any of them cannot be written.
 class PendingExport
 {
 public:
-    PendingExport(const QString &folder, const QString &stem);
+    // The first of the names that cannot be written, or empty. Nothing is
+    // left behind.
+    static QString probe(const ExportNames &names);
 
-    QString headerPath() const { return m_header.fileName(); }
-    QString workingPath() const { return m_working.fileName(); }
-    QString tablePath() const { return m_table.fileName(); }
-
-    // Opens the temporary files. The path of the first that cannot be
-    // written, or empty.
-    QString open();
-    void writeHeader(const QByteArray &bytes);
-    void appendWorking(const QByteArray &bytes);
-    // The readings table from everything appended to the working file.
-    void writeTable();
-
-    // Puts the files in place and returns their paths. When any of them could
-    // not be written in full, none replaces its earlier version and all are
-    // in `unwritten`; a file that then fails to take its place (held open by
+    // Writes the files and returns their paths. When any of them could not
+    // be written in full, none replaces its earlier version and all are in
+    // `unwritten`; a file that then fails to take its place (held open by
     // another program) is the only one in `unwritten`.
-    QStringList commit(QStringList *unwritten);
-
-private:
-    void write(QSaveFile &file, const QByteArray &bytes);
-
-    QSaveFile m_header;
-    QSaveFile m_working;
-    QSaveFile m_table;
-    QByteArray m_workingBytes; // at most 242 records of 113 bytes
-    bool m_ok = true;
+    static QStringList write(const ExportNames &names, const QByteArray &header, const QByteArray &working,
+                             const QByteArray &table, QStringList *unwritten);
 };

@@ -11,14 +11,10 @@
 #include "headers/headerfile.h"
 #include "headers/headerfileerrors.h"
 
-#include <QCoreApplication>
-
 #include <array>
 #include <optional>
 
 namespace {
-
-using F = BlockHeader::Field;
 
 // The fields of one block in the order above; an empty field is a line that
 // was skipped.
@@ -34,13 +30,14 @@ struct UnitHeader
 std::optional<UnitHeader> readUnitHeader(Manager &m, int block)
 {
     UnitHeader header;
-    const std::optional<HeaderLines> lines = readHeaderLines(m, block, &header.skipped);
-    if (!lines)
+    const std::optional<HeaderLines> read = readHeaderLines(m, block);
+    if (!read)
         return std::nullopt;
+    header.skipped = read->skipped;
     // Each field takes as many bytes of its line as the header record holds
     // (date and time all eight; their boxes show the first six).
     for (const HeaderFieldInfo &info : headerFields())
-        header.fields[size_t(info.field)] = (*lines)[size_t(info.field)].left(info.recordWidth);
+        header.fields[size_t(info.field)] = read->lines[size_t(info.field)].left(info.recordWidth);
     return header;
 }
 
@@ -86,11 +83,14 @@ Outcome readAllBlocks(Manager &m)
         return Outcome::Busy;
     SerialSession &s = m.session();
 
+    // The port chosen when the button was pressed serves every block, even
+    // if another option is clicked during a wait.
+    const int port = m.portNumber;
     s.showBusy();
     bool complete = true;
     for (int n = 1; n <= HeaderFile::records; ++n) {
         m.setBox(Box::Text2, twoDigits(n));
-        s.begin(m.portNumber);
+        s.begin(port);
         const std::optional<UnitHeader> header = readUnitHeader(m, n);
         if (!header) {
             // Reported and closed. Records 1 to n-1 hold the unit's headers,
@@ -110,8 +110,7 @@ Outcome readAllBlocks(Manager &m)
         complete = complete && header->skipped == 0;
     }
 
-    s.hideBusy();
-    QCoreApplication::processEvents();
+    s.end();
     m.currentBlock = 1;
     m.setBox(Box::Text2, twoDigits(1));
     loadEditorHeader(m, 1, Fields::All);

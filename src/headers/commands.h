@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol.h"
+
 #include <QByteArray>
 #include <optional>
 
@@ -12,4 +14,4 @@ class Manager;
 std::optional<QByteArray> headerWriteCommand(const Manager &m, int block);
 
 // Ends a programming run: "b000F500" (the session adds the carriage return).
-inline const QByteArray closingCommand = QByteArrayLiteral("b000F500");
+inline const QByteArray closingCommand = protocol::closing();

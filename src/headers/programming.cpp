@@ -9,8 +9,6 @@
 #include "core/manager.h"
 #include "core/operator.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 using Wake = SerialSession::Wake;
@@ -109,7 +107,8 @@ Outcome setAll(Manager &m)
         }
         m.currentBlock = k;
         m.setBox(Box::Text2, twoDigits(k));
-        QCoreApplication::processEvents();
+        // The editor shows block k before its header goes out.
+        s.processEvents();
         const QByteArray command = *headerWriteCommand(m, k);
 
         const Wake wake = s.wakeUp();

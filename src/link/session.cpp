@@ -1,20 +1,33 @@
 #include "session.h"
 
-#include "core/operator.h"
 #include "port.h"
+#include "protocol.h"
+#include "sessionobserver.h"
 #include "ticker.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 
-SerialSession::SerialSession(Port &port, Ticker &ticker, Operator &op)
-    : m_port(port), m_ticker(ticker), m_op(op)
+SerialSession::SerialSession(Port &port, Ticker &ticker, SessionObserver &observer)
+    : m_port(port), m_ticker(ticker), m_observer(observer)
 {
 }
 
 void SerialSession::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+int SerialSession::tickMs() const
+{
+    return qMax(1, m_ticker.intervalMs());
+}
+
+int SerialSession::deadlineTicks(int bytes, int tickMs)
+{
+    const int wire = protocol::wireMs(bytes);
+    return deadlineMargin + (wire + tickMs - 1) / tickMs;
 }
 
 void SerialSession::begin(int portNumber)
@@ -25,6 +38,7 @@ void SerialSession::begin(int portNumber)
 
 void SerialSession::openPort(int portNumber)
 {
+    m_ended = false;
     m_port.setPortNumber(portNumber);
     if (!m_aborted)
         m_port.open();
@@ -37,113 +51,226 @@ void SerialSession::closePort()
 
 void SerialSession::showBusy()
 {
-    m_op.setBusy(true);
+    m_observer.setBusy(true);
+    // The caption is drawn before the first wait blocks.
     processEvents();
 }
 
 void SerialSession::hideBusy()
 {
-    m_op.setBusy(false);
+    m_observer.setBusy(false);
 }
 
 void SerialSession::end()
 {
     closePort();
+    m_ticker.disable();
     hideBusy();
+    // The window shows the caption gone before the operation returns.
     processEvents();
 }
 
-void SerialSession::notConnected()
+void SerialSession::fail(LinkFailure::Reason reason, const QString &detail)
 {
-    if (!m_aborted)
-        m_op.alert(text::notConnected);
+    LinkFailure f;
+    f.reason = reason;
+    f.device = m_port.device();
+    f.detail = detail;
+    switch (reason) {
+    case LinkFailure::Reason::CannotOpen: {
+        const PortProblem problem = m_port.problem();
+        f.detail = problem.detail;
+        f.message = linktext::cannotOpen(f.device, problem, QFileInfo(f.device).group());
+        break;
+    }
+    case LinkFailure::Reason::Silent:
+        f.message = text::notConnected;
+        break;
+    case LinkFailure::Reason::LineLost:
+        f.message = linktext::lineLost(f.device);
+        break;
+    case LinkFailure::Reason::UnexpectedAnswer:
+        f.message = linktext::unexpectedAnswer(detail);
+        break;
+    case LinkFailure::Reason::Stopped:
+        f.message = QStringLiteral("the exchange was stopped");
+        break;
+    case LinkFailure::Reason::None:
+        break;
+    }
+    const bool reported = reason != LinkFailure::Reason::Stopped && !m_aborted;
+    f.shown = reported;
+    // A failure that ends the exchange replaces an unexpected answer seen before it.
+    if (!m_failure || m_failure.reason == LinkFailure::Reason::UnexpectedAnswer)
+        m_failure = f;
+    m_ended = true;
+    // The busy caption goes before the message box comes up.
     end();
+    if (reported)
+        m_observer.alert(f.message);
 }
 
-SerialSession::Outcome SerialSession::waitFor(const std::function<bool()> &done, int silence)
+void SerialSession::failAfter(Outcome outcome, const QString &detail)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return;
+    case Outcome::Silent:
+    case Outcome::Late:
+        fail(LinkFailure::Reason::Silent, detail);
+        return;
+    case Outcome::Lost:
+        fail(LinkFailure::Reason::LineLost, m_port.problem().detail);
+        return;
+    case Outcome::Aborted:
+        fail(LinkFailure::Reason::Stopped);
+        return;
+    }
+}
+
+bool SerialSession::failedOpen()
+{
+    if (m_port.isOpen())
+        return false;
+    if (m_aborted)
+        fail(LinkFailure::Reason::Stopped);
+    else if (m_port.problem().kind == PortProblem::Kind::Lost)
+        fail(LinkFailure::Reason::LineLost, m_port.problem().detail);
+    else
+        fail(LinkFailure::Reason::CannotOpen);
+    return true;
+}
+
+SerialSession::Outcome SerialSession::waitFor(const std::function<bool()> &done, int silenceTicks,
+                                              int deadline)
 {
     if (m_aborted)
         return Outcome::Aborted;
+    if (!m_port.isOpen() && m_port.problem().kind == PortProblem::Kind::Lost)
+        return Outcome::Lost;
+    if (done())
+        return Outcome::Done;
+
+    // One event loop for the whole wait: ticks and arriving bytes wake it,
+    // each time the condition and the bounds are checked again.
+    QEventLoop loop;
+    std::optional<Outcome> result;
+    const auto finish = [&](Outcome o) {
+        if (!result) {
+            result = o;
+            loop.quit();
+        }
+    };
     qint64 seen = m_port.bytesAvailable();
     int quiet = 0;
-    while (!done()) {
-        QEventLoop loop;
-        bool woke = false;
-        auto wake = [&] { woke = true; loop.quit(); };
-        const auto onTick = QObject::connect(&m_ticker, &Ticker::ticked, &loop, [&] {
-            ++quiet;
-            wake();
-        });
-        const auto onData = QObject::connect(&m_port, &Port::arrived, &loop, wake);
-        loop.exec();
-        QObject::disconnect(onTick);
-        QObject::disconnect(onData);
-        if (!woke) {
-            // The event loop was told to quit: the program is closing.
-            m_aborted = true;
-            m_port.close();
-            return Outcome::Aborted;
-        }
+    int ticks = 0;
+    const auto newBytes = [&] {
         const qint64 now = m_port.bytesAvailable();
-        if (now != seen) {
-            seen = now;
+        if (now == seen)
+            return false;
+        seen = now;
+        return true;
+    };
+    QObject::connect(&m_ticker, &Ticker::ticked, &loop, [&] {
+        ++ticks;
+        quiet = newBytes() ? 0 : quiet + 1;
+        if (done())
+            finish(Outcome::Done);
+        else if (silenceTicks > 0 && quiet >= silenceTicks)
+            finish(Outcome::Silent);
+        else if (deadline > 0 && ticks >= deadline)
+            finish(Outcome::Late);
+    });
+    QObject::connect(&m_port, &Port::arrived, &loop, [&] {
+        if (newBytes())
             quiet = 0;
-        }
-        if (silence > 0 && quiet >= silence && !done())
-            return Outcome::Silent;
+        if (done())
+            finish(Outcome::Done);
+    });
+    QObject::connect(&m_port, &Port::lost, &loop, [&] { finish(Outcome::Lost); });
+    loop.exec();
+    if (!result) {
+        // The event loop was told to quit from outside: the program is
+        // closing, or the command line was interrupted.
+        m_aborted = true;
+        m_port.close();
+        return Outcome::Aborted;
     }
-    return Outcome::Done;
+    return *result;
+}
+
+SerialSession::Wake SerialSession::takeWakeAnswer()
+{
+    m_lastReply = m_port.readAll();
+    if (protocol::isAwake(m_lastReply))
+        return Wake::Ready;
+    if (!m_failure) {
+        m_failure.reason = LinkFailure::Reason::UnexpectedAnswer;
+        m_failure.device = m_port.device();
+        m_failure.detail = protocol::quoted(m_lastReply);
+        m_failure.message = linktext::unexpectedAnswer(m_failure.detail);
+    }
+    return Wake::NotReady;
 }
 
 SerialSession::Wake SerialSession::wakeUp()
 {
     m_lastReply.clear();
-    sendRaw(QByteArrayLiteral("}"));
+    if (m_ended || failedOpen())
+        return Wake::NotConnected;
+    sendRaw(protocol::wakeUp());
     m_ticker.reset();
     m_ticker.enable();
-    processEvents();
     const Outcome outcome = waitFor(
-        [this] { return m_ticker.count() > wakeLimit || m_port.bytesAvailable() > 0; }, 0);
-    if (outcome == Outcome::Aborted || m_port.bytesAvailable() == 0) {
-        notConnected();
+        [this] { return m_ticker.count() > wakeLimit || m_port.bytesAvailable() > 0; }, 0, 0);
+    if (outcome == Outcome::Done && m_port.bytesAvailable() == 0) {
+        fail(LinkFailure::Reason::Silent, QStringLiteral("no answer to the wake-up"));
         return Wake::NotConnected;
     }
-    m_lastReply = m_port.readAll();
-    return m_lastReply == "!" ? Wake::Ready : Wake::NotReady;
+    if (outcome != Outcome::Done) {
+        failAfter(outcome, QStringLiteral("no answer to the wake-up"));
+        return Wake::NotConnected;
+    }
+    return takeWakeAnswer();
 }
 
 SerialSession::Wake SerialSession::untimedWakeUp()
 {
     m_lastReply.clear();
-    sendRaw(QByteArrayLiteral("}"));
+    if (m_ended || failedOpen())
+        return Wake::NotConnected;
+    sendRaw(protocol::wakeUp());
     m_ticker.reset();
     m_ticker.enable();
-    processEvents();
-    if (waitFor([this] { return m_port.bytesAvailable() >= 1; }, silenceLimit) != Outcome::Done) {
-        notConnected();
+    const Outcome outcome = waitFor([this] { return m_port.bytesAvailable() >= protocol::wakeReplyBytes; },
+                                    silenceLimit, deadlineTicks(protocol::wakeReplyBytes, tickMs()));
+    if (outcome != Outcome::Done) {
+        failAfter(outcome, QStringLiteral("no answer to the wake-up"));
         return Wake::NotConnected;
     }
-    m_lastReply = m_port.readAll();
-    return m_lastReply == "!" ? Wake::Ready : Wake::NotReady;
+    return takeWakeAnswer();
 }
 
 void SerialSession::send(const QByteArray &command)
 {
-    sendRaw(command + '\r');
+    sendRaw(protocol::frame(command));
 }
 
 void SerialSession::sendRaw(const QByteArray &bytes)
 {
-    if (!m_aborted)
+    if (!m_aborted && !m_ended)
         m_port.write(bytes);
 }
 
 void SerialSession::pause(int n)
 {
+    if (m_ended)
+        return;
     m_ticker.reset();
     m_ticker.enable();
-    processEvents();
-    waitFor([this, n] { return m_ticker.count() >= n; }, 0);
+    const Outcome outcome = waitFor([this, n] { return m_ticker.count() >= n; }, 0, 0);
+    if (outcome != Outcome::Done)
+        failAfter(outcome, {});
 }
 
 bool SerialSession::sendIfReady(Wake wake, const QByteArray &command, int ticks)
@@ -152,24 +279,28 @@ bool SerialSession::sendIfReady(Wake wake, const QByteArray &command, int ticks)
         return false;
     send(command);
     pause(ticks);
-    return true;
+    return !m_ended;
 }
 
 void SerialSession::pauseAbove(int n)
 {
     m_ticker.reset();
     m_ticker.enable();
-    processEvents();
-    waitFor([this, n] { return m_ticker.count() > n; }, 0);
+    // After the port is closed only the program's closing can end this early.
+    waitFor([this, n] { return m_ticker.count() > n; }, 0, 0);
 }
 
 std::optional<QByteArray> SerialSession::byteWait(int n)
 {
+    if (m_ended || failedOpen())
+        return std::nullopt;
     m_ticker.reset();
     m_ticker.enable();
-    processEvents();
-    if (waitFor([this, n] { return m_port.bytesAvailable() >= n; }, silenceLimit) != Outcome::Done) {
-        notConnected();
+    const Outcome outcome = waitFor([this, n] { return m_port.bytesAvailable() >= n; }, silenceLimit,
+                                    deadlineTicks(n, tickMs()));
+    if (outcome != Outcome::Done) {
+        failAfter(outcome, QStringLiteral("%1 of %2 bytes of the reply arrived")
+                               .arg(m_port.bytesAvailable()).arg(n));
         return std::nullopt;
     }
     return m_port.readAll();

@@ -21,6 +21,7 @@ public:
     void enable();
     void disable() { m_timer.stop(); }
     bool enabled() const { return m_timer.isActive(); }
+    int intervalMs() const { return m_timer.interval(); }
 
 public slots:
     void tick();

@@ -7,8 +7,6 @@
 #include "headers/editorio.h"
 #include "headers/headerfileerrors.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 using Wake = SerialSession::Wake;
@@ -25,7 +23,8 @@ void showDefault(Manager &m, int n, Fields which)
     m.workingHeader = defaultHeader(n);
     m.currentBlock = n;
     m.setBox(Box::Text2, twoDigits(n));
-    QCoreApplication::processEvents();
+    // Text2 shows block n before its header boxes change.
+    m.session().processEvents();
     showWorkingHeader(m, which);
 }
 
@@ -105,8 +104,9 @@ Outcome totalReset(Manager &m)
         complete = s.sendIfReady(wake, command, commandPause) && complete;
     }
 
-    // The closing command, once for the whole run.
-    QCoreApplication::processEvents();
+    // The closing command, once for the whole run; the last block is drawn
+    // before it goes.
+    s.processEvents();
     const Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected)
         return Outcome::NotConnected;

@@ -4,11 +4,11 @@
 #include "core/manager.h"
 #include "core/operator.h"
 #include "headers/blockheader.h"
+#include "link/protocol.h"
 #include "wakeforsetting.h"
 
 namespace {
 
-constexpr int clockReplyBytes = 14; // YYMMDDhhmmss, CR, LF
 constexpr int writePause = 2;       // ticks after "G"
 
 // The six fields in the order of the unit's clock string YYMMDDhhmmss; the
@@ -27,10 +27,10 @@ Outcome readClock(Manager &m)
 
     if (!wakeForSetting(m))
         return Outcome::NotConnected;
-    s.send(QByteArrayLiteral("H"));
+    s.send(protocol::clockRead());
     // Bounded: a unit that falls silent is reported and the fields keep
     // what they showed.
-    const std::optional<QByteArray> reply = s.byteWait(clockReplyBytes);
+    const std::optional<QByteArray> reply = s.byteWait(protocol::clockReplyBytes);
     if (!reply)
         return Outcome::NotConnected;
 
@@ -57,9 +57,10 @@ Outcome writeClock(Manager &m)
         return Outcome::Cancelled;
 
     // Built before the wait for the unit, from the checked fields.
-    QByteArray command = QByteArrayLiteral("G");
+    QByteArray clock;
     for (Box b : wireOrder)
-        command += textToBytes(m.box(b));
+        clock += textToBytes(m.box(b));
+    const QByteArray command = protocol::clockWrite(clock);
 
     return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
 }

@@ -2,6 +2,7 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
+#include "link/protocol.h"
 #include "wakeforsetting.h"
 
 #include <QRegularExpression>
@@ -58,7 +59,7 @@ Outcome writeDelay(Manager &m)
         m.op().notice(text::delayIncorrect);
         return Outcome::BadInput;
     }
-    const QByteArray command = "b000F0" + QByteArray::number(v + 30, 'g', 15);
+    const QByteArray command = protocol::cycleDelay(QByteArray::number(v + 30, 'g', 15));
 
     return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
 }

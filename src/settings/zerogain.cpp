@@ -7,7 +7,7 @@
 #include "headers/headerfileerrors.h"
 #include "headers/headerfile.h"
 
-#include <QCoreApplication>
+#include "link/protocol.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ constexpr struct {
 // "000", then the five channel boxes as they stand now.
 QByteArray zeroGainCommand(const Manager &m, int k)
 {
-    QByteArray command = "D" + QByteArray::number(k, 16).toUpper().rightJustified(2, '0') + "000";
+    QByteArray fields;
     for (const auto &channel : channelDefaults)
-        command += textToBytes(m.box(channel.box));
-    return command;
+        fields += textToBytes(m.box(channel.box));
+    return protocol::zeroGain(k + 1, fields);
 }
 
 } // namespace
@@ -58,7 +58,8 @@ Outcome resetZeroGain(Manager &m)
     s.begin(m.portNumber);
     for (const auto &channel : channelDefaults)
         m.setBox(channel.box, QString::fromLatin1(channel.value));
-    QCoreApplication::processEvents();
+    // The defaults are drawn in their boxes before the first command.
+    s.processEvents();
 
     // A counter of its own: the editor's CurrentBlock keeps naming the block
     // the editor shows.

@@ -700,6 +700,7 @@ StatusFacts MainWindow::facts(Action action)
     f.delay = m.box(Box::Text16rt);
     f.folder = nativePath(m.downloadFolder);
     f.lastAlert = m_operator->takeLastAlert();
+    f.failure = m.lastFailure();
     return f;
 }
 

@@ -68,6 +68,19 @@ QString statusSentence(Action action, Outcome outcome, const StatusFacts &f)
     case Outcome::Done:
         return done(action, f);
     case Outcome::NotConnected:
+        switch (f.failure.reason) {
+        case LinkFailure::Reason::CannotOpen:
+        case LinkFailure::Reason::LineLost:
+            return QStringLiteral("Not connected on %1: %2").arg(f.option, reason(f.failure.message));
+        case LinkFailure::Reason::UnexpectedAnswer:
+            return QStringLiteral("%1 ended early on %2 (%3): %4")
+                .arg(name, f.option, f.device, reason(f.failure.message));
+        case LinkFailure::Reason::Stopped:
+            return QStringLiteral("%1 stopped").arg(name);
+        case LinkFailure::Reason::None:
+        case LinkFailure::Reason::Silent:
+            break;
+        }
         return QStringLiteral("Not connected on %1 (%2)").arg(f.option, f.device);
     case Outcome::Incomplete:
         if (action == Action::ReadBlock)

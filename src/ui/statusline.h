@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "link/failure.h"
 
 #include <QStatusBar>
 #include <QString>
@@ -24,6 +25,7 @@ struct StatusFacts
     QString delay;          // "3"
     QString folder;         // the download folder, as shown
     QString lastAlert;      // the message box the operation showed, if any
+    LinkFailure failure;    // why the exchange went wrong, if it did
 };
 
 // One sentence for the end of an operation: "Block 03 header programmed",

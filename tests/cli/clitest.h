@@ -44,10 +44,6 @@ inline QStringList notesStarting(const SimProcess &sim, const QString &prefix)
     return result;
 }
 
-// Starts a simulator with the given arguments; fails the test when it does not start.
-#define START_SIM(var, ...) \
-    SimProcess var{QStringList{__VA_ARGS__}}; \
-    QVERIFY2(var.start(), "the simulator did not start");
 
 
 // The run ended with `expected`; otherwise the failure shows what it printed.

@@ -8,6 +8,7 @@
 #include "headers/headerfile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,8 +56,11 @@ void CliFaultTest::unitThatSkipsARequest_data()
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QList<QByteArray>>("commands");
 
-    // The wake-up before the read of offset 40 (step) is answered "?".
-    QTest::newRow("read-block") << QStringList{"--wake-reply-for", "02040=?"} << QStringList{"read-block", "3"}
+    // The wake-ups before the read of offset 40 (step) are answered "?", and
+    // so are the two that ask for it again.
+    QTest::newRow("read-block") << QStringList{"--wake-reply-at", "5=?", "--wake-reply-at", "6=?",
+                                               "--wake-reply-at", "7=?"}
+                                << QStringList{"read-block", "3"}
                                 << QByteArray("client: GEO LAB \nsite: PIER 12 \ntubeNo: T 12\ndepth: 0505\nstep: \n"
                                               "guidesNo: 4\nnorth: -090\nreadoutNo: 02\ndate: 140524\ntime: 091500\n")
                                 << QList<QByteArray>{"a02000\r", "a02010\r", "a02020\r", "a02030\r", "a02050\r",
@@ -77,14 +81,17 @@ void CliFaultTest::unitThatSkipsARequest()
     const CliResult r = run(sim, args);
     CHECK_RUN(r, 1);
     QCOMPARE(r.out, out);
-    QVERIFY2(r.err.contains("answered a wake-up with something other than \"!\""), qPrintable(r.describe()));
+    QVERIFY2(r.err.contains("Attention: the unit answered \"?\" to a wake-up instead of \"!\""),
+             qPrintable(r.describe()));
+    QCOMPARE(r.err.count("Attention: "), 1); // said once (set-block also echoes the --yes confirmation)
     QCOMPARE(commandsOf(sim), commands);
 }
 
 void CliFaultTest::silentUnit_data()
 {
     QTest::addColumn<QStringList>("args");
-    const QString out = QDir::temp().filePath("marvolex-cli-silent-never-written");
+    // Made a path in the test's own folder by the test.
+    const QString out = QStringLiteral("OUT");
     QTest::newRow("download") << QStringList{"download", "2", out};
     QTest::newRow("read-block") << QStringList{"read-block", "2"};
     QTest::newRow("read-all") << QStringList{"read-all"};
@@ -101,6 +108,7 @@ void CliFaultTest::silentUnit_data()
 void CliFaultTest::silentUnit()
 {
     QFETCH(QStringList, args);
+    args.replaceInStrings(QRegularExpression("^OUT$"), m_dir->filePath("never-written"));
     START_SIM(sim, "--silent");
     const CliResult r = run(sim, args);
     CHECK_RUN(r, 1);
@@ -114,10 +122,11 @@ void CliFaultTest::silentUnit()
 
 void CliFaultTest::portThatCannotOpen()
 {
-    const CliResult r = runCli({"--port", m_dir->filePath("no-such-tty"), "read-clock"});
+    const QString device = m_dir->filePath("no-such-tty");
+    const CliResult r = runCli({"--port", device, "read-clock"});
     CHECK_RUN(r, 1);
-    QVERIFY2(r.err.contains("Attention: Marvolex not connected\n"), qPrintable(r.describe()));
-    QVERIFY2(r.err.contains("could not be opened"), qPrintable(r.describe()));
+    QCOMPARE(QString::fromLocal8Bit(r.err),
+             "Attention: cannot open " + QDir::toNativeSeparators(device) + ": no such device\n");
     QVERIFY2(r.ms < 2500, qPrintable(r.describe()));
 }
 

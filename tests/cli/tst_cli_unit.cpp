@@ -21,6 +21,7 @@ private slots:
 
     void download();
     void downloadWithSkippedLines();
+    void downloadWithFaultsThatClear();
     void downloadProgressOnTerminal();
     void readBlock();
     void readAll();
@@ -83,19 +84,48 @@ void CliUnitTest::download()
 
 void CliUnitTest::downloadWithSkippedLines()
 {
-    // The wake-ups before the reads of header line 50 and two reading lines draw "?".
-    START_SIM(sim, "--wake-reply-for", "01050=?", "--wake-reply-for", "01230=?", "--wake-reply-for", "01A00=?");
+    // Header line 50 and two reading lines never come as 16 hex pairs.
+    START_SIM(sim, "--bad-hex", "01050", "--bad-hex", "01230", "--bad-hex", "01A00");
     const QString out = m_dir->filePath("out");
     const CliResult r = run(sim, {"download", "02", out});
     CHECK_RUN(r, 1);
-    QVERIFY2(r.err.contains("Attention: the survey is incomplete: 1 of 10 header lines and 2 of 240 "
-                            "reading lines were not read\n"),
+    QVERIFY2(r.err.startsWith("Attention: the survey is incomplete: 1 of 10 header lines and 2 of 240 "
+                              "reading lines were not read\n"
+                              "Missing depths (m): 140.5, 78.0\n"
+                              "Nothing was replaced; written as BLOCK02-dat-incomplete.dat, "
+                              "datiram-incomplete.dat, BLOCK02-num-incomplete.dat\n"),
              qPrintable(r.describe()));
-    QCOMPARE(r.err.count('\n'), 1);
+    QCOMPARE(r.err.count('\n'), 3);
     QVERIFY2(!r.out.isEmpty(), qPrintable(r.describe())); // the files written are still listed
     for (const QByteArray &path : r.out.split('\n'))
         QVERIFY(path.isEmpty() || QFileInfo::exists(QString::fromLocal8Bit(path)));
-    QCOMPARE(notesStarting(sim, "read ").size(), 247);
+    // Each of the three read three times.
+    QCOMPARE(notesStarting(sim, "read ").size(), 250 + 3 * 2);
+}
+
+void CliUnitTest::downloadWithFaultsThatClear()
+{
+    // The same lines fail once or twice each, then come: the files are those
+    // of a clean line, byte for byte, and the exit status says done.
+    const QString clean = m_dir->filePath("clean");
+    {
+        START_SIM(sim);
+        CHECK_RUN(run(sim, {"download", "2", clean}), 0);
+    }
+    START_SIM(sim, "--wake-reply-for", "01050=?", "--bad-hex", "01230x2", "--wake-reply-for", "01A00=!!");
+    const QString out = m_dir->filePath("faulty");
+    const CliResult r = run(sim, {"download", "2", out});
+    CHECK_RUN(r, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.describe()));
+    const QStringList names = QDir(clean).entryList(QDir::Files);
+    QCOMPARE(names.size(), 3);
+    QCOMPARE(QDir(out).entryList(QDir::Files), names);
+    for (const QString &name : names) {
+        QFile a(QDir(clean).filePath(name)), b(QDir(out).filePath(name));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+    }
+    QCOMPARE(notesStarting(sim, "read ").size(), 250 + 2);
 }
 
 void CliUnitTest::downloadProgressOnTerminal()

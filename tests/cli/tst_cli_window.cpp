@@ -45,7 +45,7 @@ void CliWindowTest::sameFilesAsTheWindow_data()
     QTest::newRow("block 3: steps of 1 m") << 3 << QStringList{};
     QTest::newRow("block 4: two guides") << 4 << QStringList{};
     QTest::newRow("block 2 with skipped lines")
-        << 2 << QStringList{"--wake-reply-for", "01070=?", "--wake-reply-for", "01350=?"};
+        << 2 << QStringList{"--bad-hex", "01070", "--bad-hex", "01350"};
 }
 
 void CliWindowTest::sameFilesAsTheWindow()
@@ -93,7 +93,8 @@ void CliWindowTest::sameFilesAsTheWindow()
                                     "download", QString::number(block), byCli});
         QVERIFY2(r.status == (simArgs.isEmpty() ? 0 : 1), qPrintable(r.describe()));
         // The window's messages, on standard error.
-        QCOMPARE(QString::fromLocal8Bit(r.err).split(u'\n', Qt::SkipEmptyParts), windowMessages);
+        QCOMPARE(QString::fromLocal8Bit(r.err).split(u'\n', Qt::SkipEmptyParts),
+                 windowMessages.join(u'\n').split(u'\n', Qt::SkipEmptyParts));
         if (!simArgs.isEmpty())
             QVERIFY(windowMessages.size() == 1 && windowMessages[0].contains("1 of 240 reading lines"));
     }

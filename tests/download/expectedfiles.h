@@ -34,7 +34,7 @@ inline QMap<QString, QByteArray> folderContents(const QString &path)
 }
 
 // A block as the simulator's start surveys hold it.
-struct Survey
+struct KnownSurvey
 {
     int block = 1;
     // client, site, tubeNo, depth, step, guidesNo, north, readoutNo, date, time
@@ -54,18 +54,18 @@ struct Survey
     int depthOf(int i) const { return depthTenths - i * (halfMetre ? 5 : 10); }
 };
 
-inline Survey defaultSurvey(int block)
+inline KnownSurvey defaultSurvey(int block)
 {
-    Survey s;
+    KnownSurvey s;
     s.block = block;
     s.fields = {"CLIENT" + QByteArray::number(block).rightJustified(2, ' '), "SITE0000", "T   ", "0000", "1",
                 "2", "+000", "00", "DDMMYY", "hhmmss"};
     return s;
 }
 
-inline Survey startSurvey(int block)
+inline KnownSurvey startSurvey(int block)
 {
-    Survey s;
+    KnownSurvey s;
     s.block = block;
     switch (block) {
     case 2:
@@ -113,7 +113,7 @@ inline QByteArray valueField(quint16 word)
 
 // Header fields listed in `unreadFields` and reading lines in `unreadLines`
 // are the ones the download had to skip.
-inline ExpectedFiles expectedFiles(const QByteArray &image, const Survey &s, const QSet<int> &unreadFields = {},
+inline ExpectedFiles expectedFiles(const QByteArray &image, const KnownSurvey &s, const QSet<int> &unreadFields = {},
                                    const QSet<int> &unreadLines = {})
 {
     ExpectedFiles e;

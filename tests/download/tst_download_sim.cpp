@@ -101,6 +101,7 @@ private slots:
     void earlyEndKeepsEarlierFiles_data();
     void earlyEndKeepsEarlierFiles();
     void unwritableFileKeepsEarlierFiles();
+    void incompleteDownloadWritesBesideEarlierFiles();
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
     void hostileNamesStayInTheFolder_data();
@@ -122,12 +123,19 @@ void DownloadSimTest::downloadsBlock_data()
     QTest::newRow("step 1: 0505 gives 51 lines, four guides") << 3 << QStringList{} << none << none << 61;
     QTest::newRow("needs 300 lines: stops after line F, F0") << 2 << QStringList{} << none << none << 250;
     // "north" (line 60) and reading lines 2 and 96: a wrong handshake for two,
-    // a reply that is not hexadecimal for the third.
-    QTest::newRow("lines the unit did not give")
+    // a reply that is not hexadecimal for the third, once each: every line is asked again and read.
+    QTest::newRow("faults that clear")
         << 4
         << QStringList{"--wake-reply-for", "03060=?", "--wake-reply-for", address(4, 2) + "=!!",
+                       "--bad-hex", address(4, 96) + "x2"}
+        << none << none << 10 + 101 + 2;
+    // Faults that persist through the two further tries: the wake-ups 13 to
+    // 15 guard reading line 2; line 96 is never hexadecimal (read 3 times).
+    QTest::newRow("lines the unit did not give")
+        << 4
+        << QStringList{"--wake-reply-at", "13=!!", "--wake-reply-at", "14=!!", "--wake-reply-at", "15=!!",
                        "--bad-hex", address(4, 96)}
-        << QSet<int>{6} << QSet<int>{2, 96} << 10 + 101 - 2;
+        << none << QSet<int>{2, 96} << 10 + 101 - 1 + 2;
 }
 
 void DownloadSimTest::downloadsBlock()
@@ -144,7 +152,7 @@ void DownloadSimTest::downloadsBlock()
     QVERIFY2(sim.start(), "the simulator did not start");
     const QByteArray image = fileBytes(imagePath);
     QCOMPARE(image.size(), 30 * 4096);
-    const Survey survey = startSurvey(block);
+    const KnownSurvey survey = startSurvey(block);
     const ExpectedFiles expected = expectedFiles(image, survey, unreadFields, unreadLines);
 
     WatchedRig rig(sim.device());
@@ -176,6 +184,32 @@ void DownloadSimTest::downloadsBlock()
     QCOMPARE(fileBytes(table), expected.table);
     QCOMPARE(report.files, (QStringList{header, working, table}));
     QVERIFY(report.unwritten.isEmpty());
+
+    // The survey the download hands on makes the same bytes, and knows what
+    // is missing and why.
+    const Survey &got = report.survey;
+    QCOMPARE(got.surveyHeaderBytes(), expected.header);
+    QCOMPARE(got.workingFileBytes(), expected.working);
+    QCOMPARE(got.readingsTableBytes(), expected.table);
+    QCOMPARE(got.block, block);
+    QCOMPARE(got.port, sim.device());
+    QCOMPARE(got.files, report.files);
+    QVERIFY(got.downloadedUtc.isValid());
+    QCOMPARE(got.linesExpected, survey.lines);
+    QCOMPARE(int(got.lines.size()), survey.lines);
+    QCOMPARE(got.complete(), unreadFields.isEmpty() && unreadLines.isEmpty());
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(got.headerLines[size_t(i)].isEmpty(), unreadFields.contains(i));
+        if (!unreadFields.contains(i))
+            QCOMPARE(got.headerLines[size_t(i)], image.mid((block - 1) * 4096 + i * 16, 16));
+    }
+    for (const SurveyLine &l : got.lines) {
+        QCOMPARE(l.missing(), unreadLines.contains(l.index));
+        if (l.missing())
+            QVERIFY(!l.missingWhy.isEmpty());
+        else
+            QCOMPARE(l.raw, image.mid((block - 1) * 4096 + 256 + l.index * 16, 16));
+    }
 
     const int lines = survey.lines;
     QCOMPARE(report.readingLines, lines);
@@ -340,6 +374,65 @@ void DownloadSimTest::unwritableFileKeepsEarlierFiles()
     QVERIFY(m.downloadEnabled());
 }
 
+void DownloadSimTest::incompleteDownloadWritesBesideEarlierFiles()
+{
+    // Block 4, complete first; then reading line 2 never comes as hex pairs.
+    // "Com 1" is a link that each simulator in turn points to itself.
+    QTemporaryDir linkDir;
+    const QString link = linkDir.filePath("line");
+    Rig rig(link);
+    Manager &m = rig.m;
+    const QDir out(m.downloadFolder);
+    const QString stem = startSurvey(4).stem();
+    m.setBox(Box::numblocco, "04");
+    const auto download = [&](const QStringList &args) {
+        SimProcess sim(args + QStringList{"--link", link});
+        if (!sim.start())
+            return DownloadReport{Outcome::BadInput};
+        return downloadData(m);
+    };
+    QCOMPARE(download({}).outcome, Outcome::Done);
+    const QMap<QString, QByteArray> complete = folderContents(out.path());
+    QCOMPARE(complete.keys(), (QStringList{stem + "dat.dat", stem + "num.dat", "datiram.dat"}));
+
+    rig.op.clear();
+    const DownloadReport first = download({"--bad-hex", address(4, 2)});
+    QCOMPARE(first.outcome, Outcome::Incomplete);
+    QVERIFY(first.incompleteNames);
+    const QStringList firstNames{stem + "dat-incomplete.dat", "datiram-incomplete.dat", stem + "num-incomplete.dat"};
+    QCOMPARE(first.files, (QStringList{out.filePath(firstNames[0]), out.filePath(firstNames[1]),
+                                       out.filePath(firstNames[2])}));
+    QMap<QString, QByteArray> now = folderContents(out.path());
+    for (auto it = complete.cbegin(); it != complete.cend(); ++it)
+        QCOMPARE(now.value(it.key()), it.value()); // untouched
+    QCOMPARE(now.size(), 6);
+    QCOMPARE(now.value(firstNames[1]), first.survey.workingFileBytes());
+    QCOMPARE(now.value(firstNames[1]).size(), (2 + 100) * 113);
+    // One message: the counts, the missing depth, the names used.
+    QCOMPARE(rig.op.alerts.size(), 1);
+    QVERIFY2(rig.op.alerts[0].contains("0 of 10 header lines and 1 of 101 reading lines")
+                 && rig.op.alerts[0].contains("Missing depths (m): 49.5")
+                 && rig.op.alerts[0].contains(firstNames.join(", ")),
+             qPrintable(rig.op.alerts[0]));
+
+    // Again: those names are taken too.
+    const DownloadReport second = download({"--bad-hex", address(4, 2)});
+    QCOMPARE(second.files.value(1), out.filePath("datiram-incomplete-2.dat"));
+    QCOMPARE(folderContents(out.path()).size(), 9);
+
+    // A header line missing: no name made of the header.
+    const DownloadReport headless = download({"--bad-hex", "03000"});
+    QCOMPARE(headless.outcome, Outcome::Incomplete);
+    // (The three names of a download share their mark.)
+    QCOMPARE(headless.files, (QStringList{out.filePath("BLOCK04-dat-incomplete-3.dat"),
+                                          out.filePath("datiram-incomplete-3.dat"),
+                                          out.filePath("BLOCK04-num-incomplete-3.dat")}));
+    QCOMPARE(headless.survey.headerLines[0], QByteArray());
+    QCOMPARE(folderContents(out.path()).size(), 12);
+    for (auto it = complete.cbegin(); it != complete.cend(); ++it)
+        QCOMPARE(folderContents(out.path()).value(it.key()), it.value());
+}
+
 void DownloadSimTest::refusedBeforeAnythingIsSent_data()
 {
     QTest::addColumn<QString>("number");
@@ -379,7 +472,7 @@ void DownloadSimTest::refusedBeforeAnythingIsSent()
     QVERIFY(m.downloadEnabled());
     QCOMPARE(m.box(Box::numblocco), number); // the box keeps its text
     // The unit was not even woken.
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(sim.received(), QByteArray());
     QVERIFY(!sim.notes().contains("port opened"));
 }

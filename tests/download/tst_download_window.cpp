@@ -32,7 +32,7 @@ void DownloadWindowTest::folderThenDownload_data()
     QTest::addColumn<QStringList>("simArgs");
     QTest::addColumn<QSet<int>>("unreadLines");
     QTest::newRow("complete") << QStringList{} << QSet<int>{};
-    QTest::newRow("one reading line not given") << QStringList{"--wake-reply-for", "03140=?"} << QSet<int>{4};
+    QTest::newRow("one reading line not given") << QStringList{"--bad-hex", "03140"} << QSet<int>{4};
 }
 
 void DownloadWindowTest::folderThenDownload()
@@ -103,7 +103,7 @@ void DownloadWindowTest::folderThenDownload()
     QCOMPARE(okOn, 0);
     QCOMPARE(busyOff, 0);
     QVERIFY(highest > 0);
-    const Survey survey = startSurvey(4);
+    const KnownSurvey survey = startSurvey(4);
     const ExpectedFiles expected = expectedFiles(fileBytes(imagePath), survey, {}, unreadLines);
     const QString table = QDir(folder).filePath(expected.stem + "num.dat");
     QVERIFY2(fileNames.contains(QDir::toNativeSeparators(table)), qPrintable(QStringList(fileNames.values()).join(u'|')));

@@ -179,7 +179,7 @@ void HeaderProgrammingTest::setBlockCancelled()
     QCOMPARE(storedRecord(rig, 1).field(F::client), QByteArray("KEPT    "));
     QCOMPARE(rig.op.confirmations, QStringList{text::memoryLost});
     QCOMPARE(rig.op.busyShown, 0);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
     QVERIFY(!sim.notes().contains("port opened"));
     QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("KEPT"));
@@ -216,7 +216,7 @@ void HeaderProgrammingTest::setBlockRefusesBlockNumbers()
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), fileBefore.size());
     QCOMPARE(rig.m.currentBlock, 2);
     QCOMPARE(rig.m.box(Box::Text2), typed);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
 
     // The next "+" goes to block 3.
@@ -258,7 +258,7 @@ void HeaderProgrammingTest::setBlockWakeUpFaults()
     Rig rig(sim.device());
     rig.m.setBox(Box::Text2, "05");
     QCOMPARE(int(setBlock(rig.m)), outcome);
-    QTest::qWait(150);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(sim.commands(), sent);
     const bool silent = outcome == int(Outcome::NotConnected);
     QCOMPARE(rig.op.alerts, silent ? QStringList{text::notConnected} : QStringList{});
@@ -336,7 +336,7 @@ void HeaderProgrammingTest::setAll()
     one.setField(F::date, "1205");
 
     QCOMPARE(int(::setAll(rig.m)), outcome);
-    QTest::qWait(150);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(storedRecord(rig, 1), one);
 
     QList<QByteArray> expected;
@@ -377,7 +377,7 @@ void HeaderProgrammingTest::setAllCancelled()
     QCOMPARE(::setAll(rig.m), Outcome::Cancelled);
     QCOMPARE(fileBytes(rig.m.headerFile.path()), before);
     QCOMPARE(rig.op.busyShown, 0);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
     QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("NOTSAVED"));
 }
@@ -401,7 +401,7 @@ void HeaderProgrammingTest::refusedWhenTheHeaderFileIsCutShort()
     QCOMPARE(rig.op.alerts, (QStringList{message, message}));
     QVERIFY(rig.op.confirmations.isEmpty());
     QCOMPARE(rig.m.currentBlock, 1);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), 20 * 77);
 }

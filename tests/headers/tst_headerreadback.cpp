@@ -56,7 +56,9 @@ QList<QByteArray> headerReads(const QByteArray &page, const QList<int> &skipped 
     QList<QByteArray> out;
     for (int i = 0; i < 10; ++i) {
         out << wake;
-        if (!skipped.contains(i))
+        if (skipped.contains(i))
+            out << wake << wake; // asked again twice, then given up
+        else
             out << "a" + page + "0" + QByteArray::number(i) + "0\r";
     }
     return out;
@@ -114,7 +116,7 @@ void HeaderReadbackTest::readBlock()
     const QByteArray fileBefore = fileBytes(rig.m.headerFile.path());
 
     QCOMPARE(::readBlock(rig.m), Outcome::Done);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(sim.commands(), headerReads(page));
     QCOMPARE(headerBoxTexts(rig), shownBoxes(unitHeader(block)));
     QCOMPARE(rig.m.box(Box::Text17), QString::fromLatin1(page + "090"));
@@ -143,11 +145,17 @@ void HeaderReadbackTest::readBlockFaults_data()
     QTest::addColumn<QList<int>>("empty");   // boxes left empty, as indexes into the eleven
     QTest::addColumn<int>("outcome");
 
-    QTest::newRow("handshake for offset 40 answered ??")
-        << QStringList{"--wake-reply-for", "04040=??"} << QList<int>{4} << QList<int>{5}
-        << int(Outcome::Incomplete);
-    QTest::newRow("first handshake answered !!") << QStringList{"--wake-reply-at", "1=!!"} << QList<int>{0}
-                                                 << QList<int>{0} << int(Outcome::Incomplete);
+    // A wrong answer that clears is asked again and read.
+    QTest::newRow("handshake for offset 40 answered ?? once")
+        << QStringList{"--wake-reply-for", "04040=??"} << QList<int>{} << QList<int>{}
+        << int(Outcome::Done);
+    // One that persists through the two further tries leaves the field empty.
+    QTest::newRow("handshakes for offset 40 answered ??")
+        << QStringList{"--wake-reply-at", "5=??", "--wake-reply-at", "6=??", "--wake-reply-at", "7=??"}
+        << QList<int>{4} << QList<int>{5} << int(Outcome::Incomplete);
+    QTest::newRow("first handshakes answered !!")
+        << QStringList{"--wake-reply-at", "1=!!", "--wake-reply-at", "2=!!", "--wake-reply-at", "3=!!"}
+        << QList<int>{0} << QList<int>{0} << int(Outcome::Incomplete);
     QTest::newRow("depth line not hexadecimal") << QStringList{"--bad-hex", "04030"} << QList<int>{}
                                                 << QList<int>{3, 4} << int(Outcome::Incomplete);
     QTest::newRow("silent unit") << QStringList{"--silent"} << QList<int>{} << QList<int>{}
@@ -179,10 +187,9 @@ void HeaderReadbackTest::readBlockFaults()
         QCOMPARE(rig.m.currentBlock, 1);
         return;
     }
-    QTest::qWait(100);
     QVERIFY(rig.op.alerts.isEmpty());
-    if (!args.contains("--bad-hex"))
-        QCOMPARE(sim.commands(), headerReads("04", skipped));
+    if (!args.contains("--bad-hex") && !args.contains("--wake-reply-for"))
+        QCOMPARE(sentToUnit(sim), headerReads("04", skipped));
     QStringList expected = shownBoxes(unitHeader(5));
     for (int i : empty)
         expected[i].clear();
@@ -206,7 +213,7 @@ void HeaderReadbackTest::readBlockRefusesBlockNumbers()
     }
     QCOMPARE(headerBoxTexts(rig), before);
     QCOMPARE(rig.m.currentBlock, 1);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
 }
 
@@ -222,7 +229,7 @@ void HeaderReadbackTest::readAllStoresTheUnitsHeaders()
     rig.m.setBox(Box::Text2, "17");
 
     QCOMPARE(readAllBlocks(rig.m), Outcome::Done);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     for (int n = 1; n <= 30; ++n) {
         BlockHeader expected = unitHeader(n);
         expected.setField(F::gain1, channels[0]);

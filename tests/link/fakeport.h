@@ -18,13 +18,27 @@ public:
     QList<QByteArray> wakeReplies; // one per "}", in order; none left = silent
     int replyDelayMs = 20;
 
+    PortProblem openProblem{PortProblem::Kind::NoSuchDevice, {}};
+
     void setPortNumber(int n) override { lastNumber = n; }
+    QString device() const override { return QStringLiteral("/dev/ttyFAKE%1").arg(lastNumber); }
     bool open() override
     {
         ++openCalls;
         m_open = openable;
+        m_problem = openable ? PortProblem{} : openProblem;
         m_buffer.clear();
         return m_open;
+    }
+    PortProblem problem() const override { return m_problem; }
+    // The line goes: hang-up or the adapter pulled out.
+    void hangUp()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_problem = {PortProblem::Kind::Lost, QStringLiteral("Device disappeared from the system")};
+        emit lost();
     }
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
@@ -62,6 +76,7 @@ public:
     }
 
 private:
+    PortProblem m_problem;
     bool m_open = false;
     QByteArray m_buffer;
 };

@@ -37,9 +37,13 @@ private slots:
     void wakeUpAnswers_data();
     void wakeUpAnswers();
     void silentUnitIsNotConnectedAfterSixTicks();
-    void portThatCannotOpenEndsAsSilentUnit();
+    void portThatCannotOpenSaysWhy_data();
+    void portThatCannotOpenSaysWhy();
     void replyStoppingMidwayIsBounded();
     void slowButSteadyUnitIsNeverCutOff();
+    void tricklingUnitEndsAtTheDeadline();
+    void hangUpEndsTheWaitAtOnce();
+    void unexpectedAnswerIsKeptNotShown();
     void pausesLastTheirTicks_data();
     void pausesLastTheirTicks();
     void tickCounterWrapsAndNeverShortensAWait();
@@ -104,20 +108,61 @@ void SessionTest::silentUnitIsNotConnectedAfterSixTicks()
     QCOMPARE(port.written, QByteArray("}"));
 }
 
-void SessionTest::portThatCannotOpenEndsAsSilentUnit()
+void SessionTest::portThatCannotOpenSaysWhy_data()
 {
+    using K = PortProblem::Kind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    const QString dev = "/dev/ttyFAKE2";
+    QTest::newRow("no such device") << int(K::NoSuchDevice) << "Attention: cannot open " + dev + ": no such device";
+    QString denied = "Attention: cannot open " + dev + ": permission denied";
+#ifdef Q_OS_LINUX
+    denied += "\nAdd your user to the group \"dialout\", which owns the port "
+              "(sudo usermod -a -G dialout $USER), then log out and in again.";
+#endif
+    QTest::newRow("permission denied") << int(K::PermissionDenied) << denied;
+    QTest::newRow("in use") << int(K::InUse)
+                            << "Attention: cannot open " + dev + ": already in use by another program";
+    QTest::newRow("settings refused")
+        << int(K::SettingsRefused)
+        << "Attention: cannot open " + dev + ": it refused 9600 baud, 8 data bits, no parity, 1 stop bit";
+}
+
+void SessionTest::portThatCannotOpenSaysWhy()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
     FakePort port;
     port.openable = false;
+    port.openProblem = {PortProblem::Kind(kind), {}};
     Ticker ticker;
-    RecordingOperator op;
+    // The busy caption is gone before the message comes up.
+    struct Watching : RecordingOperator {
+        QList<bool> busyAtAlert;
+        void alert(const QString &t) override { busyAtAlert << busy; RecordingOperator::alert(t); }
+    } op;
     SerialSession s(port, ticker, op);
 
     s.begin(2);
+    QElapsedTimer t;
+    t.start();
     QCOMPARE(s.wakeUp(), Wake::NotConnected);
+    QVERIFY2(t.elapsed() < 400, "no wait for a port that is not open");
     QCOMPARE(port.openCalls, 1);
-    QCOMPARE(op.alerts, QStringList{text::notConnected});
+    QCOMPARE(op.alerts, QStringList{message});
+    QCOMPARE(op.busyAtAlert, QList<bool>{false});
     QVERIFY(port.written.isEmpty());
     QVERIFY(!op.busy);
+    QVERIFY(!ticker.enabled());
+    const LinkFailure f = s.failure();
+    QCOMPARE(f.reason, LinkFailure::Reason::CannotOpen);
+    QCOMPARE(f.device, QStringLiteral("/dev/ttyFAKE2"));
+    QCOMPARE(f.message, message);
+    QVERIFY(f.shown);
+    // Later waits of the same operation return at once, without a second message.
+    QCOMPARE(s.untimedWakeUp(), Wake::NotConnected);
+    QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    QCOMPARE(op.alerts.size(), 1);
 }
 
 void SessionTest::replyStoppingMidwayIsBounded()
@@ -151,20 +196,92 @@ void SessionTest::replyStoppingMidwayIsBounded()
 void SessionTest::slowButSteadyUnitIsNeverCutOff()
 {
     FakePort port;
-    Ticker ticker(10);
+    Ticker ticker(20);
     RecordingOperator op;
     SerialSession s(port, ticker, op);
 
     s.begin(1);
-    // 12 bytes, one every 20 ticks: 240 ticks in all, far past the 30-tick
-    // silence limit, but never 30 ticks without a byte.
-    port.deliverLater("0123456789AB", 5, 200);
+    // 12 bytes, one every 25 ms: about 300 ms in all, well inside the
+    // deadline of 31 ticks (620 ms) and never near the 30-tick silence limit.
+    QCOMPARE(SerialSession::deadlineTicks(12, ticker.intervalMs()), 31);
+    port.deliverLater("0123456789AB", 5, 25);
     const auto reply = s.byteWait(12);
     QVERIFY(reply);
     QCOMPARE(*reply, QByteArray("0123456789AB"));
     QVERIFY(op.alerts.isEmpty());
     QVERIFY(port.isOpen());
     s.end();
+}
+
+void SessionTest::tricklingUnitEndsAtTheDeadline()
+{
+    FakePort port;
+    Ticker ticker; // the real 100 ms tick
+    RecordingOperator op;
+    SerialSession s(port, ticker, op);
+    port.wakeReplies << "!";
+
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    s.send("a00000");
+    // A byte every 2 s never trips the 3 s silence limit; the deadline for
+    // the 50-byte reply (52 ms on the line, 31 ticks in all) ends it.
+    port.deliverLater(QByteArray(50, 'A'), 0, 2000);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    const qint64 ms = t.elapsed();
+    QVERIFY2(ms >= 3000 && ms < 6000, qPrintable(QString::number(ms)));
+    QCOMPARE(op.alerts, QStringList{text::notConnected});
+    QCOMPARE(s.failure().reason, LinkFailure::Reason::Silent);
+    QVERIFY(!port.isOpen());
+    QVERIFY(!op.busy);
+}
+
+void SessionTest::hangUpEndsTheWaitAtOnce()
+{
+    FakePort port;
+    Ticker ticker;
+    RecordingOperator op;
+    SerialSession s(port, ticker, op);
+    port.wakeReplies << "!";
+
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    s.send("a00000");
+    port.deliverLater("01 02", 20);
+    QTimer::singleShot(150, &port, [&] { port.hangUp(); });
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(op.alerts, QStringList{"Attention: the line to /dev/ttyFAKE1 was lost"});
+    QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);
+    QVERIFY(!op.busy);
+    QVERIFY(!ticker.enabled());
+}
+
+void SessionTest::unexpectedAnswerIsKeptNotShown()
+{
+    FakePort port;
+    Ticker ticker;
+    RecordingOperator op;
+    SerialSession s(port, ticker, op);
+    port.wakeReplies << "!!" << QByteArray("\x01");
+
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::NotReady);
+    QCOMPARE(s.untimedWakeUp(), Wake::NotReady);
+    s.end();
+    QVERIFY(op.alerts.isEmpty());
+    // The first one is kept, for a front end to put into words.
+    const LinkFailure f = s.failure();
+    QCOMPARE(f.reason, LinkFailure::Reason::UnexpectedAnswer);
+    QCOMPARE(f.detail, QStringLiteral("!!"));
+    QVERIFY(f.message.contains("answered \"!!\""));
+    QVERIFY(!f.shown);
+    s.clearFailure();
+    QVERIFY(!s.failure());
 }
 
 void SessionTest::pausesLastTheirTicks_data()
@@ -202,6 +319,24 @@ void SessionTest::tickCounterWrapsAndNeverShortensAWait()
     QCOMPARE(ticker.count(), 5000);
     ticker.tick();
     QCOMPARE(ticker.count(), 0);
+
+    // A counter about to wrap cuts no wait short: each wait counts from 0.
+    {
+        FakePort port;
+        Ticker real;
+        RecordingOperator op;
+        SerialSession s(port, real, op);
+        s.begin(1);
+        QElapsedTimer t;
+        real.setCount(Ticker::wrapAbove - 1);
+        t.start();
+        s.pause(4);
+        QVERIFY2(t.elapsed() >= 295, qPrintable(QString::number(t.elapsed())));
+        real.setCount(Ticker::wrapAbove);
+        t.start();
+        QCOMPARE(s.wakeUp(), Wake::NotConnected); // nobody answers
+        QVERIFY2(t.elapsed() >= 450, qPrintable(QString::number(t.elapsed())));
+    }
 
     // The counter wraps in the middle of a byte wait: the wait goes on until
     // the bytes are there.

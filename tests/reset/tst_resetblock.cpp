@@ -93,7 +93,7 @@ void ResetBlockTest::noUnitStillResetsTheFile()
 
     QCOMPARE(resetBlock(m), Outcome::NotConnected);
 
-    QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
+    QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
     QCOMPARE(storedRecord(rig, 7), defaultHeader(7));

@@ -124,7 +124,7 @@ void TotalResetTest::noUnitStillResetsTheFile()
 
     QCOMPARE(totalReset(m), Outcome::NotConnected);
 
-    QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
+    QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QCOMPARE(fileBytes(m.headerFile.path()), defaultFile());
     QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(1));

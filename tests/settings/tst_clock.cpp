@@ -191,11 +191,12 @@ void ClockTest::noUnit()
     QCOMPARE(write ? writeClock(rig.m) : readClock(rig.m), Outcome::NotConnected);
     const qint64 ms = clock.elapsed();
 
-    QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
+    QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QCOMPARE(clockFields(rig.m), fields);
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
-    QVERIFY2(ms >= 400 && ms < 5000, qPrintable(QString::number(ms)));  // six ticks
+    // No port: said at once, without waiting for a unit that cannot answer.
+    QVERIFY2(ms < 400, qPrintable(QString::number(ms)));
 }
 
 void ClockTest::wakeUpNotReadyEndsSilently()

@@ -159,7 +159,7 @@ void DelayTest::noUnit()
 {
     Rig rig;
     QCOMPARE(writeDelay(rig.m), Outcome::NotConnected);  // the starting "3"
-    QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
+    QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
 }

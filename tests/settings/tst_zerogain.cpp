@@ -124,7 +124,7 @@ void ZeroGainTest::cancelAfterTheSave()
     QCOMPARE(record(m, 7), editedRecord7());
     QCOMPARE(channelTexts(m), channels);
     QCOMPARE(rig.op.busyShown, 0);
-    QTest::qWait(100);
+    QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(!sim.notes().contains("port opened"));
     QVERIFY(sim.received().isEmpty());
 }
@@ -159,7 +159,7 @@ void ZeroGainTest::noUnit()
 {
     Rig rig;
     QCOMPARE(resetZeroGain(rig.m), Outcome::NotConnected);
-    QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
+    QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QCOMPARE(rig.m.currentBlock, 1);
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());

@@ -7,10 +7,6 @@
 
 #include <memory>
 
-// Starts a simulator with `args` and fails the current test when it does not.
-#define START_SIM(var, args)                                        \
-    SimProcess var{QStringList(args)};                              \
-    QVERIFY2(var.start(), "the simulator did not start");
 
 // Opens the simulator's line and fails the current test when it cannot.
 #define OPEN_LINE(var, sim)                                         \

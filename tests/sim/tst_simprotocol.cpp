@@ -5,9 +5,13 @@
 
 #include <QRandomGenerator>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 class SimProtocolTest : public QObject {
     Q_OBJECT
 private slots:
+    void everyOpenAndCloseIsNoted();
     void oneCommandPerWakeUp();
     void memoryRead_data();
     void memoryRead();
@@ -328,6 +332,25 @@ void SimProtocolTest::repliesAreLostWhilePortIsClosed()
     const QStringList notes = sim.notes();
     QCOMPARE(notes.count("port opened"), 2);
     QCOMPARE(notes.count("port closed"), 1);
+}
+
+void SimProtocolTest::everyOpenAndCloseIsNoted()
+{
+    START_SIM(sim, {});
+    // Closed and opened again at once, three times over: six notes, in order.
+    const QByteArray device = sim.device().toLocal8Bit();
+    int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    for (int i = 0; i < 3; ++i) {
+        ::close(fd);
+        fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(fd >= 0);
+    }
+    ::close(fd);
+    QStringList expected;
+    for (int i = 0; i < 4; ++i)
+        expected << "port opened" << "port closed";
+    QVERIFY2(QTest::qWaitFor([&] { return sim.notes() == expected; }, 5000), qPrintable(sim.notes().join(u'|')));
 }
 
 QTEST_GUILESS_MAIN(SimProtocolTest)

@@ -8,9 +8,25 @@
 #include "download/memory.h"
 #include "headers/commands.h"
 
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using Wake = SerialSession::Wake;
 
 namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 QString wakeName(Wake w)
 {
@@ -57,6 +73,8 @@ private slots:
     void readsAndWritesClock();
     void faults_data();
     void faults();
+    void portProblemsAndSilenceSayDifferentThings();
+    void hangUpEndsTheWaitAtOnce();
 };
 
 void SimSessionTest::readsHeaderAndReadingLines()
@@ -167,18 +185,24 @@ void SimSessionTest::faults_data()
     QTest::newRow("late answer, in time") << QStringList{"--wake-delay", "150"} << "Ready Ok Ready Ok"
                                           << "} a00000 } a00010" << 0;
     QTest::newRow("late answer, too late") << QStringList{"--wake-delay", "1200"} << "NotConnected" << "}" << 1;
+    // A line whose wake-up is not answered "!" is asked for again after a new wake-up.
     QTest::newRow("!! to the first wake-up") << QStringList{"--wake-reply-at", "1=!!"}
-                                             << "NotReady Skipped Ready Ok" << "} } a00010" << 0;
+                                             << "NotReady Ok Ready Ok" << "} } a00000 } a00010" << 0;
+    QTest::newRow("!! to the first three wake-ups")
+        << QStringList{"--wake-reply-at", "1=!!", "--wake-reply-at", "2=!!", "--wake-reply-at", "3=!!"}
+        << "NotReady Skipped Ready Ok" << "} } } } a00010" << 0;
     QTest::newRow("first wake-up unanswered") << QStringList{"--wake-silent-at", "1"} << "NotConnected" << "}"
                                               << 1;
     QTest::newRow("second wake-up unanswered") << QStringList{"--wake-silent-at", "2"}
                                                << "Ready Ok NotConnected NotConnected" << "} a00000 }" << 1;
     QTest::newRow("? before line 10") << QStringList{"--wake-reply-for", "00010=?"}
-                                      << "Ready Ok NotReady Skipped" << "} a00000 }" << 0;
+                                      << "Ready Ok NotReady Ok" << "} a00000 } } a00010" << 0;
     QTest::newRow("reply cut short") << QStringList{"--cut-reply", "00000=20"} << "Ready NotConnected"
                                      << "} a00000" << 1;
     QTest::newRow("reply not hexadecimal") << QStringList{"--bad-hex", "00000"} << "Ready Skipped Ready Ok"
-                                           << "} a00000 } a00010" << 0;
+                                           << "} a00000 } a00000 } a00000 } a00010" << 0;
+    QTest::newRow("reply not hexadecimal once") << QStringList{"--bad-hex", "00000x1"} << "Ready Ok Ready Ok"
+                                                << "} a00000 } a00000 } a00010" << 0;
     QTest::newRow("unit gone after one command") << QStringList{"--hangup-after", "1"}
                                                  << "Ready Ok NotConnected NotConnected" << "} a00000 }" << 1;
 }
@@ -214,6 +238,89 @@ void SimSessionTest::faults()
     QVERIFY(!m.port().isOpen());
     QVERIFY2(waitForCommands(sim, commands), qPrintable(sentCommands(sim)));
     QVERIFY(sim.waitForNote("port closed"));
+}
+
+void SimSessionTest::portProblemsAndSilenceSayDifferentThings()
+{
+    // What one wake-up on "Com 1" tells the operator, for a device.
+    const auto attempt = [](const QString &device) {
+        Rig rig(device);
+        SerialSession &s = rig.m.session();
+        s.begin(1);
+        const Wake w = s.wakeUp();
+        s.end();
+        if (w != Wake::NotConnected || rig.op.busy || rig.port.isOpen())
+            return QStringLiteral("not ended: ") + wakeName(w);
+        return rig.op.alerts.join(u'|');
+    };
+    QStringList messages;
+
+    const QString missing = QStringLiteral("/nonexistent/ttyUSB9");
+    messages << attempt(missing);
+    QCOMPARE(messages.last(), "Attention: cannot open " + missing + ": no such device");
+
+    // A device this user may not open.
+    QTemporaryDir dir;
+    const QString locked = dir.filePath("ttyLOCKED");
+    {
+        QFile f(locked);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    if (::geteuid() != 0) {
+        messages << attempt(locked);
+        QVERIFY2(messages.last().startsWith("Attention: cannot open " + locked + ": permission denied"),
+                 qPrintable(messages.last()));
+#ifdef Q_OS_LINUX
+        QVERIFY2(messages.last().contains("log out and in again"), qPrintable(messages.last()));
+#endif
+    } else {
+        // Mode bits do not stop root; the text is checked through a scripted
+        // port in the session's own test.
+        qInfo("permission denied not provoked: running as root");
+    }
+
+    START_SIM(sim, {});
+    {
+        // The simulator's line held by another port: the second open is refused.
+        QSerialPort holder(sim.device());
+        QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+        messages << attempt(sim.device());
+        QCOMPARE(messages.last(), "Attention: cannot open " + sim.device() + ": already in use by another program");
+    }
+
+    START_SIM(silent, "--silent");
+    messages << attempt(silent.device());
+    QCOMPARE(messages.last(), text::notConnected);
+
+    QCOMPARE(QSet<QString>(messages.cbegin(), messages.cend()).size(), ::geteuid() != 0 ? 4 : 3);
+}
+
+void SimSessionTest::hangUpEndsTheWaitAtOnce()
+{
+    auto sim = std::make_unique<SimProcess>();
+    QVERIFY2(sim->start(), "the simulator did not start");
+    const QString device = sim->device();
+    Rig rig(device);
+    SerialSession &s = rig.m.session();
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    // Nothing was asked, so nothing comes: the line goes away during the wait.
+    QTimer::singleShot(300, [&] { sim.reset(); });
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    const qint64 ms = t.elapsed();
+    const double cpu = cpuSeconds() - cpuBefore;
+    QVERIFY(!sim);
+    // Well before the 3 s of silence, and asleep while waiting.
+    QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    QVERIFY2(cpu < 0.2, qPrintable(QString::number(cpu)));
+    QCOMPARE(rig.op.alerts, QStringList{"Attention: the line to " + device + " was lost"});
+    QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(!rig.op.busy);
 }
 
 QTEST_GUILESS_MAIN(SimSessionTest)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 // Answers the window's message boxes while a test clicks: every modal box that
 // comes up is recorded (its text) and closed with `answer` (OK by default).
 class ModalAnswerer : public QObject
@@ -20,6 +22,8 @@ public:
                 return;
             texts << box->text();
             icons << box->icon();
+            if (onBox)
+                onBox();
             QAbstractButton *b = box->button(m_answer);
             if (!b)
                 b = box->button(QMessageBox::Ok);
@@ -33,6 +37,8 @@ public:
 
     QStringList texts;
     QList<QMessageBox::Icon> icons;
+    // Called with each box up, before it is answered.
+    std::function<void()> onBox;
 
 private:
     QMessageBox::StandardButton m_answer;

@@ -28,8 +28,16 @@ struct Rig
     static PortNames names(const QString &device)
     {
         PortNames n;
-        n.map(1, device.isEmpty() ? QStringLiteral("/nonexistent/marvolex-port") : device);
+        n.map(1, device.isEmpty() ? missingDevice() : device);
         return n;
+    }
+
+    // "Com 1" of a rig made without a device: no such device exists.
+    static QString missingDevice() { return QStringLiteral("/nonexistent/marvolex-port"); }
+    // What the operator is told when an operation finds no port there.
+    static QString noPortText()
+    {
+        return linktext::cannotOpen(missingDevice(), {PortProblem::Kind::NoSuchDevice, {}});
     }
 
     QTemporaryDir dir;

@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 SimProcess::SimProcess(const QStringList &extraArgs)
     : m_args(extraArgs), m_logPath(m_dir.filePath(QStringLiteral("sim.log")))
@@ -51,6 +53,8 @@ QStringList SimProcess::logLines() const
     for (const QByteArray &line : file.readAll().split('\n'))
         lines << QString::fromUtf8(line);
     lines.removeLast();
+    if (m_cut >= 0)
+        lines = lines.mid(0, m_cut);
     return lines;
 }
 
@@ -132,6 +136,43 @@ QStringList SimProcess::notes() const
 bool SimProcess::waitForNote(const QString &note, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return notes().contains(note); }, timeoutMs);
+}
+
+bool SimProcess::markLog(int timeoutMs)
+{
+    static const QByteArray marker = QByteArrayLiteral("#MARK#\r");
+    const QString markerHex = QString::fromLatin1(marker.toHex(' ').toUpper());
+    const int fd = ::open(m_device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, marker.constData(), size_t(marker.size())) == marker.size();
+    // Where the marker's bytes are logged: the open that carried it is
+    // noted just before them.
+    qsizetype cut = -1;
+    const bool seen = written && QTest::qWaitFor([&] {
+        const QStringList lines = logLines();
+        QString rx;
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            const QStringList f = lines[i].split(u' ');
+            if (f.size() > 2 && f[1] == u"RX")
+                rx = lines[i].section(u' ', 2) + (rx.isEmpty() ? QString() : u' ' + rx);
+            else if (!rx.isEmpty() && lines[i].endsWith(u" NOTE port opened")) {
+                if (rx.startsWith(markerHex)) {
+                    cut = i;
+                    return true;
+                }
+                rx.clear();
+            } else {
+                rx.clear();
+            }
+        }
+        return false;
+    }, timeoutMs);
+    ::close(fd);
+    if (!seen)
+        return false;
+    m_cut = cut;
+    return true;
 }
 
 int SimProcess::exitCode() const

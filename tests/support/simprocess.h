@@ -6,6 +6,25 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <type_traits>
+
+// The simulator's arguments, given as a list or one by one.
+inline QStringList simArgs() { return {}; }
+inline QStringList simArgs(const QStringList &args) { return args; }
+template<typename First, typename... More>
+    requires std::is_convertible_v<First, QString>
+QStringList simArgs(const First &first, const More &...more)
+{
+    return QStringList{QString(first), QString(more)...};
+}
+
+// Starts a simulator with the given arguments and fails the current test when
+// it does not: START_SIM(sim), START_SIM(sim, "--pace"), START_SIM(sim, list).
+#define START_SIM(var, ...)                                                 \
+    SimProcess var{simArgs(__VA_ARGS__)};                                   \
+    QVERIFY2(var.start(), "the simulator did not start");
 
 // One chunk of bytes on the line, as the simulator logged it.
 struct SimLogEntry {
@@ -38,6 +57,13 @@ public:
     QStringList notes() const;
     // Waits, running the event loop, until a note equal to `note` is logged.
     bool waitForNote(const QString &note, int timeoutMs = 5000) const;
+
+    // Opens the line itself, sends a marker and waits until the simulator
+    // has logged it: by then it has logged everything sent before. From
+    // here on log(), received(), commands() and notes() show only what came
+    // before the marker (the marker's own open included, it is left out).
+    // False when the marker did not show up.
+    bool markLog(int timeoutMs = 5000);
     // The exit code after stop(); -1 while running or after a crash.
     int exitCode() const;
 
@@ -45,6 +71,7 @@ private:
     QStringList logLines() const;
 
     QStringList m_args;
+    qsizetype m_cut = -1; // log lines before the marker, once markLog() has run
     QTemporaryDir m_dir;
     QString m_logPath;
     QString m_device;

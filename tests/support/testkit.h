@@ -14,21 +14,6 @@
 
 #include <type_traits>
 
-// The simulator's arguments, given as a list or one by one.
-inline QStringList simArgs() { return {}; }
-inline QStringList simArgs(const QStringList &args) { return args; }
-template<typename First, typename... More>
-    requires std::is_convertible_v<First, QString>
-QStringList simArgs(const First &first, const More &...more)
-{
-    return QStringList{QString(first), QString(more)...};
-}
-
-// Starts a simulator with the given arguments and fails the current test when
-// it does not: START_SIM(sim), START_SIM(sim, "--pace"), START_SIM(sim, list).
-#define START_SIM(var, ...)                                                 \
-    SimProcess var{simArgs(__VA_ARGS__)};                                   \
-    QVERIFY2(var.start(), "the simulator did not start");
 
 // What the PC sent, one entry per "}" and per command (carriage return kept),
 // once the unit has seen the port closed `closings` times.

@@ -255,25 +255,30 @@ void MainWindowTest::busyIndicatorAndOneExchangeAtATime()
     QVERIFY(!child<QLineEdit>("Text3")->isReadOnly());
     QVERIFY(child<QLineEdit>("Text1")->isReadOnly());
 
-    // A silent unit: the caption shows during the wake-up and goes after it.
+    // No unit (or no port) on "Com 1": the caption shows from the start of
+    // the exchange and is gone before the message comes up.
     ModalAnswerer answers;
-    bool shownDuringWait = false;
-    QTimer probe;
-    connect(&probe, &QTimer::timeout, this, [&] { shownDuringWait |= child("Label34")->isVisible(); });
-    probe.start(50);
+    QList<bool> captionUnderBox;
+    answers.onBox = [&] { captionUnderBox << child("Label34")->isVisible(); };
     m.session().begin(m.portNumber);
+    QVERIFY(child("Label34")->isVisible());
     m.session().wakeUp();
-    probe.stop();
-    QVERIFY(shownDuringWait);
     QVERIFY(!child("Label34")->isVisible());
     QVERIFY(!child("Shape1")->isVisible());
-    QCOMPARE(answers.texts, QStringList{text::notConnected});
+    QCOMPARE(answers.texts.size(), 1);
+    QVERIFY2(answers.texts[0] == text::notConnected || answers.texts[0].startsWith("Attention: cannot open "),
+             qPrintable(answers.texts[0]));
+    QCOMPARE(captionUnderBox, QList<bool>{false});
     QCOMPARE(answers.icons.value(0), QMessageBox::Critical);
 }
 
 void MainWindowTest::splashShowsVersionThenCloses()
 {
     QCoreApplication::setApplicationVersion("1.0");
+    // Timed from before the splash exists, so a slow first show cannot eat
+    // into the two seconds.
+    QElapsedTimer t;
+    t.start();
     Preloader splash;
     splash.show();
     QCOMPARE(splash.objectName(), QStringLiteral("preloader"));
@@ -281,8 +286,6 @@ void MainWindowTest::splashShowsVersionThenCloses()
     QCOMPARE(splash.findChild<QLabel *>("Label2")->text(),
              QStringLiteral("Communication Software with marvoLEX readout unit"));
     QSignalSpy done(&splash, &Preloader::finished);
-    QElapsedTimer t;
-    t.start();
     QVERIFY(done.wait(4000));
     QVERIFY(t.elapsed() >= 1900);
     QVERIFY(!splash.isVisible());

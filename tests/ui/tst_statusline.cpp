@@ -106,20 +106,35 @@ void StatusLineTest::oneSentencePerOperation()
 void StatusLineTest::notConnectedNamesTheOptionAndDevice()
 {
     QTemporaryDir dir;
+    SimProcess silent({"--silent"});
+    QVERIFY2(silent.start(), "the simulator did not start");
     MainWindow::Options o;
-    const QString device = dir.filePath("no-such-port");
-    o.ports.map(2, device);
+    const QString missing = dir.filePath("no-such-port");
+    o.ports.map(2, missing);
+    o.ports.map(3, silent.device());
     o.headerFilePath = dir.filePath("intestazione");
     MainWindow window(o);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.findChild<QAbstractButton *>("ssOption1_1")->click();
 
-    ModalAnswerer answers;
-    QTest::mouseClick(window.findChild<QPushButton *>("ssCommand3"), Qt::LeftButton);
-    QCOMPARE(answers.texts, QStringList{"Attention: Marvolex not connected"});
-    QCOMPARE(window.statusLine()->text(),
-             QStringLiteral("Not connected on Com 2 (%1)").arg(QDir::toNativeSeparators(device)));
+    // A port that is not there: the message and the line say why.
+    window.findChild<QAbstractButton *>("ssOption1_1")->click();
+    {
+        ModalAnswerer answers;
+        QTest::mouseClick(window.findChild<QPushButton *>("ssCommand3"), Qt::LeftButton);
+        const QString why = QStringLiteral("cannot open %1: no such device").arg(QDir::toNativeSeparators(missing));
+        QCOMPARE(answers.texts, QStringList{"Attention: " + why});
+        QCOMPARE(window.statusLine()->text(), QStringLiteral("Not connected on Com 2: ") + why);
+    }
+    // A unit that does not answer: the one message of before.
+    window.findChild<QAbstractButton *>("ssOption1_2")->click();
+    {
+        ModalAnswerer answers;
+        QTest::mouseClick(window.findChild<QPushButton *>("ssCommand3"), Qt::LeftButton);
+        QCOMPARE(answers.texts, QStringList{"Attention: Marvolex not connected"});
+        QCOMPARE(window.statusLine()->text(),
+                 QStringLiteral("Not connected on Com 3 (%1)").arg(QDir::toNativeSeparators(silent.device())));
+    }
 }
 
 void StatusLineTest::downloadTellsLinesAndFolder()

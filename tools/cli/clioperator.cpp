@@ -4,14 +4,12 @@
 
 void CliOperator::alert(const QString &text)
 {
-    ++m_messages;
     error(text);
 }
 
 void CliOperator::notice(const QString &text)
 {
     // The window's plain messages are the refusals of bad input: kept under --quiet.
-    ++m_messages;
     error(text);
 }
 

@@ -29,13 +29,9 @@ public:
     // A line on standard error that --quiet does not silence.
     void error(const QString &text);
 
-    // How many alerts and notices have been shown so far.
-    int messages() const { return m_messages; }
-
 private:
     void endProgressLine();
 
     Options m_options;
     int m_progressWidth = 0; // characters of the progress line on screen
-    int m_messages = 0;
 };

@@ -19,22 +19,6 @@
 
 namespace {
 
-// The serial port, remembering whether it failed to open so the not-connected
-// report can say why.
-class CliPort : public QtSerialPort
-{
-public:
-    using QtSerialPort::QtSerialPort;
-    bool open() override
-    {
-        const bool ok = QtSerialPort::open();
-        if (!ok)
-            failedDevice = device();
-        return ok;
-    }
-    QString failedDevice;
-};
-
 void usageError(const QString &error)
 {
     terminal::err(QStringLiteral("marvolex-cli: %1\n%2\nTry 'marvolex-cli --help'.\n")
@@ -123,7 +107,7 @@ int main(int argc, char *argv[])
     opOptions.canAsk = terminal::stdinIsTerminal();
     opOptions.showProgress = terminal::stderrIsTerminal();
     CliOperator op(opOptions);
-    CliPort port(names);
+    QtSerialPort port(names);
     Manager m(port, op);
     m.portNumber = portNumber;
     m.headerFile.setPath(args.headerFile.isEmpty()
@@ -134,21 +118,17 @@ int main(int argc, char *argv[])
     if (command->usesHeaderFile && !prepareHeaderFile(m, op))
         return status::badInput;
     CliContext context{m, op, args};
-    const int before = op.messages();
     const int result = command->run(context, args.operands);
-    // An exchange that ran to its end with a request the unit did not take
-    // (a wake-up answered with something other than "!") says so here when
-    // the operation itself had nothing to show.
-    if (result == status::notConnected && op.messages() == before && !terminal::interrupted())
-        op.error(QStringLiteral("marvolex-cli: incomplete: the unit answered a wake-up with something "
-                                "other than \"!\", and what that wake-up was for was skipped"));
+    // A request the unit did not take (a wake-up answered with something
+    // other than "!") is not shown by the window; here it is said, in the
+    // session's own words, when the exchange did not complete.
+    const LinkFailure failure = m.lastFailure();
+    if (result == status::notConnected && failure && !failure.shown && !terminal::interrupted())
+        op.error(failure.message);
     std::fflush(stdout);
     if (terminal::interrupted()) {
         op.error(QStringLiteral("marvolex-cli: interrupted"));
         return status::interrupted;
     }
-    if (result == status::notConnected && !port.failedDevice.isEmpty())
-        op.error(QStringLiteral("marvolex-cli: the port %1 could not be opened")
-                     .arg(QDir::toNativeSeparators(port.failedDevice)));
     return result;
 }

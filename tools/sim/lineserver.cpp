@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -55,14 +56,19 @@ bool LineServer::portOpen() const
 
 void LineServer::watchPort()
 {
-    const bool wasOpen = portOpen();
-    line_->readWatchEvents();
-    const bool open = portOpen();
-    if (open == wasOpen)
+    if (!line_->watching())
         return;
-    log_->note(open ? QStringLiteral("port opened") : QStringLiteral("port closed"));
-    if (!open)
-        line_->discardUnread();
+    // Every change in turn: a close and a quick reopen are two notes.
+    bool wasOpen = portOpen();
+    for (int count : line_->readWatchEvents()) {
+        const bool open = count > 0;
+        if (open == wasOpen)
+            continue;
+        wasOpen = open;
+        log_->note(open ? QStringLiteral("port opened") : QStringLiteral("port closed"));
+        if (!open)
+            line_->discardUnread();
+    }
 }
 
 void LineServer::readLine(Clock::time_point now)
@@ -110,8 +116,19 @@ bool LineServer::writeDue(Clock::time_point now)
         return true;
     }
     const ssize_t written = ::write(line_->masterFd(), chunk.constData(), size_t(chunk.size()));
-    if (written <= 0)
-        return !(errno == EAGAIN || errno == EWOULDBLOCK);
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return false;  // the line is full: wait until it takes more
+    if (written <= 0) {
+        // The line refuses the bytes for good: they are lost, as on a real
+        // line, and nothing is left due that would wake the loop at once.
+        const int error = errno;
+        log_->sent(chunk);
+        log_->note(QStringLiteral("lost %1 bytes (write error: %2)")
+                       .arg(chunk.size())
+                       .arg(QString::fromLocal8Bit(std::strerror(error))));
+        outgoing_.erase(outgoing_.begin(), outgoing_.begin() + chunk.size());
+        return true;
+    }
     log_->sent(chunk.left(written));
     outgoing_.erase(outgoing_.begin(), outgoing_.begin() + written);
     return written == chunk.size();

@@ -132,10 +132,19 @@ ParseOutcome parseOptions(const QStringList &arguments, SimOptions *options, QSt
              return QString();
          }},
         {QStringLiteral("--bad-hex"), [&](const QString &v) {
+             // ADDR, or ADDRxN: only the first N reads of ADDR.
+             const qsizetype x = v.indexOf(u'x', 0, Qt::CaseInsensitive);
+             int times = -1;
+             if (x >= 0) {
+                 const auto n = parseCount(v.mid(x + 1), 1);
+                 if (!n)
+                     return QStringLiteral("'%1' is not ADDR or ADDRxN with a count N >= 1").arg(v);
+                 times = *n;
+             }
              int byteAddress = 0;
-             if (QString problem = address(v, &byteAddress); !problem.isEmpty())
+             if (QString problem = address(x >= 0 ? v.left(x) : v, &byteAddress); !problem.isEmpty())
                  return problem;
-             result.badHex.insert(byteAddress);
+             result.badHex.insert(byteAddress, times);
              return QString();
          }},
     };
@@ -235,6 +244,8 @@ Faults (combinable; N counts from the simulator's start, 1-based):
                         is gone: nothing more is answered
   --bad-hex ADDR        answer every memory read of ADDR with 50 bytes that
                         are not hexadecimal pairs ("ZZ ZZ ... ZZ" + trailer)
+  --bad-hex ADDRxN      the same for the first N reads of ADDR only; later
+                        reads are answered properly (a fault that clears)
 
 The unit:
   "}" wakes it and is answered "!". After a "!" it takes ONE command ending
@@ -289,7 +300,9 @@ Log (--log), one line per event, flushed at once:
   e.g. "12 RX 7D", "12 TX 21", "15 NOTE read 00000". Notes: "port opened",
   "port closed", "wake", "wake silent", "read PPNOO", "header PP",
   "zerogain PP", "closing", "delay V", "clock read", "clock set V",
-  "ignored ...", "lost N bytes (port closed)", "gone".
+  "ignored ...", "lost N bytes (port closed)", "lost N bytes (write error:
+  ...)", "gone". Every open and every close of the device is noted, even
+  when a close and an open come together.
 )HELP";
     return QString::fromUtf8(text);
 }

@@ -26,7 +26,7 @@ struct SimOptions {
     QMap<int, QByteArray> wakeReplyFor;     // --wake-reply-for ADDR=TEXT (key: byte address)
     QMap<int, int> cutReply;                // --cut-reply ADDR=K / H=K (key: byte address, or ClockReplyKey)
     int hangupAfter = -1;                   // --hangup-after N (-1: never)
-    QSet<int> badHex;                       // --bad-hex ADDR (byte addresses)
+    QMap<int, int> badHex;                  // --bad-hex ADDR[xN] (byte address -> N, -1: every time)
 
     static constexpr int ClockReplyKey = -1;
 };

@@ -104,21 +104,26 @@ void PseudoTerminal::removeLink()
     linkPath_.clear();
 }
 
-void PseudoTerminal::readWatchEvents()
+std::vector<int> PseudoTerminal::readWatchEvents()
 {
+    std::vector<int> counts;
     if (watch_ < 0)
-        return;
+        return counts;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(watch_, buffer, sizeof buffer);
         if (got <= 0)
-            return;
+            return counts;
         for (ssize_t at = 0; at < got;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->mask & IN_OPEN)
+            if (event->mask & IN_OPEN) {
                 ++opens_;
-            if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE))
+                counts.push_back(opens_);
+            }
+            if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
                 opens_ = opens_ > 0 ? opens_ - 1 : 0;
+                counts.push_back(opens_);
+            }
             at += ssize_t(sizeof(inotify_event)) + event->len;
         }
     }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class PseudoTerminal {
 public:
     PseudoTerminal() = default;
@@ -28,8 +30,10 @@ public:
     // Descriptor that becomes readable when the device is opened or closed
     // by anybody; -1 when watching is not available here.
     int watchFd() const { return watch_; }
-    // Reads the pending open/close events and updates openCount().
-    void readWatchEvents();
+    // Reads the pending open/close events, in order, and updates
+    // openCount(); returns the count after each event, so that an open and
+    // a close that come together are both seen.
+    std::vector<int> readWatchEvents();
     // How many descriptors others hold on the device now.
     int openCount() const { return opens_; }
     bool watching() const { return watch_ >= 0; }

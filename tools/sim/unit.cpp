@@ -154,7 +154,9 @@ void Unit::readMemory(const QByteArray &command)
     }
     output_->note(QStringLiteral("read %1").arg(QString::fromLatin1(formatMemoryAddress(*address))));
     nextReadAddress_ = followingAddress(*address);
-    if (options_.badHex.contains(*address)) {
+    if (const auto bad = options_.badHex.constFind(*address);
+        bad != options_.badHex.constEnd() && (*bad < 0 || badHexServed_[*address] < *bad)) {
+        ++badHexServed_[*address];
         QByteArray garbage = QByteArray("ZZ ").repeated(UnitMemory::LineSize);
         garbage.chop(1);
         reply(garbage + " \r\n", *address);

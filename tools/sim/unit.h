@@ -59,4 +59,5 @@ private:
     bool gone_ = false;
     std::optional<int> nextReadAddress_;  // the read a download makes next
     QByteArray delay_;
+    QMap<int, int> badHexServed_;  // garbled replies sent so far, per address
 };
