@@ -6,6 +6,7 @@
 #include "helpwindow.h"
 #include "logo.h"
 #include "portchooser.h"
+#include "surveyopener.h"
 
 #include "core/manager.h"
 #include "download/download.h"
@@ -18,8 +19,11 @@
 #include "link/qtserialport.h"
 #include "reset/reset.h"
 #include "settings/settings.h"
+#include "survey/quality.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -323,6 +327,18 @@ QFrame *MainWindow::buildDownloadFrame()
     m_downloadOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     m_downloadOk->setMinimumWidth(100);
     g->addWidget(m_downloadOk, row++, 1);
+
+    // After a download: the check's verdict, and the survey in its window.
+    m_showSurvey = new QPushButton(QStringLiteral("Show survey"), f);
+    m_showSurvey->setObjectName(QStringLiteral("showSurvey"));
+    m_showSurvey->hide();
+    connect(m_showSurvey, &QPushButton::clicked, this, &MainWindow::showLastSurvey);
+    g->addWidget(m_showSurvey, row++, 1);
+    m_downloadVerdict = new QLabel(f);
+    m_downloadVerdict->setObjectName(QStringLiteral("downloadVerdict"));
+    m_downloadVerdict->setWordWrap(true);
+    m_downloadVerdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    g->addWidget(m_downloadVerdict, row++, 0, 1, 4);
 
     // The channel fields of the header record ride here, never shown.
     const std::pair<Box, const char *> channels[] = {
@@ -684,6 +700,24 @@ void MainWindow::report(Action action, Outcome outcome)
 void MainWindow::reportDownload(const DownloadReport &r)
 {
     m_status->say(downloadSentence(r, facts(Action::Download)));
+    // A download that read nothing of the block leaves no survey to show.
+    const bool readSome = std::any_of(r.survey.headerLines.begin(), r.survey.headerLines.end(),
+                                      [](const QByteArray &l) { return !l.isEmpty(); });
+    if (!readSome) {
+        m_lastSurvey.reset();
+        m_downloadVerdict->clear();
+        m_showSurvey->hide();
+        return;
+    }
+    m_lastSurvey = std::make_unique<Survey>(r.survey);
+    m_downloadVerdict->setText(verdict(*m_lastSurvey, checkSurvey(*m_lastSurvey)));
+    m_showSurvey->show();
+}
+
+void MainWindow::showLastSurvey()
+{
+    if (m_lastSurvey)
+        openSurveyView(*m_lastSurvey, this);
 }
 
 StatusFacts MainWindow::facts(Action action)
