@@ -76,14 +76,10 @@ public:
 
     // What the last wake-up read.
     QByteArray lastReply() const { return m_lastReply; }
-    // The program is closing: every wait returns at once and the port is closed.
-    bool aborted() const { return m_aborted; }
     // The first thing that went wrong since clearFailure(): a failure that
     // ended the exchange wins over an unexpected answer before it.
     LinkFailure failure() const { return m_failure; }
     void clearFailure() { m_failure = {}; }
-
-    Ticker &ticker() { return m_ticker; }
 
     // The ticks a reply of `bytes` bytes may take in all.
     static int deadlineTicks(int bytes, int tickMs);
