@@ -7,6 +7,10 @@
 #include "logo.h"
 #include "portchooser.h"
 #include "surveyopener.h"
+#include "surveyswindow.h"
+
+#include "archive/archive.h"
+#include "archive/archivedownload.h"
 
 #include "core/manager.h"
 #include "download/download.h"
@@ -101,7 +105,8 @@ public:
 
 MainWindow::MainWindow(const Options &options, QWidget *parent)
     : QWidget(parent), m_headerFilePath(options.headerFilePath), m_remembered(options.settings),
-      m_commandLinePorts(options.ports), m_listPorts(options.listPorts), m_openUrl(options.openUrl)
+      m_commandLinePorts(options.ports), m_listPorts(options.listPorts), m_openUrl(options.openUrl),
+      m_archivePath(options.archivePath)
 {
     initUiResources();
     setObjectName(QStringLiteral("Scaricodati"));
@@ -191,8 +196,10 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
 MainWindow::~MainWindow()
 {
     rememberOnClose();
-    // The boxes go before the manager they mirror.
+    // The boxes go before the manager they mirror, the Surveys window's query
+    // before the archive's connection.
     m_manager->boxes.disconnect(this);
+    delete m_surveysWindow;
 }
 
 QWidget *MainWindow::buildControlPanel()
@@ -211,6 +218,7 @@ QWidget *MainWindow::buildControlPanel()
         {"sscommand6", "Set All", QStyle::SP_FileDialogListView},
         {"Command7", " Reset Block", QStyle::SP_DialogResetButton},
         {"ssCommand8", " Total Reset", QStyle::SP_TrashIcon},
+        {"CommandSurveys", "Surveys", QStyle::SP_DirIcon},
         {"Command12", "Help", QStyle::SP_DialogHelpButton},
         {"guideButton", "Guide", QStyle::SP_FileDialogInfoView},
         {"Command11", "About", QStyle::SP_MessageBoxInformation},
@@ -556,7 +564,11 @@ void MainWindow::connectButtons()
     on("sscommand9", [&m] { stepBlock(m, -1); });
     on("sscommand10", [&m] { stepBlock(m, 1); });
     on("sscommand11", [&m] { copyData(m); });
-    on("command3d1", [this, &m] { reportDownload(downloadData(m)); });
+    on("command3d1", [this, &m] {
+        const DownloadReport r = downloadData(m);
+        reportDownload(r);
+        keepDownload(r);
+    });
     on("Command13", [this, &m] { report(Action::ResetZeroGain, resetZeroGain(m)); });
     on("Command6scrivi", [this, &m] { report(Action::WriteDelay, writeDelay(m)); });
     on("ssCommand3", [this, &m] { report(Action::ReadClock, readClock(m)); });
@@ -572,6 +584,7 @@ void MainWindow::connectButtons()
     for (QAbstractButton *r : m_portGroup->buttons())
         m_lockedWhileRunning << r;
     on("Command11", [this] { openAboutWindow(); }, false);
+    on("CommandSurveys", [this] { openSurveysWindow(); }, false);
     on("Command12", [this] { openHelp(); }, false);
     on("guideButton", [this] { openGuide(); }, false);
     on("assignPorts", [this] { openPortChooser(); }, false);
@@ -651,6 +664,50 @@ void MainWindow::openAboutWindow()
     m_aboutWindow->activateWindow();
 }
 
+Archive &MainWindow::archive()
+{
+    if (!m_archive)
+        m_archive = std::make_unique<Archive>();
+    if (!m_archive->isOpen())
+        m_archive->open(m_archivePath.isEmpty() ? Archive::defaultPath() : m_archivePath);
+    return *m_archive;
+}
+
+void MainWindow::keepDownload(const DownloadReport &r)
+{
+    // The export files are written by now, whatever the archive does.
+    if (!worthArchiving(r.survey))
+        return;
+    if (const auto id = archiveDownload(archive(), r.survey, *m_operator))
+        m_lastSurveyId = id->id;
+    if (m_surveysWindow)
+        m_surveysWindow->refresh();
+}
+
+SurveysWindow *MainWindow::surveysWindow() const
+{
+    return m_surveysWindow;
+}
+
+void MainWindow::openSurveysWindow()
+{
+    if (!m_surveysWindow) {
+        Archive &a = archive();
+        if (!a.isOpen()) {
+            m_operator->alert(QStringLiteral("Attention: ") + a.error());
+            return;
+        }
+        m_surveysWindow = new SurveysWindow(a, *m_operator, this);
+        connect(m_surveysWindow, &SurveysWindow::showSurveyRequested, this,
+                [this](qint64 id) { openArchivedSurvey(archive(), id, *m_operator, m_surveysWindow); });
+    } else {
+        m_surveysWindow->refresh();
+    }
+    m_surveysWindow->show();
+    m_surveysWindow->raise();
+    m_surveysWindow->activateWindow();
+}
+
 void MainWindow::openHelp()
 {
     // Where the desktop cannot open the manual, the guide that comes with the
@@ -710,14 +767,17 @@ void MainWindow::reportDownload(const DownloadReport &r)
         return;
     }
     m_lastSurvey = std::make_unique<Survey>(r.survey);
+    m_lastSurveyId = 0; // until the archive has kept it
     m_downloadVerdict->setText(verdict(*m_lastSurvey, checkSurvey(*m_lastSurvey)));
     m_showSurvey->show();
 }
 
 void MainWindow::showLastSurvey()
 {
-    if (m_lastSurvey)
-        openSurveyView(*m_lastSurvey, this);
+    if (!m_lastSurvey)
+        return;
+    Archive &a = archive();
+    openSurveyView(*m_lastSurvey, a.isOpen() ? &a : nullptr, m_lastSurveyId, this);
 }
 
 StatusFacts MainWindow::facts(Action action)

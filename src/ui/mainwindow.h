@@ -24,6 +24,8 @@ class QTabBar;
 class FolderWindow;
 struct Survey;
 class AboutWindow;
+class Archive;
+class SurveysWindow;
 class HelpWindow;
 class PortChooser;
 class QSettings;
@@ -40,6 +42,7 @@ public:
     {
         PortNames ports;        // --port n=DEVICE: wins over a remembered assignment
         QString headerFilePath; // empty: the program's own folder
+        QString archivePath;    // empty: "surveys.sqlite" in the per-user data folder
         // Where the window keeps what it remembers between runs; none: nothing
         // is kept and every start is a first start.
         QSettings *settings = nullptr;
@@ -53,6 +56,10 @@ public:
     ~MainWindow() override;
 
     Manager &manager() { return *m_manager; }
+    // The survey archive, opened on first use (and tried again while it
+    // cannot be opened).
+    Archive &archive();
+    SurveysWindow *surveysWindow() const;
     QLineEdit *box(Box b) const { return m_boxes[size_t(b)]; }
     StatusLine *statusLine() const { return m_status; }
 
@@ -79,6 +86,9 @@ private:
     void updateEnabled();
     void openFolderWindow();
     void openAboutWindow();
+    void openSurveysWindow();
+    // A download's survey into the archive.
+    void keepDownload(const DownloadReport &r);
     void openHelp();
     void openGuide();
     void openPortChooser();
@@ -114,6 +124,7 @@ private:
     QLabel *m_downloadVerdict = nullptr;   // the check's verdict on the last download
     QPushButton *m_showSurvey = nullptr;   // "Show survey", once a download brought one
     std::unique_ptr<Survey> m_lastSurvey;
+    qint64 m_lastSurveyId = 0;             // its id in the archive, 0 when not kept
     QPushButton *m_assignPorts = nullptr;
     QWidget *m_pages[3] = {};
     QLabel *m_portLabels[4] = {};
@@ -131,6 +142,9 @@ private:
 
     QPointer<FolderWindow> m_folderWindow;
     QPointer<AboutWindow> m_aboutWindow;
+    std::unique_ptr<Archive> m_archive;
+    QString m_archivePath;
+    QPointer<SurveysWindow> m_surveysWindow;
     QPointer<HelpWindow> m_helpWindow;
     QPointer<PortChooser> m_portChooser;
 };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -16,6 +17,14 @@
 #include <pty.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+// marvolex-cli keeps every download in the survey archive of the per-user
+// data folder: the tests' programs get a data folder of their own.
+inline const bool cliDataFolderIsolated = [] {
+    static QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    return true;
+}();
 
 struct CliResult
 {

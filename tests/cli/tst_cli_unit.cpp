@@ -63,7 +63,10 @@ void CliUnitTest::download()
     QVERIFY2(r.err.isEmpty(), qPrintable(r.describe())); // no progress when not on a terminal
 
     const QString stem = QDir(out).filePath(QStringLiteral("ACME SP -NORTHDAM-I-07-01-"));
-    const QStringList printed = QString::fromLocal8Bit(r.out).split(u'\n', Qt::SkipEmptyParts);
+    QStringList printed = QString::fromLocal8Bit(r.out).split(u'\n', Qt::SkipEmptyParts);
+    // The last line names the survey in the archive, the others the files.
+    QVERIFY2(!printed.isEmpty() && printed.takeLast().startsWith(QStringLiteral("archived as survey ")),
+             qPrintable(r.describe()));
     QVERIFY2(printed.contains(stem + "dat.dat"), qPrintable(r.describe()));
     QVERIFY2(printed.contains(stem + "num.dat"), qPrintable(r.describe()));
     for (const QString &path : printed) {
@@ -97,8 +100,12 @@ void CliUnitTest::downloadWithSkippedLines()
              qPrintable(r.describe()));
     QCOMPARE(r.err.count('\n'), 3);
     QVERIFY2(!r.out.isEmpty(), qPrintable(r.describe())); // the files written are still listed
-    for (const QByteArray &path : r.out.split('\n'))
-        QVERIFY(path.isEmpty() || QFileInfo::exists(QString::fromLocal8Bit(path)));
+    // The files, then the survey in the archive, flagged incomplete there.
+    QList<QByteArray> printed = r.out.split('\n');
+    printed.removeAll(QByteArray());
+    QVERIFY2(!printed.isEmpty() && printed.takeLast().startsWith("archived as survey "), qPrintable(r.describe()));
+    for (const QByteArray &path : printed)
+        QVERIFY2(QFileInfo::exists(QString::fromLocal8Bit(path)), path.constData());
     // Each of the three read three times.
     QCOMPARE(notesStarting(sim, "read ").size(), 250 + 3 * 2);
 }
@@ -143,7 +150,14 @@ void CliUnitTest::downloadProgressOnTerminal()
     const TerminalRun quiet = runCliOnTerminal(args + QStringList{"--quiet"});
     CHECK_RUN(quiet.result, 0);
     QVERIFY2(quiet.screen.isEmpty(), quiet.screen.constData());
-    QCOMPARE(quiet.result.out, shown.result.out);
+    // The same files; the survey is archived once.
+    auto files = [](const QByteArray &out) {
+        QList<QByteArray> lines = out.split('\n');
+        return lines.mid(0, lines.size() - 2);
+    };
+    QCOMPARE(files(quiet.result.out), files(shown.result.out));
+    QVERIFY(shown.result.out.split('\n').value(3).startsWith("archived as survey "));
+    QVERIFY(quiet.result.out.split('\n').value(3).startsWith("already archived as survey "));
 }
 
 void CliUnitTest::readBlock()

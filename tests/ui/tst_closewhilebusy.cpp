@@ -40,6 +40,7 @@ void CloseWhileBusyTest::answeringNoLetsTheDownloadFinish()
     MainWindow::Options o;
     o.ports.map(1, sim.device());
     o.headerFilePath = dir.filePath("intestazione");
+    o.archivePath = dir.filePath("surveys.sqlite");
     MainWindow window(o);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -79,6 +80,7 @@ void CloseWhileBusyTest::closingDuringADownload()
     MainWindow::Options o;
     o.ports.map(1, sim.device());
     o.headerFilePath = dir.filePath("intestazione");
+    o.archivePath = dir.filePath("surveys.sqlite");
     MainWindow window(o);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -82,6 +82,7 @@ void StatusLineTest::oneSentencePerOperation()
     MainWindow::Options o;
     o.ports.map(1, sim.device());
     o.headerFilePath = dir.filePath("intestazione");
+    o.archivePath = dir.filePath("surveys.sqlite");
     MainWindow window(o);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -113,6 +114,7 @@ void StatusLineTest::notConnectedNamesTheOptionAndDevice()
     o.ports.map(2, missing);
     o.ports.map(3, silent.device());
     o.headerFilePath = dir.filePath("intestazione");
+    o.archivePath = dir.filePath("surveys.sqlite");
     MainWindow window(o);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -145,6 +147,7 @@ void StatusLineTest::downloadTellsLinesAndFolder()
     MainWindow::Options o;
     o.ports.map(1, sim.device());
     o.headerFilePath = dir.filePath("intestazione");
+    o.archivePath = dir.filePath("surveys.sqlite");
     MainWindow window(o);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -4,7 +4,9 @@
 #include "modal.h"
 #include "surveymaker.h"
 
+#include "survey/csv.h"
 #include "ui/depthchart.h"
+#include "ui/surveyopener.h"
 #include "ui/surveyview.h"
 
 #include <QChart>
@@ -79,6 +81,7 @@ private slots:
     void comparison();
     void noReadings();
     void savesPlotAndReport();
+    void readsSurveyFiles();
 };
 
 void SurveyViewTest::headerReadingsAndFlags()
@@ -283,6 +286,36 @@ void SurveyViewTest::savesPlotAndReport()
     QVERIFY(answerer.texts[0].startsWith(QStringLiteral("Attention: the report ")));
     QVERIFY(answerer.texts[0].contains(QDir::toNativeSeparators(nowhere)));
     QVERIFY(!QFile::exists(nowhere));
+}
+
+// What --show opens: a CSV written earlier comes back with its readings; a
+// file that does not read names itself and the line.
+void SurveyViewTest::readsSurveyFiles()
+{
+    QTemporaryDir dir;
+    const Survey s = faultySurvey();
+    const QString csv = dir.filePath(QStringLiteral("survey.CSV"));
+    QString error;
+    QVERIFY2(writeSurveyCsv(s, csv, &error), qPrintable(error));
+    const auto back = readSurveyFile(csv, &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->linesRead(), s.linesRead());
+    QCOMPARE(verdict(*back, checkSurvey(*back)).section(u':', 1), verdict(s, checkSurvey(s)).section(u':', 1));
+
+    const QString badCsv = dir.filePath(QStringLiteral("bad.csv"));
+    const QString badTable = dir.filePath(QStringLiteral("X-Y-Z-01-num.dat"));
+    for (const QString &bad : {badCsv, badTable}) {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("depth_m,value1\n12.5,not a number\n");
+        f.close();
+        error.clear();
+        QVERIFY(!readSurveyFile(bad, &error));
+        // The file, or the one of its set that is wrong.
+        QVERIFY2(error.contains(QFileInfo(bad).fileName().left(9)), qPrintable(error));
+    }
+    QVERIFY(!readSurveyFile(dir.filePath(QStringLiteral("none.csv")), &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_MAIN(SurveyViewTest)

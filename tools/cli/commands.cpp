@@ -1,10 +1,13 @@
 #include "commands.h"
 
 #include "arguments.h"
+#include "archivecommands.h"
 #include "clioperator.h"
 #include "commandtable.h"
 #include "terminal.h"
 
+#include "archive/archive.h"
+#include "archive/archivedownload.h"
 #include "core/manager.h"
 #include "core/operator.h"
 #include "download/download.h"
@@ -171,7 +174,19 @@ int download(CliContext &c, const QStringList &args)
     for (const QString &f : report.files)
         files += QDir::toNativeSeparators(f) + u'\n';
     terminal::out(files);
-    return statusOf(report.outcome);
+    int result = statusOf(report.outcome);
+
+    // The survey into the archive, the files being written whatever happens
+    // there; the last line says which survey of the archive it is.
+    if (worthArchiving(report.survey)) {
+        Archive archive;
+        archive.open(archivePath(c));
+        if (const auto stored = archiveDownload(archive, report.survey, op))
+            terminal::out(archivedText(*stored) + u'\n');
+        else if (result == status::done)
+            result = status::badInput;
+    }
+    return result;
 }
 
 int readBlock(CliContext &c, const QStringList &args)

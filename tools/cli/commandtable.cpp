@@ -1,13 +1,15 @@
 #include "commandtable.h"
 
+#include "archivecommands.h"
 #include "commands.h"
+#include "viewcommands.h"
 
 const QList<Command> &commandTable()
 {
     static const QList<Command> table{
         {"download", "BLOCK FOLDER", 2, 2,
          "download block BLOCK (1 to 30) into FOLDER (created when missing);\n"
-         "prints the paths of the files written",
+         "prints the paths of the files written, then the survey's id in the archive",
          false, cmd::download},
         {"read-block", "BLOCK", 1, 1, "print the header of block BLOCK as the unit holds it", false,
          cmd::readBlock},
@@ -28,6 +30,34 @@ const QList<Command> &commandTable()
         {"reset-gz", "", 0, 0, "set the default zero and gain in all 30 blocks", true, cmd::resetGz},
         {"headers", "", 0, 0, "print the header file's 30 records (no unit needed)", true,
          cmd::headers},
+        {"surveys", "[FILTER]", 0, 1,
+         "list the archive's surveys, newest first, one a line with its id;\n"
+         "FILTER keeps those whose client, site or tube contains it",
+         false, cmd::surveys},
+        {"survey", "ID", 1, 1, "print the header and summary of survey ID", false, cmd::survey},
+        {"export", "ID FOLDER|ID --csv FILE", 1, 2,
+         "write survey ID's three export files into FOLDER again (created when\n"
+         "missing), or the survey as CSV into FILE",
+         false, cmd::exportSurvey},
+        {"import", "PATH...", 1, -1,
+         "keep in the archive the surveys of export files (folders are searched\n"
+         "through); files that do not read are listed and skipped",
+         false, cmd::importFiles},
+        {"check", "ID", 1, 1,
+         "print the check of survey ID: its verdict, then its flags one a line;\n"
+         "exit status 1 when there are any",
+         false, cmd::check},
+        {"compare", "ID [BASE_ID]", 1, 2,
+         "print survey ID against BASE_ID, or against its tube's baseline: the change\n"
+         "of S1 and S2 at each depth both hold, summed from the deepest up (and in\n"
+         "millimetres when the tube has a probe constant)",
+         false, cmd::compare},
+        {"report", "ID FILE.pdf", 2, 2,
+         "write the one-page report of survey ID (header, check, plot, comparison\n"
+         "with the tube's baseline) as a PDF; needs no display",
+         false, cmd::report},
+        {"delete", "ID", 1, 1, "delete survey ID from the archive (asks first)", false,
+         cmd::deleteSurvey},
         {"ports", "", 0, 0,
          "list the serial ports of this computer: device, description, manufacturer,\n"
          "serial number, USB vendor and product ids (no unit needed)",

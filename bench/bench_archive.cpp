@@ -1,0 +1,218 @@
+// The survey archive under load: an archive of 10,000 generated surveys is
+// listed and filtered, a 240-line survey stored, 1,000 sets of export files
+// imported, and the Surveys window opened on it, scrolled to its end.
+//
+//   build/bench/bench_archive [--surveys N] [--imports N] [--keep DIR]
+//
+// Aims: list and filter under 200 ms; one 240-line survey stored under 50 ms;
+// 1,000 imports under 20 s; the window with the archive open under 150 MB
+// resident.
+
+#include "archive/archive.h"
+#include "archive/exportsurvey.h"
+#include "archive/importfiles.h"
+#include "core/operator.h"
+#include "ui/surveyswindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// A survey as a download gives it: header lines, readings that vary smoothly.
+Survey generated(int n, const QByteArray &depth = {})
+{
+    static const char *const clients[] = {"ACME SP ", "GEO LAB ", "HYDRO CO", "ROADS   ", "RAIL NET"};
+    Survey s;
+    s.block = 1 + n % 30;
+    const QByteArray d = depth.isEmpty() ? QByteArray::number(100 + (n * 37) % 400).rightJustified(4, '0') : depth;
+    const QByteArray values[] = {
+        clients[n % 5],
+        "SITE" + QByteArray::number(n % 97).rightJustified(4, '0'),
+        "T" + QByteArray::number(n % 999).rightJustified(3, '0'),
+        d,
+        n % 3 ? "1" : "0",
+        n % 2 ? "4" : "2",
+        "N   ",
+        QByteArray::number(n % 100).rightJustified(2, '0'),
+        QByteArray::number(1 + n % 28).rightJustified(2, '0') + QByteArray::number(1 + n % 12).rightJustified(2, '0')
+            + QByteArray::number(20 + n % 7) + "  ",
+        QByteArray::number(n % 24).rightJustified(2, '0') + "0000",
+    };
+    for (int f = 0; f < BlockHeader::headerFields; ++f) {
+        s.header.fields[size_t(f)] = values[f];
+        s.headerLines[size_t(f)] = values[f] + QByteArray(16 - values[f].size(), '\0');
+    }
+    s.lines = Survey::expectedLines(s.header, &s.linesNeeded);
+    s.linesExpected = int(s.lines.size());
+    for (SurveyLine &l : s.lines) {
+        QByteArray raw(16, '\0');
+        for (int k = 0; k < 8; ++k) {
+            const int v = (n * 13 + l.index * 7 + k * 101) % 20000 - 10000;
+            const quint16 w = quint16(v >= 0 ? 0x8000 | v : -v);
+            raw[2 * k] = char(w >> 8);
+            raw[2 * k + 1] = char(w & 0xFF);
+        }
+        l.raw = raw;
+    }
+    s.downloadedUtc = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(n * 60);
+    s.port = QStringLiteral("/dev/ttyUSB0");
+    return s;
+}
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+class SilentOperator : public Operator
+{
+public:
+    void alert(const QString &t) override { std::fprintf(stderr, "alert: %s\n", qPrintable(t)); }
+    void notice(const QString &) override {}
+    bool confirm(const QString &) override { return false; }
+    void setBusy(bool) override {}
+};
+
+void report(const char *what, double value, const char *unit, double aim)
+{
+    std::printf("%-44s %10.1f %-3s (aim < %g) %s\n", what, value, unit, aim, value < aim ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption surveysOption(QStringLiteral("surveys"), QStringLiteral("Surveys in the archive."),
+                                     QStringLiteral("N"), QStringLiteral("10000"));
+    QCommandLineOption importsOption(QStringLiteral("imports"), QStringLiteral("Export sets to import."),
+                                     QStringLiteral("N"), QStringLiteral("1000"));
+    parser.addOptions({surveysOption, importsOption});
+    parser.process(app);
+    const int surveys = parser.value(surveysOption).toInt();
+    const int imports = parser.value(importsOption).toInt();
+
+    QTemporaryDir dir;
+    Archive archive;
+    if (!archive.open(dir.filePath(QStringLiteral("surveys.sqlite")))) {
+        std::fprintf(stderr, "%s\n", qPrintable(archive.error()));
+        return 1;
+    }
+
+    // Filling is not measured: it need not wait for the disk.
+    QSqlQuery(QSqlDatabase::database(archive.connectionName())).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    QElapsedTimer t;
+    t.start();
+    for (int n = 0; n < surveys; ++n) {
+        if (!archive.store(generated(n))) {
+            std::fprintf(stderr, "%s\n", qPrintable(archive.error()));
+            return 1;
+        }
+    }
+    std::printf("%d surveys generated and stored in %.1f s (%.2f ms each)\n", surveys, ms(t) / 1000,
+                ms(t) / qMax(1, surveys));
+    QSqlQuery(QSqlDatabase::database(archive.connectionName())).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+
+    // Listing and filtering, as the command line and the window do.
+    t.restart();
+    const int all = int(archive.list().size());
+    report("list all surveys (ms)", ms(t), "ms", 200);
+    t.restart();
+    const int some = int(archive.list(QStringLiteral("site0042")).size());
+    report("filter by site (ms)", ms(t), "ms", 200);
+    t.restart();
+    const int few = int(archive.list(QStringLiteral("T12")).size());
+    report("filter by tube (ms)", ms(t), "ms", 200);
+    t.restart();
+    {
+        QSqlQueryModel model;
+        model.setQuery(archive.listQuery(QStringLiteral("acme")));
+        while (model.canFetchMore())
+            model.fetchMore();
+        report("window's query, filtered, fetched to the end", ms(t), "ms", 200);
+    }
+    std::printf("  (%d listed, %d by site, %d by tube)\n", all, some, few);
+
+    // One 240-line survey, stored again and again (each one new).
+    QList<double> times;
+    for (int i = 0; i < 21; ++i) {
+        const Survey s = generated(surveys + i, "1500");
+        t.restart();
+        if (!archive.store(s))
+            return 1;
+        times << ms(t);
+    }
+    std::sort(times.begin(), times.end());
+    report("store one 240-line survey, median of 21 (ms)", times[times.size() / 2], "ms", 50);
+
+    // Export sets written by the program, then imported.
+    const QString folder = dir.filePath(QStringLiteral("imports"));
+    for (int i = 0; i < imports; ++i) {
+        const QString sub = QDir(folder).filePath(QStringLiteral("%1").arg(i / 50));
+        QDir().mkpath(sub);
+        QString error;
+        Survey s = generated(surveys + 100 + i);
+        s.header.fields[BlockHeader::tubeNo] = QByteArray::number(i % 10000).rightJustified(4, '0');
+        if (writeExportFiles(s, sub, &error).isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    t.restart();
+    QStringList problems;
+    int imported = 0;
+    for (const QString &set : findExportSets({folder}, &problems)) {
+        QString error;
+        const auto s = readExportFiles(set, &error);
+        if (s && archive.store(*s))
+            ++imported;
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(error.isEmpty() ? archive.error() : error));
+    }
+    report(qPrintable(QStringLiteral("import %1 export sets (s)").arg(imports)), ms(t) / 1000, "s", 20);
+    std::printf("  (%d imported)\n", imported);
+
+    // The window on that archive, every row fetched.
+    SilentOperator op;
+    {
+        SurveysWindow window(archive, op);
+        window.show();
+        auto *grid = window.findChild<QTableView *>();
+        auto *model = grid->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        grid->scrollToBottom();
+        QApplication::processEvents();
+        std::printf("  (%d rows in the window)\n", model->rowCount());
+        report("resident with the Surveys window open (MB)", double(residentKb()) / 1024, "MB", 150);
+    }
+    return 0;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "survey/survey.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <optional>
+
+// A tube as the unit names it: client, site and tube number exactly as read
+// (trailing blanks kept).
+struct TubeKey
+{
+    QString client;
+    QString site;
+    QString tube;
+
+    static TubeKey of(const Survey &s);
+    bool operator==(const TubeKey &) const = default;
+};
+
+// One survey of the archive as the lists show it.
+struct ArchiveEntry
+{
+    qint64 id = 0;
+    int block = 0;
+    QString client, site, tube, readout, depth, step, guides, north, date, time;
+    QDateTime lastDownloadedUtc;
+    int downloads = 0;
+    int linesRead = 0;
+    int linesExpected = 0;
+    bool complete = false;
+    bool imported = false;
+};
+
+// The survey archive: every survey the program has come to know, in one
+// SQLite file that the window and the command line can share (WAL journal,
+// busy timeout). Each Archive is its own connection.
+//
+// Nothing is written to a file that is not an archive or that a newer version
+// of the program made: open() checks before it writes. Every failure leaves a
+// message naming the file in error().
+class Archive
+{
+public:
+    Archive();
+    ~Archive();
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
+    // "surveys.sqlite" in the per-user application data folder.
+    static QString defaultPath();
+    // How long a write waits for another program's lock before giving up
+    // (set before open()).
+    void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
+
+    // Opens the archive at `path`, creating it (and its folder) when missing.
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const { return m_open; }
+    // The file cannot be written: the archive can be read, not changed.
+    bool readOnly() const { return m_readOnly; }
+    QString path() const { return m_path; }
+    // What went wrong last: "<file>: <reason>".
+    QString error() const { return m_error; }
+    QString connectionName() const { return m_connection; }
+
+    struct Stored
+    {
+        qint64 id = 0;
+        bool alreadyKept = false; // the same survey was there: only the download was added
+    };
+    // Keeps the survey in one transaction; a survey already kept (same header
+    // and readings) gets the new download recorded instead.
+    std::optional<Stored> store(const Survey &survey);
+    std::optional<Survey> load(qint64 id);
+    bool remove(qint64 id);
+    // The surveys whose client, site or tube contains `filter`, newest first.
+    QList<ArchiveEntry> list(const QString &filter = {}, int limit = -1);
+    std::optional<ArchiveEntry> entry(qint64 id);
+    int count();
+
+    // The survey that the survey view compares the others of its tube with.
+    bool setBaseline(qint64 id);
+    std::optional<qint64> baselineFor(const TubeKey &tube);
+    // The probe constant K of a tube; nothing clears it.
+    bool setProbeConstant(const TubeKey &tube, std::optional<double> k);
+    std::optional<double> probeConstant(const TubeKey &tube);
+
+    // The list as a query for a model: columns id, client, site, tube,
+    // readout, survey date, survey time, downloaded, depth, step, guides,
+    // lines, flags; newest first.
+    QSqlQuery listQuery(const QString &filter, int limit = -1);
+    static QStringList listColumns();
+
+private:
+    bool fail(const QString &reason);
+    bool failQuery(const QSqlQuery &q);
+    bool check(const QString &path, bool *isNew);
+    static QString reason(const QSqlError &e);
+    QSqlDatabase db() const;
+    bool begin();
+    bool commitOrFail();
+
+    QString m_connection;
+    QString m_path;
+    QString m_error;
+    bool m_open = false;
+    bool m_readOnly = false;
+    int m_busyTimeoutMs = 3000;
+};

@@ -1,0 +1,294 @@
+// Keeping, loading and deleting one survey.
+#include "archive.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QVariant>
+
+namespace {
+
+using F = BlockHeader::Field;
+
+// Text for a NOT NULL column: an empty field is an empty text, never NULL.
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString latin1(const QByteArray &b)
+{
+    return text(QString::fromLatin1(b));
+}
+
+// Two surveys are the same when their export files are: the header as the
+// files show it, the file names, and every reading line (missing ones too).
+QByteArray fingerprint(const Survey &s)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(s.surveyHeaderBytes());
+    h.addData(s.stem().toUtf8());
+    h.addData(QByteArray::number(s.linesExpected) + '/' + QByteArray::number(s.linesNeeded) + '\n');
+    for (const SurveyLine &l : s.lines) {
+        h.addData(QByteArray::number(l.index) + ':' + QByteArray::number(l.depth, 'f', 1) + ':');
+        h.addData(l.missing() ? QByteArrayLiteral("missing") : l.raw.toHex());
+        h.addData(QByteArrayView("\n"));
+    }
+    return h.result();
+}
+
+// "YYMMDDhhmmss" from the header's date (DDMMYY) and time, so that the
+// newest survey sorts first; empty when they are not digits.
+QString sortKey(const Survey &s)
+{
+    const QByteArray d = s.header.field(F::date).left(6);
+    const QByteArray t = s.header.field(F::time).left(6);
+    auto digits = [](const QByteArray &b) {
+        if (b.size() != 6)
+            return false;
+        for (char c : b)
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    };
+    if (!digits(d))
+        return {};
+    return latin1(d.mid(4, 2) + d.mid(2, 2) + d.mid(0, 2) + (digits(t) ? t : QByteArray()));
+}
+
+bool imported(const Survey &s)
+{
+    for (const QByteArray &h : s.headerLines)
+        if (!h.isEmpty())
+            return false;
+    return true;
+}
+
+QVariant utcText(const QDateTime &t)
+{
+    return t.isValid() ? QVariant(t.toUTC().toString(Qt::ISODateWithMs)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QVariant localText(const QDateTime &t)
+{
+    return t.isValid() ? QVariant(t.toLocalTime().toOffsetFromUtc(t.toLocalTime().offsetFromUtc())
+                                      .toString(Qt::ISODateWithMs))
+                       : QVariant(QMetaType(QMetaType::QString));
+}
+
+} // namespace
+
+TubeKey TubeKey::of(const Survey &s)
+{
+    return {s.headerText(F::client), s.headerText(F::site), s.headerText(F::tubeNo)};
+}
+
+// A write transaction, taken at once so that a lock held elsewhere shows here
+// (after the busy timeout) and not halfway through.
+bool Archive::begin()
+{
+    if (!m_open)
+        return fail(QStringLiteral("the archive is not open"));
+    if (m_readOnly)
+        return fail(QStringLiteral("the archive file is read-only"));
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failQuery(q);
+    return true;
+}
+
+bool Archive::commitOrFail()
+{
+    QSqlQuery q(db());
+    if (q.exec(QStringLiteral("COMMIT")))
+        return true;
+    failQuery(q);
+    QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+std::optional<Archive::Stored> Archive::store(const Survey &s)
+{
+    if (!begin())
+        return std::nullopt;
+    QSqlDatabase d = db();
+    auto rollback = [&](const QSqlQuery &failed) -> std::optional<Stored> {
+        failQuery(failed);
+        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+        return std::nullopt;
+    };
+
+    const QByteArray print = fingerprint(s);
+    Stored stored;
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"));
+    q.addBindValue(print);
+    if (!q.exec())
+        return rollback(q);
+    if (q.next()) {
+        stored.id = q.value(0).toLongLong();
+        stored.alreadyKept = true;
+    }
+    q.finish();
+
+    if (!stored.alreadyKept) {
+        q.prepare(QStringLiteral(
+            "INSERT INTO surveys (fingerprint, block, client, site, tube, depth, step, guides, north, "
+            "readout, survey_date, survey_time, sort_key, channel_lines, lines_expected, lines_needed, "
+            "lines_read, complete, imported, last_downloaded_utc, download_count) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, 0)"));
+        q.addBindValue(print);
+        q.addBindValue(s.block);
+        for (int f = 0; f < BlockHeader::headerFields; ++f)
+            q.addBindValue(latin1(s.header.fields[size_t(f)]));
+        q.addBindValue(text(sortKey(s)));
+        q.addBindValue(s.channelLines ? QVariant(*s.channelLines) : QVariant(QMetaType(QMetaType::QByteArray)));
+        q.addBindValue(s.linesExpected);
+        q.addBindValue(s.linesNeeded);
+        q.addBindValue(s.linesRead());
+        // An import knows no header lines: it is complete when every line is there.
+        q.addBindValue(s.linesRead() == s.linesExpected && (imported(s) || s.complete()) ? 1 : 0);
+        q.addBindValue(imported(s) ? 1 : 0);
+        if (!q.exec())
+            return rollback(q);
+        stored.id = q.lastInsertId().toLongLong();
+
+        q.prepare(QStringLiteral("INSERT INTO header_lines (survey_id, field, raw) VALUES (?, ?, ?)"));
+        for (int f = 0; f < BlockHeader::headerFields; ++f) {
+            if (s.headerLines[size_t(f)].isEmpty())
+                continue;
+            q.bindValue(0, stored.id);
+            q.bindValue(1, f);
+            q.bindValue(2, s.headerLines[size_t(f)]);
+            if (!q.exec())
+                return rollback(q);
+        }
+        q.prepare(QStringLiteral(
+            "INSERT INTO reading_lines (survey_id, line, depth, raw, missing_why) VALUES (?, ?, ?, ?, ?)"));
+        for (const SurveyLine &l : s.lines) {
+            q.bindValue(0, stored.id);
+            q.bindValue(1, l.index);
+            q.bindValue(2, l.depth);
+            q.bindValue(3, l.missing() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(l.raw));
+            q.bindValue(4, l.missing() ? QVariant(l.missingWhy) : QVariant(QMetaType(QMetaType::QString)));
+            if (!q.exec())
+                return rollback(q);
+        }
+    }
+
+    q.prepare(QStringLiteral("INSERT INTO downloads (survey_id, utc, local, port, files) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(stored.id);
+    q.addBindValue(utcText(s.downloadedUtc));
+    q.addBindValue(localText(s.downloadedUtc));
+    q.addBindValue(text(s.port));
+    q.addBindValue(text(s.files.join(u'\n')));
+    if (!q.exec())
+        return rollback(q);
+    q.prepare(QStringLiteral(
+        "UPDATE surveys SET download_count = download_count + 1, "
+        "last_downloaded_utc = coalesce(?, last_downloaded_utc) WHERE id = ?"));
+    q.addBindValue(utcText(s.downloadedUtc));
+    q.addBindValue(stored.id);
+    if (!q.exec())
+        return rollback(q);
+    q.finish();
+    if (!commitOrFail())
+        return std::nullopt;
+    return stored;
+}
+
+std::optional<Survey> Archive::load(qint64 id)
+{
+    if (!m_open) {
+        fail(QStringLiteral("the archive is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT block, client, site, tube, depth, step, guides, north, readout, survey_date, survey_time, "
+        "channel_lines, lines_expected, lines_needed FROM surveys WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        fail(QStringLiteral("there is no survey %1").arg(id));
+        return std::nullopt;
+    }
+    Survey s;
+    s.block = q.value(0).toInt();
+    for (int f = 0; f < BlockHeader::headerFields; ++f)
+        s.header.fields[size_t(f)] = q.value(1 + f).toString().toLatin1();
+    if (!q.isNull(11))
+        s.channelLines = q.value(11).toByteArray();
+    s.linesExpected = q.value(12).toInt();
+    s.linesNeeded = q.value(13).toInt();
+
+    q.prepare(QStringLiteral("SELECT field, raw FROM header_lines WHERE survey_id = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        const int f = q.value(0).toInt();
+        if (f >= 0 && f < BlockHeader::headerFields)
+            s.headerLines[size_t(f)] = q.value(1).toByteArray();
+    }
+
+    q.prepare(QStringLiteral(
+        "SELECT line, depth, raw, missing_why FROM reading_lines WHERE survey_id = ? ORDER BY line"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        SurveyLine l;
+        l.index = q.value(0).toInt();
+        l.depth = q.value(1).toDouble();
+        if (!q.isNull(2))
+            l.raw = q.value(2).toByteArray();
+        l.missingWhy = q.value(3).toString();
+        s.lines << l;
+    }
+
+    q.prepare(QStringLiteral(
+        "SELECT utc, port, files FROM downloads WHERE survey_id = ? ORDER BY utc DESC, id DESC LIMIT 1"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    if (q.next()) {
+        if (!q.isNull(0))
+            s.downloadedUtc = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toUTC();
+        s.port = q.value(1).toString();
+        const QString files = q.value(2).toString();
+        s.files = files.isEmpty() ? QStringList() : files.split(u'\n');
+    }
+    return s;
+}
+
+bool Archive::remove(qint64 id)
+{
+    if (!begin())
+        return false;
+    QSqlQuery q(db());
+    // The tube keeps its probe constant; a baseline that goes is cleared by
+    // the foreign key, and the readings and downloads go with the survey.
+    q.prepare(QStringLiteral("DELETE FROM surveys WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        failQuery(q);
+        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        return fail(QStringLiteral("there is no survey %1").arg(id));
+    }
+    q.finish();
+    return commitOrFail();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "archive.h"
+
+#include <QString>
+
+// A survey's header and what the archive knows of it, as text for the
+// Surveys window and the command line: the ten header fields in the survey
+// header file's words, then block, downloads, lines and files.
+QString surveySummary(const Survey &survey, const ArchiveEntry &entry);
+
+// One line for a list: id, client, site, tube, survey date and time, lines
+// read/expected and the flags.
+QString surveyListLine(const ArchiveEntry &entry);
+
+// "incomplete imported 2 downloads": what sets a survey apart.
+QString surveyFlags(const ArchiveEntry &entry);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "survey.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// A survey as a CSV file for spreadsheets: UTF-8, comma-separated, fields
+// quoted as RFC 4180 says when they need it, "." as the decimal mark.
+//
+//   # client,ACME SP          header fields, one "# name,value" line each
+//   ...
+//   depth_m,value1,...,value8,missing
+//   150.0,1234,-56,...,,0    one row per depth, deepest first
+//
+// Values are signed integers; values 5 to 8 are empty for a survey with two
+// guides, and every value is empty on a line that is missing (flag 1).
+QByteArray surveyCsv(const Survey &survey);
+// Writes it to `path` in one go (nothing is left half-written).
+bool writeSurveyCsv(const Survey &survey, const QString &path, QString *error);
+
+// The survey back from such a file; `error` names the file and the line.
+std::optional<Survey> readSurveyCsv(const QString &path, QString *error);

@@ -1,0 +1,265 @@
+#include "surveyswindow.h"
+
+#include "archive/archive.h"
+#include "archive/exportsurvey.h"
+#include "archive/summary.h"
+#include "core/operator.h"
+#include "survey/csv.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_archive(archive), m_op(op)
+{
+    setObjectName(QStringLiteral("SurveysWindow"));
+    setWindowTitle(QStringLiteral("Surveys"));
+    resize(1000, 600);
+
+    chooseFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Export files into"));
+    };
+    chooseCsvFile = [this](const QString &suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
+                                            QDir::home().filePath(suggested),
+                                            QStringLiteral("CSV files (*.csv)"));
+    };
+
+    auto *root = new QVBoxLayout(this);
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(QStringLiteral("Find (client, site, tube):"), this));
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("surveysFilter"));
+    m_filter->setClearButtonEnabled(true);
+    filterRow->addWidget(m_filter, 1);
+    root->addLayout(filterRow);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    m_grid = new QTableView(split);
+    m_grid->setObjectName(QStringLiteral("surveysGrid"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->setWordWrap(false);
+    m_model = new QSqlQueryModel(this);
+    m_grid->setModel(m_model);
+    m_header = new QPlainTextEdit(split);
+    m_header->setObjectName(QStringLiteral("surveyHeader"));
+    m_header->setReadOnly(true);
+    m_header->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    split->addWidget(m_grid);
+    split->addWidget(m_header);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    root->addWidget(split, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_show = button("showSurveyButton", QStringLiteral("Show survey"));
+    m_exportFiles = button("exportFilesButton", QStringLiteral("Export files\u2026"));
+    m_exportCsv = button("exportCsvButton", QStringLiteral("Export CSV\u2026"));
+    m_baseline = button("setBaselineButton", QStringLiteral("Set as baseline"));
+    m_delete = button("deleteSurveyButton", QStringLiteral("Delete\u2026"));
+    buttons->addStretch(1);
+    root->addLayout(buttons);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("surveysStatus"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    root->addWidget(m_status);
+
+    connect(m_filter, &QLineEdit::textChanged, this, &SurveysWindow::refresh);
+    connect(m_show, &QPushButton::clicked, this, [this] {
+        if (const qint64 id = selectedId())
+            emit showSurveyRequested(id);
+    });
+    connect(m_grid, &QTableView::doubleClicked, m_show, &QPushButton::click);
+    connect(m_exportFiles, &QPushButton::clicked, this, &SurveysWindow::exportFiles);
+    connect(m_exportCsv, &QPushButton::clicked, this, &SurveysWindow::exportCsv);
+    connect(m_delete, &QPushButton::clicked, this, &SurveysWindow::deleteSelected);
+    connect(m_baseline, &QPushButton::clicked, this, &SurveysWindow::setBaseline);
+    refresh();
+}
+
+SurveysWindow::~SurveysWindow()
+{
+    // The query goes before the archive's connection can.
+    m_model->clear();
+}
+
+void SurveysWindow::refresh()
+{
+    const qint64 keep = selectedId();
+    m_model->setQuery(m_archive.listQuery(m_filter->text()));
+    if (m_model->lastError().isValid())
+        say(QStringLiteral("Attention: ") + m_archive.error());
+    const QStringList columns = Archive::listColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        m_model->setHeaderData(i, Qt::Horizontal, columns[i]);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SurveysWindow::showSelected, Qt::UniqueConnection);
+    m_grid->resizeColumnsToContents();
+    if (!keep || !selectId(keep))
+        showSelected();
+}
+
+qint64 SurveysWindow::selectedId() const
+{
+    if (!m_grid || !m_grid->selectionModel())
+        return 0;
+    const QModelIndexList rows = m_grid->selectionModel()->selectedRows(0);
+    return rows.isEmpty() ? 0 : m_model->data(rows.first()).toLongLong();
+}
+
+bool SurveysWindow::selectId(qint64 id)
+{
+    while (m_model->canFetchMore())
+        m_model->fetchMore();
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (m_model->data(m_model->index(r, 0)).toLongLong() == id) {
+            m_grid->selectRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SurveysWindow::showSelected()
+{
+    const qint64 id = selectedId();
+    updateButtons();
+    if (!id) {
+        m_header->clear();
+        return;
+    }
+    const auto survey = m_archive.load(id);
+    const auto entry = m_archive.entry(id);
+    if (!survey || !entry) {
+        m_header->setPlainText(QStringLiteral("Attention: ") + m_archive.error());
+        return;
+    }
+    m_header->setPlainText(surveySummary(*survey, *entry));
+}
+
+void SurveysWindow::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&SurveysWindow::showSurveyRequested))
+        updateButtons();
+    QWidget::connectNotify(signal);
+}
+
+void SurveysWindow::updateButtons()
+{
+    if (!m_show)
+        return;
+    const bool one = selectedId() != 0;
+    const bool writable = m_archive.isOpen() && !m_archive.readOnly();
+    m_show->setEnabled(one && isSignalConnected(QMetaMethod::fromSignal(&SurveysWindow::showSurveyRequested)));
+    m_exportFiles->setEnabled(one);
+    m_exportCsv->setEnabled(one);
+    m_delete->setEnabled(one && writable);
+    m_baseline->setEnabled(one && writable);
+}
+
+void SurveysWindow::say(const QString &text)
+{
+    m_status->setText(text);
+}
+
+void SurveysWindow::exportFiles()
+{
+    const qint64 id = selectedId();
+    if (!id)
+        return;
+    const QString folder = chooseFolder();
+    if (folder.isEmpty())
+        return;
+    const auto survey = m_archive.load(id);
+    if (!survey) {
+        m_op.alert(QStringLiteral("Attention: ") + m_archive.error());
+        return;
+    }
+    QString error;
+    const QStringList written = writeExportFiles(*survey, folder, &error);
+    if (written.isEmpty()) {
+        m_op.alert(QStringLiteral("Attention: cannot write %1").arg(error));
+        return;
+    }
+    QStringList shown;
+    for (const QString &f : written)
+        shown << QDir::toNativeSeparators(f);
+    say(QStringLiteral("Written: ") + shown.join(QStringLiteral(", ")));
+}
+
+void SurveysWindow::exportCsv()
+{
+    const qint64 id = selectedId();
+    if (!id)
+        return;
+    const auto survey = m_archive.load(id);
+    if (!survey) {
+        m_op.alert(QStringLiteral("Attention: ") + m_archive.error());
+        return;
+    }
+    const QString path = chooseCsvFile(survey->stem() + QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!writeSurveyCsv(*survey, path, &error)) {
+        m_op.alert(QStringLiteral("Attention: cannot write %1").arg(error));
+        return;
+    }
+    say(QStringLiteral("Written: ") + QDir::toNativeSeparators(path));
+}
+
+void SurveysWindow::deleteSelected()
+{
+    const qint64 id = selectedId();
+    const auto entry = id ? m_archive.entry(id) : std::nullopt;
+    if (!entry)
+        return;
+    const QString what = QStringLiteral("%1 %2 %3").arg(entry->client, entry->site, entry->tube).simplified();
+    if (!m_op.confirm(QStringLiteral("ATTENTION: THE SURVEY %1 (%2) WILL BE DELETED FROM THE ARCHIVE, "
+                                     "WOULD YOU LIKE TO CONTINUE ?")
+                          .arg(what.toUpper())
+                          .arg(id)))
+        return;
+    if (!m_archive.remove(id)) {
+        m_op.alert(QStringLiteral("Attention: the survey was not deleted: ") + m_archive.error());
+        return;
+    }
+    say(QStringLiteral("Deleted survey %1").arg(id));
+    refresh();
+}
+
+void SurveysWindow::setBaseline()
+{
+    const qint64 id = selectedId();
+    if (!id)
+        return;
+    if (!m_archive.setBaseline(id)) {
+        m_op.alert(QStringLiteral("Attention: the baseline was not set: ") + m_archive.error());
+        return;
+    }
+    say(QStringLiteral("Survey %1 is the baseline of its tube").arg(id));
+    refresh();
+}

@@ -1,0 +1,281 @@
+// The archive keeps every survey as it came, finds it again and makes its
+// export files again byte for byte.
+
+#include "surveymaker.h"
+
+#include "archive/archive.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ArchiveTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void storedSurveyComesBackAsItWas_data();
+    void storedSurveyComesBackAsItWas();
+    void sameSurveyIsKeptOnce();
+    void newestFirstAndFilter();
+    void deleteTakesEverythingOfTheSurvey();
+    void baselineAndProbeConstantPerTube();
+    void twoConnectionsShareOneFile();
+    void newArchiveIsVersionedInWalMode();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("sub/folder/surveys.sqlite")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void ArchiveTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void ArchiveTest::storedSurveyComesBackAsItWas_data()
+{
+    QTest::addColumn<SurveySpec>("spec");
+    QTest::addColumn<bool>("imported");
+    SurveySpec four;
+    QTest::newRow("four guides, 1 m") << four << false;
+    SurveySpec two;
+    two.guides = "2";
+    two.step = "0";
+    two.client = "CLIENT 1";
+    QTest::newRow("two guides, 0.5 m") << two << false;
+    SurveySpec capped;
+    capped.depth = "1500";
+    capped.step = "0";
+    QTest::newRow("240 lines of 300") << capped << false;
+    SurveySpec incomplete;
+    incomplete.missingLines = {0, 7, 50};
+    incomplete.missingHeaderLines = {6};
+    QTest::newRow("lines and a header line missing") << incomplete << false;
+    SurveySpec none;
+    none.depth = "0000";
+    QTest::newRow("no reading lines") << none << false;
+    QTest::newRow("imported: no header lines") << four << true;
+}
+
+void ArchiveTest::storedSurveyComesBackAsItWas()
+{
+    QFETCH(SurveySpec, spec);
+    QFETCH(bool, imported);
+    Survey s = makeSurvey(spec);
+    if (imported) {
+        s.headerLines = {};
+        s.channelLines.reset();
+        s.block = 0;
+        s.port.clear();
+        s.downloadedUtc = {};
+    }
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const auto stored = a.store(s);
+    QVERIFY2(stored, qPrintable(a.error()));
+    QVERIFY(!stored->alreadyKept);
+
+    const auto back = a.load(stored->id);
+    QVERIFY2(back, qPrintable(a.error()));
+    QCOMPARE(back->block, s.block);
+    QCOMPARE(back->header.fields, s.header.fields);
+    QCOMPARE(back->headerLines, s.headerLines);
+    QCOMPARE(back->channelLines, s.channelLines);
+    QCOMPARE(back->linesExpected, s.linesExpected);
+    QCOMPARE(back->linesNeeded, s.linesNeeded);
+    QCOMPARE(back->lines.size(), s.lines.size());
+    for (int i = 0; i < s.lines.size(); ++i) {
+        QCOMPARE(back->lines[i].index, s.lines[i].index);
+        QCOMPARE(back->lines[i].depth, s.lines[i].depth);
+        QCOMPARE(back->lines[i].raw, s.lines[i].raw);
+        QCOMPARE(back->lines[i].missingWhy, s.lines[i].missingWhy);
+    }
+    QCOMPARE(back->downloadedUtc, s.downloadedUtc);
+    QCOMPARE(back->port, s.port);
+    QCOMPARE(back->files, s.files);
+    QCOMPARE(back->complete(), s.complete());
+    // The export files again, byte for byte.
+    QCOMPARE(back->surveyHeaderBytes(), s.surveyHeaderBytes());
+    QCOMPARE(back->workingFileBytes(), s.workingFileBytes());
+    QCOMPARE(back->readingsTableBytes(), s.readingsTableBytes());
+
+    const auto e = a.entry(stored->id);
+    QVERIFY(e);
+    // An import has no header lines: complete when every reading line is there.
+    QCOMPARE(e->complete, imported ? s.linesRead() == s.linesExpected : s.complete());
+    QCOMPARE(e->imported, imported);
+    QCOMPARE(e->linesRead, s.linesRead());
+    QCOMPARE(e->linesExpected, s.linesExpected);
+}
+
+void ArchiveTest::sameSurveyIsKeptOnce()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    Survey s = makeSurvey();
+    const auto first = a.store(s);
+    QVERIFY(first);
+    s.downloadedUtc = s.downloadedUtc.addDays(3);
+    s.port = QStringLiteral("COM3");
+    s.files = {QStringLiteral("/elsewhere/x")};
+    const auto second = a.store(s);
+    QVERIFY2(second, qPrintable(a.error()));
+    QVERIFY(second->alreadyKept);
+    QCOMPARE(second->id, first->id);
+    QCOMPARE(a.count(), 1);
+    const auto e = a.entry(first->id);
+    QCOMPARE(e->downloads, 2);
+    QCOMPARE(e->lastDownloadedUtc, s.downloadedUtc);
+    QCOMPARE(a.load(first->id)->port, QStringLiteral("COM3"));
+
+    // One reading different, or one line missing: another survey.
+    Survey other = makeSurvey();
+    other.lines[3].raw[5] = char(other.lines[3].raw[5] ^ 1);
+    QVERIFY(!a.store(other)->alreadyKept);
+    Survey incomplete = makeSurvey({.missingLines = {4}});
+    QVERIFY(!a.store(incomplete)->alreadyKept);
+    QCOMPARE(a.count(), 3);
+}
+
+void ArchiveTest::newestFirstAndFilter()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    struct Row { QByteArray client, site, tube, date, time; };
+    const Row rows[] = {
+        {"ACME SP ", "NORTHDAM", "I-07", "130524", "101500"},
+        {"GEO LAB ", "PIER 12 ", "T 12", "010125", "080000"},
+        {"ACME SP ", "SLOPE  B", "B-3 ", "311224", "235959"},
+        {"100% OK ", "DAM_1   ", "X_1 ", "020125", "000000"},
+    };
+    QList<qint64> ids;
+    int seed = 0;
+    for (const Row &r : rows) {
+        SurveySpec spec{.client = r.client, .site = r.site, .tube = r.tube, .date = r.date, .time = r.time};
+        spec.seed = ++seed;
+        ids << a.store(makeSurvey(spec))->id;
+    }
+    auto idsOf = [](const QList<ArchiveEntry> &list) {
+        QList<qint64> out;
+        for (const ArchiveEntry &e : list)
+            out << e.id;
+        return out;
+    };
+    // Newest survey date first: 02/01/25, 01/01/25, 31/12/24, 13/05/24.
+    QCOMPARE(idsOf(a.list()), (QList<qint64>{ids[3], ids[1], ids[2], ids[0]}));
+    QCOMPARE(idsOf(a.list(QStringLiteral("acme"))), (QList<qint64>{ids[2], ids[0]}));
+    QCOMPARE(idsOf(a.list(QStringLiteral("pier"))), (QList<qint64>{ids[1]}));
+    QCOMPARE(idsOf(a.list(QStringLiteral("B-3"))), (QList<qint64>{ids[2]}));
+    // Wildcards are text.
+    QCOMPARE(idsOf(a.list(QStringLiteral("%"))), (QList<qint64>{ids[3]}));
+    QCOMPARE(idsOf(a.list(QStringLiteral("_1"))), (QList<qint64>{ids[3]}));
+    QCOMPARE(idsOf(a.list(QStringLiteral("nowhere"))), QList<qint64>{});
+    QCOMPARE(a.list({}, 2).size(), 2);
+
+    // The window's query: same order, same filter, shown forms.
+    QSqlQuery q = a.listQuery(QStringLiteral("acme"));
+    QVERIFY(q.isActive());
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), ids[2]);
+    QCOMPARE(q.value(5).toString(), QStringLiteral("31/12/24"));
+    QCOMPARE(q.value(6).toString(), QStringLiteral("23:59:59"));
+    QCOMPARE(q.value(8).toString(), QStringLiteral("050.5"));
+    QCOMPARE(q.value(11).toString(), QStringLiteral("51/51"));
+    QCOMPARE(q.record().count(), Archive::listColumns().size());
+}
+
+void ArchiveTest::deleteTakesEverythingOfTheSurvey()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const qint64 keep = a.store(makeSurvey({.seed = 1}))->id;
+    const qint64 gone = a.store(makeSurvey({.seed = 2}))->id;
+    QVERIFY(a.setBaseline(gone));
+    QVERIFY(a.remove(gone));
+    QVERIFY(!a.load(gone));
+    QVERIFY(a.error().contains(QStringLiteral("no survey")));
+    QVERIFY(!a.remove(gone));
+    QVERIFY(a.load(keep));
+    QCOMPARE(a.baselineFor(TubeKey::of(makeSurvey())), std::nullopt);
+    QSqlQuery q(QSqlDatabase::database(a.connectionName()));
+    for (const char *table : {"reading_lines", "header_lines", "downloads"}) {
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE survey_id = %2").arg(QLatin1String(table)).arg(gone)));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+}
+
+void ArchiveTest::baselineAndProbeConstantPerTube()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const Survey s = makeSurvey();
+    const TubeKey tube = TubeKey::of(s);
+    QCOMPARE(tube.client, QStringLiteral("ACME SP "));
+    QCOMPARE(a.baselineFor(tube), std::nullopt);
+    QCOMPARE(a.probeConstant(tube), std::nullopt);
+
+    const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
+    const qint64 second = a.store(makeSurvey({.seed = 2}))->id;
+    const qint64 elsewhere = a.store(makeSurvey({.tube = "I-08", .seed = 3}))->id;
+    QVERIFY(a.setProbeConstant(tube, 0.25));
+    QVERIFY(a.setBaseline(first));
+    QCOMPARE(a.baselineFor(tube), first);
+    QVERIFY(a.setBaseline(second));
+    QCOMPARE(a.baselineFor(tube), second);
+    QCOMPARE(a.probeConstant(tube), 0.25); // the baseline leaves K alone
+    QCOMPARE(a.baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}), std::nullopt);
+    QVERIFY(a.setBaseline(elsewhere));
+    QCOMPARE(a.baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}), elsewhere);
+    QCOMPARE(a.baselineFor(tube), second);
+    QVERIFY(a.setProbeConstant(tube, std::nullopt));
+    QCOMPARE(a.probeConstant(tube), std::nullopt);
+    QVERIFY(!a.setBaseline(9999));
+    QVERIFY(a.error().contains(QStringLiteral("9999")));
+
+    QSqlQuery q = a.listQuery({});
+    bool flagged = false;
+    while (q.next())
+        if (q.value(0).toLongLong() == second)
+            flagged = q.value(12).toString().contains(QStringLiteral("baseline"));
+    QVERIFY(flagged);
+}
+
+void ArchiveTest::twoConnectionsShareOneFile()
+{
+    Archive window;
+    Archive cli;
+    QVERIFY2(window.open(path()), qPrintable(window.error()));
+    QVERIFY2(cli.open(path()), qPrintable(cli.error()));
+    QVERIFY(window.connectionName() != cli.connectionName());
+    QSqlQuery reading = window.listQuery({}); // a reader open in the window
+    const auto stored = cli.store(makeSurvey());
+    QVERIFY2(stored, qPrintable(cli.error()));
+    QCOMPARE(window.count(), 1);
+    QVERIFY(window.load(stored->id));
+}
+
+void ArchiveTest::newArchiveIsVersionedInWalMode()
+{
+    {
+        Archive a;
+        QVERIFY2(a.open(path()), qPrintable(a.error()));
+        QSqlQuery q(QSqlDatabase::database(a.connectionName()));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+    }
+    // Opened again, it is taken as it is.
+    Archive again;
+    QVERIFY2(again.open(path()), qPrintable(again.error()));
+    QCOMPARE(again.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(ArchiveTest)
+#include "tst_archive.moc"

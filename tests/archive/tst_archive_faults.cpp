@@ -1,0 +1,238 @@
+// A damaged, foreign, newer, locked, read-only or full archive: a message
+// naming the file, the file left as it was, nothing half-written.
+
+#include "surveymaker.h"
+
+#include "archive/archive.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A plain SQLite connection of "another program".
+struct OtherProgram
+{
+    explicit OtherProgram(const QString &path, const QString &name = QStringLiteral("other"))
+        : name(name)
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        d.open();
+    }
+    ~OtherProgram()
+    {
+        {
+            QSqlDatabase d = QSqlDatabase::database(name, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        return q.exec(sql);
+    }
+    QString name;
+};
+
+} // namespace
+
+class ArchiveFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void fileIsRefusedAndLeftAlone_data();
+    void fileIsRefusedAndLeftAlone();
+    void lockedArchiveKeepsNothingHalfWritten();
+    void exclusiveLockAtOpen();
+    void fullDiskRollsTheSurveyBack();
+    void readOnlyFileIsReadNotChanged();
+    void folderInsteadOfFile();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
+    // An archive with one survey; its id.
+    qint64 archiveWithOneSurvey();
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void ArchiveFaultsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+qint64 ArchiveFaultsTest::archiveWithOneSurvey()
+{
+    Archive a;
+    if (!a.open(path()))
+        return 0;
+    const auto stored = a.store(makeSurvey({.depth = "1500", .step = "0"}));
+    return stored ? stored->id : 0;
+}
+
+void ArchiveFaultsTest::fileIsRefusedAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("text file") << "text" << "not a survey archive";
+    QTest::newRow("another program's database") << "foreign" << "not a survey archive";
+    QTest::newRow("newer version") << "newer" << "newer version";
+    QTest::newRow("truncated") << "truncated" << "damaged";
+    QTest::newRow("garbage after the SQLite header") << "garbage" << "";
+}
+
+void ArchiveFaultsTest::fileIsRefusedAndLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == u"text") {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("client;site;tube\nACME;NORTHDAM;I-07\n");
+    } else if (kind == u"foreign") {
+        OtherProgram other(path());
+        QVERIFY(other.exec(QStringLiteral("CREATE TABLE T_Velmoro (x INTEGER)")));
+    } else if (kind == u"newer") {
+        QVERIFY(archiveWithOneSurvey());
+        OtherProgram other(path());
+        QVERIFY(other.exec(QStringLiteral("PRAGMA user_version = 7")));
+    } else {
+        QVERIFY(archiveWithOneSurvey());
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (kind == u"truncated") {
+            QVERIFY(f.resize(f.size() / 2));
+        } else {
+            f.seek(100);
+            f.write(QByteArray(int(f.size()) - 100, '\xA5'));
+        }
+    }
+    const QByteArray before = bytesOf(path());
+    Archive a;
+    a.setBusyTimeout(100);
+    QVERIFY(!a.open(path()));
+    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+    QVERIFY2(a.error().contains(reason), qPrintable(a.error()));
+    QVERIFY(!a.isOpen());
+    QVERIFY(!a.store(makeSurvey()));
+    QCOMPARE(bytesOf(path()), before);
+}
+
+void ArchiveFaultsTest::lockedArchiveKeepsNothingHalfWritten()
+{
+    const qint64 id = archiveWithOneSurvey();
+    QVERIFY(id);
+    Archive a;
+    a.setBusyTimeout(200);
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    {
+        OtherProgram other(path());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(other.exec(QStringLiteral("UPDATE surveys SET client = client")));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!a.store(makeSurvey({.seed = 9})));
+        QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+        QVERIFY2(a.error().contains(QStringLiteral("in use by another program")), qPrintable(a.error()));
+        QVERIFY(!a.remove(id));
+        QVERIFY(!a.setBaseline(id));
+        // Reading goes on while another program writes.
+        QCOMPARE(a.count(), 1);
+        QVERIFY(a.load(id));
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    }
+    QCOMPARE(a.count(), 1);
+    QVERIFY2(a.store(makeSurvey({.seed = 9})), qPrintable(a.error()));
+    QCOMPARE(a.count(), 2);
+}
+
+void ArchiveFaultsTest::exclusiveLockAtOpen()
+{
+    QVERIFY(archiveWithOneSurvey());
+    OtherProgram other(path());
+    QVERIFY(other.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(other.exec(QStringLiteral("UPDATE surveys SET client = client")));
+    Archive a;
+    a.setBusyTimeout(200);
+    const bool opened = a.open(path());
+    // Either it cannot even be looked at, or nothing can be written.
+    if (opened)
+        QVERIFY(!a.store(makeSurvey({.seed = 5})));
+    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+    QVERIFY2(a.error().contains(QStringLiteral("in use by another program")), qPrintable(a.error()));
+}
+
+void ArchiveFaultsTest::fullDiskRollsTheSurveyBack()
+{
+    const qint64 id = archiveWithOneSurvey();
+    QVERIFY(id);
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QSqlQuery q(QSqlDatabase::database(a.connectionName()));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+    const int pages = q.value(0).toInt();
+    // Room for the survey's first page, not for all of it.
+    QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 1)) && q.next());
+    QCOMPARE(q.value(0).toInt(), pages + 1);
+    q.finish();
+    QVERIFY(!a.store(makeSurvey({.depth = "1500", .step = "0", .seed = 4})));
+    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+    QVERIFY2(a.error().contains(QStringLiteral("disk is full")), qPrintable(a.error()));
+    QCOMPARE(a.count(), 1);
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM reading_lines")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 240);
+    QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    QVERIFY(a.load(id));
+}
+
+void ArchiveFaultsTest::readOnlyFileIsReadNotChanged()
+{
+    if (geteuid() == 0)
+        QSKIP("root writes read-only files");
+    const qint64 id = archiveWithOneSurvey();
+    QVERIFY(id);
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadUser);
+    const QByteArray before = bytesOf(path());
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QVERIFY(a.readOnly());
+    QCOMPARE(a.count(), 1);
+    QVERIFY(a.load(id));
+    QVERIFY(!a.store(makeSurvey({.seed = 3})));
+    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+    QVERIFY2(a.error().contains(QStringLiteral("read-only")), qPrintable(a.error()));
+    QVERIFY(!a.remove(id));
+    a.close();
+    QCOMPARE(bytesOf(path()), before);
+}
+
+void ArchiveFaultsTest::folderInsteadOfFile()
+{
+    QVERIFY(QDir().mkpath(path()));
+    Archive a;
+    QVERIFY(!a.open(path()));
+    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+}
+
+QTEST_GUILESS_MAIN(ArchiveFaultsTest)
+#include "tst_archive_faults.moc"

@@ -1,0 +1,233 @@
+// marvolex-cli's archive commands as a separate process on an archive of
+// its own: import, list, show, export, delete, and a file that is not an
+// archive.
+
+#include "clirun.h"
+#include "simprocess.h"
+
+#include "../archive/surveymaker.h"
+
+#include "archive/archive.h"
+#include "archive/exportsurvey.h"
+#include "survey/csv.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class CliArchiveTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void importListShowExportDelete();
+    void badArgumentsAndBadArchive_data();
+    void badArgumentsAndBadArchive();
+    void controlCharactersDoNotReachTheTerminal();
+    void downloadIsArchived();
+    void downloadWithAnUnusableArchive();
+
+private:
+    CliResult cli(QStringList args, const QByteArray &input = {})
+    {
+        args.prepend(archivePath());
+        args.prepend(QStringLiteral("--archive"));
+        return runCli(args, input, m_dir->path());
+    }
+    QString archivePath() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void CliArchiveTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void CliArchiveTest::importListShowExportDelete()
+{
+    const Survey acme = makeSurvey({.seed = 1});
+    const Survey geo = makeSurvey({.client = "GEO LAB ", .site = "PIER 12 ", .tube = "T 12", .seed = 2});
+    const QString site = m_dir->filePath(QStringLiteral("field/day1"));
+    const QString other = m_dir->filePath(QStringLiteral("field/day2/deeper"));
+    QVERIFY(QDir().mkpath(site) && QDir().mkpath(other));
+    QString error;
+    const QStringList acmeFiles = writeExportFiles(acme, site, &error);
+    QVERIFY2(acmeFiles.size() == 3, qPrintable(error));
+    QVERIFY(writeExportFiles(geo, other, &error).size() == 3);
+    QFile bad(m_dir->filePath(QStringLiteral("field/day2/broken-num.dat")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a table");
+    bad.close();
+
+    // Two surveys kept; the broken table is named and skipped.
+    CliResult r = cli({QStringLiteral("import"), m_dir->filePath(QStringLiteral("field"))});
+    QVERIFY2(r.status == 2, qPrintable(r.describe()));
+    const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(r.err.contains("broken-dat.dat") || r.err.contains("broken"), r.err.constData());
+    QVERIFY(r.err.contains("2 surveys imported, 0 already in the archive, 1 skipped"));
+
+    // The same files again: nothing new.
+    r = cli({QStringLiteral("import"), acmeFiles[2]});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QVERIFY(r.out.contains("(already in the archive)"));
+
+    r = cli({QStringLiteral("surveys")});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QCOMPARE(r.out.count('\n'), 2);
+    r = cli({QStringLiteral("surveys"), QStringLiteral("pier")});
+    QCOMPARE(r.out.count('\n'), 1);
+    QVERIFY(r.out.contains("GEO LAB"));
+    const QString geoId = QString::fromUtf8(r.out).trimmed().section(u' ', 0, 0);
+    QVERIFY(geoId.toLongLong() > 0);
+
+    r = cli({QStringLiteral("survey"), geoId});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QVERIFY(r.out.contains("Cliente: ;GEO LAB"));
+    QVERIFY(r.out.contains("Lines read: 51 of 51"));
+
+    // The export files again, byte for byte, and the CSV file.
+    const QString again = m_dir->filePath(QStringLiteral("again"));
+    r = cli({QStringLiteral("export"), geoId, again});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QCOMPARE(r.out.count('\n'), 3);
+    QCOMPARE(bytesOf(QDir(again).filePath(geo.stem() + QStringLiteral("dat.dat"))), geo.surveyHeaderBytes());
+    QCOMPARE(bytesOf(QDir(again).filePath(QStringLiteral("datiram.dat"))), geo.workingFileBytes());
+    QCOMPARE(bytesOf(QDir(again).filePath(geo.stem() + QStringLiteral("num.dat"))), geo.readingsTableBytes());
+    r = cli({QStringLiteral("export"), geoId, QStringLiteral("--csv"), QStringLiteral("geo.csv")});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QString csvError;
+    const auto fromCsv = readSurveyCsv(m_dir->filePath(QStringLiteral("geo.csv")), &csvError);
+    QVERIFY2(fromCsv, qPrintable(csvError));
+    QCOMPARE(fromCsv->readingsTableBytes(), geo.readingsTableBytes());
+
+    // Delete asks; without a terminal the answer is Cancel.
+    r = cli({QStringLiteral("delete"), geoId});
+    QVERIFY2(r.status == 3, qPrintable(r.describe()));
+    QVERIFY(r.err.contains("WILL BE DELETED FROM THE ARCHIVE, WOULD YOU LIKE TO CONTINUE ?"));
+    QCOMPARE(cli({QStringLiteral("surveys")}).out.count('\n'), 2);
+    r = cli({QStringLiteral("-y"), QStringLiteral("delete"), geoId});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QCOMPARE(cli({QStringLiteral("surveys")}).out.count('\n'), 1);
+    r = cli({QStringLiteral("survey"), geoId});
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.err.contains("no survey " + geoId.toLatin1()));
+}
+
+void CliArchiveTest::badArgumentsAndBadArchive_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("notAnArchive");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("id not a number") << QStringList{"survey", "x1"} << false << "is not a survey id";
+    QTest::newRow("id zero") << QStringList{"delete", "0"} << false << "is not a survey id";
+    QTest::newRow("export without folder or csv") << QStringList{"export", "1"} << false << "export takes";
+    QTest::newRow("import of nothing there") << QStringList{"import", "nowhere"} << false << "no such file";
+    QTest::newRow("not an archive: list") << QStringList{"surveys"} << true << "not a survey archive";
+    QTest::newRow("not an archive: import") << QStringList{"import", "."} << true << "not a survey archive";
+}
+
+void CliArchiveTest::badArgumentsAndBadArchive()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, notAnArchive);
+    QFETCH(QString, message);
+    const QByteArray notes = "client;site\nACME;DAM\n";
+    if (notAnArchive) {
+        QFile f(archivePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(notes);
+    }
+    const CliResult r = cli(args);
+    QVERIFY2(r.status == 2, qPrintable(r.describe()));
+    QVERIFY2(r.err.contains(message.toUtf8()), qPrintable(r.describe()));
+    if (notAnArchive) {
+        QVERIFY(r.err.contains(QDir::toNativeSeparators(archivePath()).toUtf8()));
+        QCOMPARE(bytesOf(archivePath()), notes);
+    }
+}
+
+void CliArchiveTest::controlCharactersDoNotReachTheTerminal()
+{
+    // A garbled client name holding an escape sequence that clears the screen.
+    const Survey garbled = makeSurvey({.client = "\x1b[2J" "\x07" "AB "});
+    QString error;
+    QVERIFY(writeExportFiles(garbled, m_dir->path(), &error).size() == 3);
+    CliResult r = cli({QStringLiteral("import"), m_dir->path()});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    const QString id = QString::fromUtf8(r.out).section(u' ', 0, 0);
+    for (const QStringList &args : {QStringList{"surveys"}, QStringList{"survey", id}}) {
+        r = cli(args);
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        QVERIFY2(!r.out.contains('\x1b') && !r.out.contains('\x07'), r.out.constData());
+        QVERIFY2(r.out.contains("?[2J?AB"), r.out.constData());
+        QVERIFY2(!r.out.contains("incomplete"), r.out.constData());
+    }
+}
+
+void CliArchiveTest::downloadIsArchived()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    const QString header = m_dir->filePath(QStringLiteral("intestazione"));
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    const QStringList download{"--header-file", header, "--port", sim.device(), "download", "3", out};
+    CliResult r = cli(download);
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QVERIFY2(r.out.endsWith("archived as survey 1\n"), qPrintable(r.describe()));
+    r = cli(download);
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QVERIFY2(r.out.endsWith("already archived as survey 1\n"), qPrintable(r.describe()));
+
+    r = cli({QStringLiteral("surveys")});
+    QCOMPARE(r.out.count('\n'), 1);
+    QVERIFY2(r.out.contains("GEO LAB") && r.out.contains("51/51 lines  2 downloads"), r.out.constData());
+    r = cli({QStringLiteral("survey"), QStringLiteral("1")});
+    QVERIFY2(r.out.contains("Block: 3"), r.out.constData());
+    QVERIFY2(r.out.contains(QStringLiteral("Port: %1").arg(sim.device()).toUtf8()), r.out.constData());
+
+    // Made again from the archive: the files the download wrote.
+    const QString again = m_dir->filePath(QStringLiteral("again"));
+    QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("1"), again}).status, 0);
+    const QStringList names = QDir(out).entryList(QDir::Files);
+    QCOMPARE(names.size(), 3);
+    QCOMPARE(QDir(again).entryList(QDir::Files), names);
+    for (const QString &name : names)
+        QCOMPARE(bytesOf(QDir(again).filePath(name)), bytesOf(QDir(out).filePath(name)));
+}
+
+void CliArchiveTest::downloadWithAnUnusableArchive()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    const QByteArray notes = "not an archive\n";
+    {
+        QFile f(archivePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(notes);
+    }
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    const CliResult r = cli({"--header-file", m_dir->filePath(QStringLiteral("intestazione")), "--port",
+                             sim.device(), "download", "3", out});
+    QVERIFY2(r.status == 2, qPrintable(r.describe()));
+    QVERIFY2(r.err.contains(("Attention: the survey was not archived: " + QDir::toNativeSeparators(archivePath())
+                             + ": not a survey archive").toUtf8()),
+             qPrintable(r.describe()));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 3);
+    QCOMPARE(r.out.count('\n'), 3); // the files, no survey
+    QCOMPARE(bytesOf(archivePath()), notes);
+}
+
+QTEST_GUILESS_MAIN(CliArchiveTest)
+#include "tst_cli_archive.moc"

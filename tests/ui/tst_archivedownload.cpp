@@ -1,0 +1,148 @@
+// A download in the window goes into the archive: once, complete or not; an
+// archive that cannot take it leaves the export files written and says so.
+
+#include "modal.h"
+#include "simprocess.h"
+
+#include "archive/archive.h"
+#include "core/manager.h"
+#include "ui/mainwindow.h"
+#include "ui/surveyswindow.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ArchiveDownloadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void downloadsAreKeptOnce_data();
+    void downloadsAreKeptOnce();
+    void unusableArchiveStillWritesTheFiles();
+
+private:
+    // Runs "Ok" of the download tab for `block`, answering every message box.
+    QStringList download(MainWindow &w, int block);
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+};
+
+void ArchiveDownloadTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_folder = m_dir->filePath(QStringLiteral("dati"));
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+QStringList ArchiveDownloadTest::download(MainWindow &w, int block)
+{
+    Manager &m = w.manager();
+    m.downloadFolder = m_folder;
+    m.setDownloadEnabled(true);
+    m.setBox(Box::numblocco, QStringLiteral("%1").arg(block, 2, 10, QLatin1Char('0')));
+    ModalAnswerer boxes;
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("command3d1")), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !m.running(); }, 60000))
+        qWarning("the download did not end");
+    return boxes.texts;
+}
+
+void ArchiveDownloadTest::downloadsAreKeptOnce_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("complete") << QStringList{} << true;
+    QTest::newRow("one reading line not given") << QStringList{"--bad-hex", "02140"} << false;
+}
+
+void ArchiveDownloadTest::downloadsAreKeptOnce()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(bool, complete);
+    SimProcess sim(simArgs);
+    QVERIFY2(sim.start(), "the simulator did not start");
+    MainWindow::Options o;
+    o.ports.map(1, sim.device());
+    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
+    o.archivePath = m_dir->filePath(QStringLiteral("surveys.sqlite"));
+    MainWindow w(o);
+    w.show();
+    // The Surveys window open meanwhile shows the new survey.
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("CommandSurveys")), Qt::LeftButton);
+    QTRY_VERIFY(w.surveysWindow());
+    QAbstractItemModel *grid = w.surveysWindow()->findChild<QTableView *>()->model();
+    QCOMPARE(grid->rowCount(), 0);
+
+    const QStringList messages = download(w, 3);
+    QCOMPARE(messages.isEmpty(), complete);
+    for (const QString &text : messages)
+        QVERIFY2(!text.contains(QStringLiteral("not archived")), qPrintable(text));
+    QCOMPARE(w.archive().count(), 1);
+    QCOMPARE(grid->rowCount(), 1);
+    const qint64 id = grid->index(0, 0).data().toLongLong();
+    const auto s = w.archive().load(id);
+    QVERIFY(s);
+    QCOMPARE(s->block, 3);
+    QCOMPARE(s->complete(), complete);
+    QCOMPARE(s->linesExpected, 51);
+    // What the archive keeps makes the files the download wrote.
+    const QString stem = QDir(m_folder).filePath(s->stem());
+    QCOMPARE(bytesOf(stem + QStringLiteral("dat.dat")), s->surveyHeaderBytes());
+    if (complete) {
+        QCOMPARE(bytesOf(stem + QStringLiteral("num.dat")), s->readingsTableBytes());
+        QCOMPARE(bytesOf(QDir(m_folder).filePath(QStringLiteral("datiram.dat"))), s->workingFileBytes());
+    }
+
+    // The same survey again (the same line missing the same way): one
+    // entry, two downloads.
+    download(w, 3);
+    QCOMPARE(w.archive().count(), 1);
+    QCOMPARE(w.archive().entry(id)->downloads, 2);
+    QCOMPARE(grid->rowCount(), 1);
+}
+
+void ArchiveDownloadTest::unusableArchiveStillWritesTheFiles()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    const QString notAnArchive = m_dir->filePath(QStringLiteral("surveys.sqlite"));
+    {
+        QFile f(notAnArchive);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not an archive\n");
+    }
+    MainWindow::Options o;
+    o.ports.map(1, sim.device());
+    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
+    o.archivePath = notAnArchive;
+    MainWindow w(o);
+    w.show();
+    const QStringList messages = download(w, 3);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(QStringLiteral("Attention: the survey was not archived: ")
+                                    + QDir::toNativeSeparators(notAnArchive) + QStringLiteral(": ")),
+             qPrintable(messages[0]));
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 3);
+    QCOMPARE(bytesOf(notAnArchive), QByteArray("not an archive\n"));
+}
+
+QTEST_MAIN(ArchiveDownloadTest)
+#include "tst_archivedownload.moc"

@@ -1,0 +1,245 @@
+// The "Surveys" window with real widgets on an archive of its own: the grid,
+// the filter, the header of the survey selected and every action.
+
+#include "modal.h"
+#include "recordingoperator.h"
+
+#include "../archive/surveymaker.h"
+
+#include "archive/archive.h"
+#include "survey/csv.h"
+#include "ui/mainwindow.h"
+#include "ui/surveyswindow.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class SurveysWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void gridNewestFirstAndFilterAsTyped();
+    void selectingShowsTheHeader();
+    void exportFilesByteForByte();
+    void exportCsv();
+    void deleteAsksFirst();
+    void setAsBaseline();
+    void showSurveyOnlyWhenSomeoneListens();
+    void mainWindowOpensItOrNamesTheBadFile();
+
+private:
+    template<typename T = QWidget>
+    T *child(const char *name) const
+    {
+        T *w = m_window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning("no %s", name);
+        return w;
+    }
+    QAbstractItemModel *model() const { return child<QTableView>("surveysGrid")->model(); }
+    qint64 idAt(int row) const { return model()->index(row, 0).data().toLongLong(); }
+    void select(qint64 id) { QVERIFY(m_window->selectId(id)); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Archive> m_archive;
+    RecordingOperator m_op;
+    SurveysWindow *m_window = nullptr;
+    QList<qint64> m_ids; // ACME 13/05/24, GEO LAB 01/01/25, ACME SLOPE 31/12/24
+    QList<Survey> m_surveys;
+};
+
+void SurveysWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_archive = std::make_unique<Archive>();
+    QVERIFY2(m_archive->open(m_dir->filePath(QStringLiteral("surveys.sqlite"))), qPrintable(m_archive->error()));
+    m_ids.clear();
+    m_surveys = {
+        makeSurvey({.seed = 1}),
+        makeSurvey({.client = "GEO LAB ", .site = "PIER 12 ", .tube = "T 12", .guides = "2", .date = "010125", .seed = 2}),
+        makeSurvey({.site = "SLOPE  B", .tube = "B-3 ", .step = "0", .date = "311224", .seed = 3, .missingLines = {2}}),
+    };
+    for (const Survey &s : m_surveys)
+        m_ids << m_archive->store(s)->id;
+    m_op.clear();
+    m_window = new SurveysWindow(*m_archive, m_op);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void SurveysWindowTest::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_archive.reset();
+}
+
+void SurveysWindowTest::gridNewestFirstAndFilterAsTyped()
+{
+    QCOMPARE(model()->rowCount(), 3);
+    QCOMPARE((QList<qint64>{idAt(0), idAt(1), idAt(2)}), (QList<qint64>{m_ids[1], m_ids[2], m_ids[0]}));
+    QCOMPARE(model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Client"));
+    QCOMPARE(model()->index(1, 12).data().toString(), QStringLiteral("incomplete"));
+    QCOMPARE(model()->index(1, 11).data().toString(), QStringLiteral("100/101"));
+
+    auto *filter = child<QLineEdit>("surveysFilter");
+    QTest::keyClicks(filter, QStringLiteral("slo"));
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(idAt(0), m_ids[2]);
+    filter->clear();
+    QTest::keyClicks(filter, QStringLiteral("acme"));
+    QCOMPARE(model()->rowCount(), 2);
+    QTest::keyClicks(filter, QStringLiteral("x"));
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(!child<QPushButton>("exportFilesButton")->isEnabled());
+}
+
+void SurveysWindowTest::selectingShowsTheHeader()
+{
+    QVERIFY(child<QPlainTextEdit>("surveyHeader")->toPlainText().isEmpty());
+    QTest::mouseClick(child<QTableView>("surveysGrid")->viewport(), Qt::LeftButton, {},
+                      child<QTableView>("surveysGrid")->visualRect(model()->index(0, 1)).center());
+    QCOMPARE(m_window->selectedId(), m_ids[1]);
+    const QString header = child<QPlainTextEdit>("surveyHeader")->toPlainText();
+    QVERIFY2(header.contains(QStringLiteral("Cliente: ;GEO LAB")), qPrintable(header));
+    QVERIFY(header.contains(QStringLiteral("Data: ;01/01/25")));
+    QVERIFY(header.contains(QStringLiteral("Lines read: 51 of 51")));
+    select(m_ids[2]);
+    QVERIFY(child<QPlainTextEdit>("surveyHeader")->toPlainText().contains(QStringLiteral("Missing at 49.5 m")));
+}
+
+void SurveysWindowTest::exportFilesByteForByte()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("again"));
+    QVERIFY(QDir().mkpath(folder));
+    m_window->chooseFolder = [&] { return folder; };
+    select(m_ids[2]);
+    QTest::mouseClick(child<QPushButton>("exportFilesButton"), Qt::LeftButton);
+    const Survey &s = m_surveys[2];
+    QCOMPARE(bytesOf(QDir(folder).filePath(s.stem() + QStringLiteral("dat.dat"))), s.surveyHeaderBytes());
+    QCOMPARE(bytesOf(QDir(folder).filePath(QStringLiteral("datiram.dat"))), s.workingFileBytes());
+    QCOMPARE(bytesOf(QDir(folder).filePath(s.stem() + QStringLiteral("num.dat"))), s.readingsTableBytes());
+    QVERIFY(m_op.alerts.isEmpty());
+
+    // A folder that is gone: the message names it.
+    m_window->chooseFolder = [&] { return m_dir->filePath(QStringLiteral("gone")); };
+    QTest::mouseClick(child<QPushButton>("exportFilesButton"), Qt::LeftButton);
+    QCOMPARE(m_op.alerts.size(), 1);
+    QVERIFY2(m_op.alerts[0].contains(QStringLiteral("gone")), qPrintable(m_op.alerts[0]));
+    // Cancel writes nothing.
+    m_window->chooseFolder = [] { return QString(); };
+    QTest::mouseClick(child<QPushButton>("exportFilesButton"), Qt::LeftButton);
+    QCOMPARE(m_op.alerts.size(), 1);
+}
+
+void SurveysWindowTest::exportCsv()
+{
+    QString suggested;
+    const QString path = m_dir->filePath(QStringLiteral("one.csv"));
+    m_window->chooseCsvFile = [&](const QString &name) {
+        suggested = name;
+        return path;
+    };
+    select(m_ids[0]);
+    QTest::mouseClick(child<QPushButton>("exportCsvButton"), Qt::LeftButton);
+    QCOMPARE(suggested, m_surveys[0].stem() + QStringLiteral(".csv"));
+    QCOMPARE(bytesOf(path), surveyCsv(m_surveys[0]));
+}
+
+void SurveysWindowTest::deleteAsksFirst()
+{
+    select(m_ids[0]);
+    m_op.answers = {false};
+    QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
+    QCOMPARE(m_op.confirmations.size(), 1);
+    QVERIFY2(m_op.confirmations[0].startsWith(QStringLiteral("ATTENTION: THE SURVEY ACME SP NORTHDAM I-07")),
+             qPrintable(m_op.confirmations[0]));
+    QVERIFY(m_op.confirmations[0].endsWith(QStringLiteral("WOULD YOU LIKE TO CONTINUE ?")));
+    QCOMPARE(m_archive->count(), 3);
+    QCOMPARE(model()->rowCount(), 3);
+
+    m_op.answers = {true};
+    QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
+    QCOMPARE(m_archive->count(), 2);
+    QCOMPARE(model()->rowCount(), 2);
+    QVERIFY(!m_archive->load(m_ids[0]));
+}
+
+void SurveysWindowTest::setAsBaseline()
+{
+    select(m_ids[2]);
+    QTest::mouseClick(child<QPushButton>("setBaselineButton"), Qt::LeftButton);
+    QCOMPARE(m_archive->baselineFor(TubeKey::of(m_surveys[2])), m_ids[2]);
+    QCOMPARE(m_window->selectedId(), m_ids[2]);
+    QVERIFY(model()->index(1, 12).data().toString().contains(QStringLiteral("baseline")));
+}
+
+void SurveysWindowTest::showSurveyOnlyWhenSomeoneListens()
+{
+    auto *show = child<QPushButton>("showSurveyButton");
+    select(m_ids[1]);
+    QVERIFY(!show->isEnabled());
+    QSignalSpy spy(m_window, &SurveysWindow::showSurveyRequested);
+    QList<qint64> shown;
+    connect(m_window, &SurveysWindow::showSurveyRequested, this, [&](qint64 id) { shown << id; });
+    select(m_ids[0]);
+    QVERIFY(show->isEnabled());
+    QTest::mouseClick(show, Qt::LeftButton);
+    QCOMPARE(shown, QList<qint64>{m_ids[0]});
+}
+
+void SurveysWindowTest::mainWindowOpensItOrNamesTheBadFile()
+{
+    cleanup();
+    MainWindow::Options o;
+    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
+    o.archivePath = m_dir->filePath(QStringLiteral("surveys.sqlite"));
+    {
+        MainWindow w(o);
+        w.show();
+        auto *button = w.findChild<QPushButton *>(QStringLiteral("CommandSurveys"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Surveys"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(w.surveysWindow() && w.surveysWindow()->isVisible());
+        QCOMPARE(w.surveysWindow()->findChild<QTableView *>()->model()->rowCount(), 3);
+    }
+    const QString notAnArchive = m_dir->filePath(QStringLiteral("notes.txt"));
+    QFile f(notAnArchive);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("field notes, not an archive\n");
+    f.close();
+    o.archivePath = notAnArchive;
+    MainWindow w(o);
+    w.show();
+    ModalAnswerer answerer;
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("CommandSurveys")), Qt::LeftButton);
+    QTRY_COMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts[0].contains(QDir::toNativeSeparators(notAnArchive)), qPrintable(answerer.texts[0]));
+    QVERIFY(!w.surveysWindow());
+    QCOMPARE(bytesOf(notAnArchive), QByteArray("field notes, not an archive\n"));
+}
+
+QTEST_MAIN(SurveysWindowTest)
+#include "tst_surveyswindow.moc"

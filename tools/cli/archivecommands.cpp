@@ -1,0 +1,208 @@
+#include "archivecommands.h"
+
+#include "arguments.h"
+#include "clioperator.h"
+#include "commands.h"
+#include "commandtable.h"
+#include "terminal.h"
+
+#include "archive/archive.h"
+#include "archive/exportsurvey.h"
+#include "archive/importfiles.h"
+#include "archive/summary.h"
+#include "survey/csv.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A survey id as typed: a whole number above 0; 0 after the message.
+qint64 idArgument(CliOperator &op, const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    const qint64 id = digits.match(text.trimmed()).hasMatch() ? text.trimmed().toLongLong() : 0;
+    if (id <= 0)
+        op.error(QStringLiteral("Attention: \"%1\" is not a survey id (the number \"surveys\" shows)").arg(text));
+    return id;
+}
+
+QString absolute(const QString &path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
+
+QString archivePath(const CliContext &c)
+{
+    return c.args.archive.isEmpty() ? Archive::defaultPath() : absolute(c.args.archive);
+}
+
+bool openArchive(CliContext &c, Archive &archive)
+{
+    if (archive.open(archivePath(c)))
+        return true;
+    c.op.error(QStringLiteral("Attention: ") + archive.error());
+    return false;
+}
+
+namespace cmd {
+
+int surveys(CliContext &c, const QStringList &args)
+{
+    Archive archive;
+    if (!openArchive(c, archive))
+        return status::badInput;
+    const QList<ArchiveEntry> entries = archive.list(args.value(0));
+    if (entries.isEmpty() && !archive.error().isEmpty()) {
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        return status::badInput;
+    }
+    QString text;
+    for (const ArchiveEntry &e : entries)
+        text += surveyListLine(e) + u'\n';
+    terminal::out(text);
+    return status::done;
+}
+
+int survey(CliContext &c, const QStringList &args)
+{
+    const qint64 id = idArgument(c.op, args[0]);
+    if (!id)
+        return status::badInput;
+    Archive archive;
+    if (!openArchive(c, archive))
+        return status::badInput;
+    const auto s = archive.load(id);
+    const auto e = s ? archive.entry(id) : std::nullopt;
+    if (!e) {
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        return status::badInput;
+    }
+    terminal::out(surveySummary(*s, *e) + u'\n');
+    return status::done;
+}
+
+int exportSurvey(CliContext &c, const QStringList &args)
+{
+    const qint64 id = idArgument(c.op, args[0]);
+    if (!id)
+        return status::badInput;
+    const bool csv = !c.args.csv.isEmpty();
+    if (csv == (args.size() == 2)) {
+        c.op.error(QStringLiteral("Attention: export takes ID FOLDER, or ID --csv FILE"));
+        return status::badInput;
+    }
+    Archive archive;
+    if (!openArchive(c, archive))
+        return status::badInput;
+    const auto s = archive.load(id);
+    if (!s) {
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        return status::badInput;
+    }
+    QString error;
+    if (csv) {
+        const QString path = absolute(c.args.csv);
+        if (!writeSurveyCsv(*s, path, &error)) {
+            c.op.error(QStringLiteral("Attention: cannot write %1").arg(error));
+            return status::badInput;
+        }
+        terminal::out(shown(path) + u'\n');
+        return status::done;
+    }
+    const QString folder = absolute(args[1]);
+    if (!QDir().mkpath(folder)) {
+        c.op.error(QStringLiteral("Attention: the folder %1 cannot be created").arg(shown(folder)));
+        return status::badInput;
+    }
+    const QStringList written = writeExportFiles(*s, folder, &error);
+    if (written.isEmpty()) {
+        c.op.error(QStringLiteral("Attention: cannot write %1").arg(error));
+        return status::badInput;
+    }
+    QString text;
+    for (const QString &f : written)
+        text += shown(f) + u'\n';
+    terminal::out(text);
+    return status::done;
+}
+
+int importFiles(CliContext &c, const QStringList &args)
+{
+    Archive archive;
+    if (!openArchive(c, archive))
+        return status::badInput;
+    QStringList problems;
+    const QStringList sets = findExportSets(args, &problems);
+    for (const QString &p : problems)
+        c.op.error(QStringLiteral("marvolex-cli: skipped %1").arg(p));
+    int skipped = int(problems.size());
+    int stored = 0;
+    int kept = 0;
+    QSet<QString> done; // a header file given with its table is one survey
+    for (const QString &set : sets) {
+        QString error;
+        const auto s = readExportFiles(set, &error);
+        if (!s) {
+            c.op.error(QStringLiteral("marvolex-cli: skipped %1").arg(error));
+            ++skipped;
+            continue;
+        }
+        if (done.contains(s->files.first()))
+            continue;
+        done.insert(s->files.first());
+        const auto result = archive.store(*s);
+        if (!result) {
+            c.op.error(QStringLiteral("Attention: the survey was not archived: %1").arg(archive.error()));
+            ++skipped;
+            continue;
+        }
+        (result->alreadyKept ? kept : stored) += 1;
+        terminal::out(QStringLiteral("%1 %2%3\n")
+                          .arg(result->id)
+                          .arg(shown(s->files.first()))
+                          .arg(result->alreadyKept ? QStringLiteral(" (already in the archive)") : QString()));
+    }
+    c.op.inform(QStringLiteral("marvolex-cli: %1 surveys imported, %2 already in the archive, %3 skipped")
+                    .arg(stored)
+                    .arg(kept)
+                    .arg(skipped));
+    return skipped ? status::badInput : status::done;
+}
+
+int deleteSurvey(CliContext &c, const QStringList &args)
+{
+    const qint64 id = idArgument(c.op, args[0]);
+    if (!id)
+        return status::badInput;
+    Archive archive;
+    if (!openArchive(c, archive))
+        return status::badInput;
+    const auto e = archive.entry(id);
+    if (!e) {
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        return status::badInput;
+    }
+    terminal::out(surveyListLine(*e) + u'\n');
+    const QString what = QStringLiteral("%1 %2 %3").arg(e->client, e->site, e->tube).simplified().toUpper();
+    if (!c.op.confirm(QStringLiteral("ATTENTION: THE SURVEY %1 (%2) WILL BE DELETED FROM THE ARCHIVE, "
+                                     "WOULD YOU LIKE TO CONTINUE ?")
+                          .arg(what)
+                          .arg(id)))
+        return status::cancelled;
+    if (!archive.remove(id)) {
+        c.op.error(QStringLiteral("Attention: the survey was not deleted: ") + archive.error());
+        return status::badInput;
+    }
+    return status::done;
+}
+
+} // namespace cmd
