@@ -1,9 +1,15 @@
 #include "logo.h"
 #include "mainwindow.h"
+#include "surveyopener.h"
+#include "surveyview.h"
+
+#include "archive/archive.h"
+#include "core/operator.h"
 #include "preloader.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -34,7 +40,11 @@ int main(int argc, char *argv[])
                                QStringLiteral("Keep the survey archive in FILE instead of the per-user data folder."),
                                QStringLiteral("FILE"));
     QCommandLineOption noSplash(QStringLiteral("no-splash"), QStringLiteral("Open the main window at once."));
-    parser.addOptions({port, headerFile, archive, noSplash});
+    QCommandLineOption show(QStringLiteral("show"),
+                            QStringLiteral("Open only the \"Survey\" window, on FILE: a readings table (\"...num.dat\") "
+                                           "or a CSV file written earlier."),
+                            QStringLiteral("FILE"));
+    parser.addOptions({port, headerFile, archive, noSplash, show});
     parser.process(app);
 
     MainWindow::Options options;
@@ -55,6 +65,24 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "marvolex-manager: unexpected argument \"%s\"; try --help\n",
                      qPrintable(parser.positionalArguments().first()));
         return 2;
+    }
+
+    // --show: the survey's window alone; the program ends when it closes.
+    if (parser.isSet(show)) {
+        QString error;
+        const auto survey = readSurveyFile(parser.value(show), &error);
+        if (!survey) {
+            std::fprintf(stderr, "marvolex-manager: %s\n", qPrintable(error));
+            QMessageBox::critical(nullptr, text::appTitle, QStringLiteral("Attention: ") + error);
+            return 2;
+        }
+        // The tube's baseline when the archive is there already; none is made for this.
+        Archive store;
+        const QString storePath = options.archivePath.isEmpty() ? Archive::defaultPath() : options.archivePath;
+        if (QFileInfo::exists(storePath))
+            store.open(storePath);
+        openSurveyView(*survey, store.isOpen() ? &store : nullptr, 0, nullptr);
+        return app.exec();
     }
 
     // The window outlives the event loop: an operation still unwinding when the

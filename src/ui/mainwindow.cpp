@@ -6,6 +6,7 @@
 #include "helpwindow.h"
 #include "logo.h"
 #include "portchooser.h"
+#include "surveyopener.h"
 #include "surveyswindow.h"
 
 #include "archive/archive.h"
@@ -22,8 +23,11 @@
 #include "link/qtserialport.h"
 #include "reset/reset.h"
 #include "settings/settings.h"
+#include "survey/quality.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -331,6 +335,18 @@ QFrame *MainWindow::buildDownloadFrame()
     m_downloadOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     m_downloadOk->setMinimumWidth(100);
     g->addWidget(m_downloadOk, row++, 1);
+
+    // After a download: the check's verdict, and the survey in its window.
+    m_showSurvey = new QPushButton(QStringLiteral("Show survey"), f);
+    m_showSurvey->setObjectName(QStringLiteral("showSurvey"));
+    m_showSurvey->hide();
+    connect(m_showSurvey, &QPushButton::clicked, this, &MainWindow::showLastSurvey);
+    g->addWidget(m_showSurvey, row++, 1);
+    m_downloadVerdict = new QLabel(f);
+    m_downloadVerdict->setObjectName(QStringLiteral("downloadVerdict"));
+    m_downloadVerdict->setWordWrap(true);
+    m_downloadVerdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    g->addWidget(m_downloadVerdict, row++, 0, 1, 4);
 
     // The channel fields of the header record ride here, never shown.
     const std::pair<Box, const char *> channels[] = {
@@ -662,7 +678,8 @@ void MainWindow::keepDownload(const DownloadReport &r)
     // The export files are written by now, whatever the archive does.
     if (!worthArchiving(r.survey))
         return;
-    archiveDownload(archive(), r.survey, *m_operator);
+    if (const auto id = archiveDownload(archive(), r.survey, *m_operator))
+        m_lastSurveyId = id->id;
     if (m_surveysWindow)
         m_surveysWindow->refresh();
 }
@@ -681,6 +698,8 @@ void MainWindow::openSurveysWindow()
             return;
         }
         m_surveysWindow = new SurveysWindow(a, *m_operator, this);
+        connect(m_surveysWindow, &SurveysWindow::showSurveyRequested, this,
+                [this](qint64 id) { openArchivedSurvey(archive(), id, *m_operator, m_surveysWindow); });
     } else {
         m_surveysWindow->refresh();
     }
@@ -738,6 +757,27 @@ void MainWindow::report(Action action, Outcome outcome)
 void MainWindow::reportDownload(const DownloadReport &r)
 {
     m_status->say(downloadSentence(r, facts(Action::Download)));
+    // A download that read nothing of the block leaves no survey to show.
+    const bool readSome = std::any_of(r.survey.headerLines.begin(), r.survey.headerLines.end(),
+                                      [](const QByteArray &l) { return !l.isEmpty(); });
+    if (!readSome) {
+        m_lastSurvey.reset();
+        m_downloadVerdict->clear();
+        m_showSurvey->hide();
+        return;
+    }
+    m_lastSurvey = std::make_unique<Survey>(r.survey);
+    m_lastSurveyId = 0; // until the archive has kept it
+    m_downloadVerdict->setText(verdict(*m_lastSurvey, checkSurvey(*m_lastSurvey)));
+    m_showSurvey->show();
+}
+
+void MainWindow::showLastSurvey()
+{
+    if (!m_lastSurvey)
+        return;
+    Archive &a = archive();
+    openSurveyView(*m_lastSurvey, a.isOpen() ? &a : nullptr, m_lastSurveyId, this);
 }
 
 StatusFacts MainWindow::facts(Action action)

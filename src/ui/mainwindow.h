@@ -22,6 +22,7 @@ class QPushButton;
 class QProgressBar;
 class QTabBar;
 class FolderWindow;
+struct Survey;
 class AboutWindow;
 class Archive;
 class SurveysWindow;
@@ -96,6 +97,8 @@ private:
     void report(Action action, Outcome outcome);
     StatusFacts facts(Action action);
     void reportDownload(const DownloadReport &r);
+    // "Show survey": the survey of the last download in the "Survey" window.
+    void showLastSurvey();
 
     // Which device each option opens: --port, else an assignment, else the standard one.
     void applyPorts();
@@ -118,6 +121,10 @@ private:
     QButtonGroup *m_portGroup = nullptr;
     QList<QPushButton *> m_unitButtons; // talk to the unit or the header file
     QPushButton *m_downloadOk = nullptr;
+    QLabel *m_downloadVerdict = nullptr;   // the check's verdict on the last download
+    QPushButton *m_showSurvey = nullptr;   // "Show survey", once a download brought one
+    std::unique_ptr<Survey> m_lastSurvey;
+    qint64 m_lastSurveyId = 0;             // its id in the archive, 0 when not kept
     QPushButton *m_assignPorts = nullptr;
     QWidget *m_pages[3] = {};
     QLabel *m_portLabels[4] = {};

@@ -2,6 +2,7 @@
 
 #include "archivecommands.h"
 #include "commands.h"
+#include "viewcommands.h"
 
 const QList<Command> &commandTable()
 {
@@ -42,6 +43,19 @@ const QList<Command> &commandTable()
          "keep in the archive the surveys of export files (folders are searched\n"
          "through); files that do not read are listed and skipped",
          false, cmd::importFiles},
+        {"check", "ID", 1, 1,
+         "print the check of survey ID: its verdict, then its flags one a line;\n"
+         "exit status 1 when there are any",
+         false, cmd::check},
+        {"compare", "ID [BASE_ID]", 1, 2,
+         "print survey ID against BASE_ID, or against its tube's baseline: the change\n"
+         "of S1 and S2 at each depth both hold, summed from the deepest up (and in\n"
+         "millimetres when the tube has a probe constant)",
+         false, cmd::compare},
+        {"report", "ID FILE.pdf", 2, 2,
+         "write the one-page report of survey ID (header, check, plot, comparison\n"
+         "with the tube's baseline) as a PDF; needs no display",
+         false, cmd::report},
         {"delete", "ID", 1, 1, "delete survey ID from the archive (asks first)", false,
          cmd::deleteSurvey},
         {"ports", "", 0, 0,

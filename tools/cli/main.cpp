@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "commandtable.h"
 #include "terminal.h"
+#include "viewcommands.h"
 
 #include "core/manager.h"
 #include "headers/editorio.h"
@@ -14,6 +15,9 @@
 #include "link/qtserialport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 #include <QDir>
 #include <QFileInfo>
 
@@ -72,7 +76,15 @@ bool prepareHeaderFile(Manager &m, CliOperator &op)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The report draws text, which needs a GUI application; without a display
+    // it draws on the off-screen platform.
+    const bool pages = drawsPages(argc, argv);
+    if (pages && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application(pages ? new QGuiApplication(argc, argv)
+                                                        : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *application;
     // The same names as the window, so the header file's fallback folder is the same.
     QCoreApplication::setApplicationName(QStringLiteral("marvoLEX Manager"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MARVOLEX_VERSION));

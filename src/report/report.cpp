@@ -1,0 +1,184 @@
+#include "report.h"
+
+#include "survey/headertext.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cmath>
+
+std::optional<QPointF> flagPlace(const Survey &survey, const QualityFlag &flag)
+{
+    // Nothing to point at for the survey as a whole or for depths it does not reach.
+    if (flag.kind == QualityFlag::NoReadings || flag.kind == QualityFlag::Header || flag.kind == QualityFlag::CutShort)
+        return std::nullopt;
+    if (flag.channel >= 0)
+        return QPointF(flag.value, flag.depth);
+    const SurveyLine *nearest = nullptr;
+    for (const SurveyLine &l : survey.lines)
+        if (!l.missing() && (!nearest || std::abs(l.depth - flag.depth) < std::abs(nearest->depth - flag.depth)))
+            nearest = &l;
+    return QPointF(nearest ? nearest->reading(0).value() : 0, flag.depth);
+}
+
+DepthPlot surveyDepthPlot(const Survey &survey, const QList<QualityFlag> &flags, const QList<int> &channels)
+{
+    DepthPlot plot;
+    plot.title = QStringLiteral("Readings");
+    plot.valueLabel = QStringLiteral("reading");
+    plot.deepest = survey.depth();
+    for (int c : channels) {
+        PlotSeries s{channelName(c), channelColor(c), {}};
+        for (const SurveyLine &l : survey.lines)
+            if (!l.missing())
+                s.points << QPointF(l.reading(c).value(), l.depth);
+        plot.series << s;
+    }
+    for (const QualityFlag &f : flags)
+        if (f.channel < 0 || channels.contains(f.channel))
+            if (const auto p = flagPlace(survey, f))
+                plot.marks << *p;
+    return plot;
+}
+
+DepthPlot comparisonDepthPlot(const Comparison &comparison)
+{
+    DepthPlot plot;
+    const bool mm = comparison.probeConstant.has_value();
+    plot.title = QStringLiteral("Cumulative change against the baseline");
+    plot.valueLabel = mm ? QStringLiteral("displacement (mm)") : QStringLiteral("reading units");
+    for (int c = 0; c < 2; ++c) {
+        PlotSeries s{channelName(c), channelColor(c), {}};
+        for (const ComparisonRow &r : comparison.rows) {
+            s.points << QPointF(mm ? comparison.millimetres(r.cumulative[c]) : r.cumulative[c], r.depth);
+            if (r.jump[c])
+                plot.marks << s.points.last();
+        }
+        plot.series << s;
+    }
+    if (!comparison.rows.isEmpty())
+        plot.deepest = comparison.rows.first().depth;
+    return plot;
+}
+
+ReportInput reportInput(const Survey &survey)
+{
+    ReportInput in;
+    in.survey = survey;
+    in.flags = checkSurvey(survey);
+    return in;
+}
+
+void paintReport(QPainter &painter, const QRectF &page, const ReportInput &in)
+{
+    const Survey &s = in.survey;
+    painter.save();
+    painter.fillRect(page, Qt::white);
+    // Sizes follow the page: the font is a fiftieth of its width.
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, int(page.width() / 62)));
+    painter.setFont(font);
+    const QFontMetricsF fm(font);
+    const double line = fm.height();
+    const double margin = page.width() / 16;
+    QRectF body = page.adjusted(margin, margin, -margin, -margin);
+
+    QFont big = font;
+    big.setPixelSize(font.pixelSize() * 3 / 2);
+    big.setBold(true);
+    painter.setFont(big);
+    const double bigLine = QFontMetricsF(big).height();
+    painter.drawText(QRectF(body.left(), body.top(), body.width(), bigLine), Qt::AlignLeft,
+                     QStringLiteral("Survey report: ") + surveyTitle(s));
+    painter.setFont(font);
+    double y = body.top() + bigLine + line * 0.5;
+
+    // The header in two columns of caption: value.
+    const QList<HeaderItem> items = headerItems(s);
+    const double colWidth = body.width() / 2;
+    QFont boldFont = font;
+    boldFont.setBold(true);
+    const double captionWidth = QFontMetricsF(boldFont).horizontalAdvance(QStringLiteral("Readout:")) + line;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const double x = body.left() + (i % 2) * colWidth;
+        const double rowY = y + (i / 2) * line;
+        QFont b = font;
+        b.setBold(true);
+        painter.setFont(b);
+        painter.drawText(QPointF(x, rowY + fm.ascent()), items[i].caption + u':');
+        painter.setFont(font);
+        painter.drawText(QPointF(x + captionWidth, rowY + fm.ascent()), items[i].value);
+    }
+    y += ((items.size() + 1) / 2) * line + line * 0.5;
+    painter.drawText(QPointF(body.left(), y + fm.ascent()),
+                     QStringLiteral("Downloaded: %1").arg(downloadedText(s)));
+    y += line;
+    const QRectF verdictRect(body.left(), y, body.width(), line * 3);
+    QRectF used;
+    painter.drawText(verdictRect, Qt::TextWordWrap, QStringLiteral("Check: ") + verdict(s, in.flags), &used);
+    y += used.height() + line * 0.3;
+    if (in.comparison) {
+        const QString what = in.comparison->noDepthInCommon()
+            ? noDepthInCommonText
+            : QStringLiteral("Compared with the baseline %1: %2 depths in common")
+                  .arg(in.baselineText)
+                  .arg(in.comparison->rows.size());
+        painter.drawText(QRectF(body.left(), y, body.width(), line * 2), Qt::TextWordWrap, what, &used);
+        y += used.height();
+    }
+    y += line;
+    painter.setPen(QPen(Qt::gray, 0));
+    painter.drawLine(QPointF(body.left(), y - line / 2), QPointF(body.right(), y - line / 2));
+    painter.setPen(Qt::black);
+
+    // The plots share what is left of the page.
+    const QRectF plots(body.left(), y, body.width(), body.bottom() - y);
+    const DepthPlot readings = surveyDepthPlot(s, in.flags, {0, 1});
+    if (in.comparison && !in.comparison->noDepthInCommon()) {
+        const double gap = line;
+        const double w = (plots.width() - gap) / 2;
+        drawDepthPlot(painter, QRectF(plots.left(), plots.top(), w, plots.height()), readings);
+        drawDepthPlot(painter, QRectF(plots.left() + w + gap, plots.top(), w, plots.height()),
+                      comparisonDepthPlot(*in.comparison));
+    } else {
+        drawDepthPlot(painter, plots, readings);
+    }
+    painter.restore();
+}
+
+bool writeReportPdf(const QString &path, const ReportInput &input, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(300);
+        pdf.setTitle(QStringLiteral("Survey report: ") + surveyTitle(input.survey));
+        pdf.setCreator(QStringLiteral("marvoLEX Manager"));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            file.cancelWriting();
+            if (error)
+                *error = QStringLiteral("the page cannot be drawn");
+            return false;
+        }
+        paintReport(painter, QRectF(0, 0, pdf.width(), pdf.height()), input);
+        painter.end();
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "survey.h"
+
+#include <QList>
+#include <QString>
+
+// A survey's header as the operator reads it, for the view and the report.
+struct HeaderItem
+{
+    QString caption; // "Client"
+    QString value;   // "ACME SP"
+};
+
+// Client, site, tube, readout, date, time, depth, step, guides and north; a
+// field that was not read shows as "?".
+QList<HeaderItem> headerItems(const Survey &survey);
+
+// "ACME SP, NORTHDAM, tube I-07, readout 01"
+QString surveyTitle(const Survey &survey);
+
+// When the survey was downloaded, in local time; "not known" for an import.
+QString downloadedText(const Survey &survey);
+
+// An archived survey by its id and when it was made: "survey 12 (13/05/24 10:45:07)".
+QString archivedSurveyName(qint64 id, const Survey &survey);

@@ -1,0 +1,160 @@
+#include "depthchart.h"
+
+#include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+DepthChart::DepthChart(QWidget *parent) : QChartView(new QChart, parent)
+{
+    setRenderHint(QPainter::Antialiasing);
+    setRubberBand(QChartView::RectangleRubberBand);
+    setMouseTracking(true);
+    chart()->legend()->setAlignment(Qt::AlignTop);
+    chart()->setMargins(QMargins(4, 4, 4, 4));
+    m_values = new QValueAxis(chart());
+    m_depths = new QValueAxis(chart());
+    m_depths->setReverse(true);
+    m_depths->setTitleText(QStringLiteral("depth (m)"));
+    m_depths->setLabelFormat(QStringLiteral("%.1f"));
+    m_values->setLabelFormat(QStringLiteral("%g"));
+    chart()->addAxis(m_values, Qt::AlignBottom);
+    chart()->addAxis(m_depths, Qt::AlignLeft);
+}
+
+void DepthChart::setPlot(const DepthPlot &plot)
+{
+    m_plot = plot;
+    chart()->removeAllSeries();
+    m_series.clear();
+    chart()->setTitle(plot.title);
+    m_values->setTitleText(plot.valueLabel);
+    for (const PlotSeries &s : plot.series) {
+        auto *line = new QLineSeries;
+        line->setName(s.name);
+        line->setColor(s.color);
+        line->append(s.points);
+        chart()->addSeries(line);
+        line->attachAxis(m_values);
+        line->attachAxis(m_depths);
+        m_series << line;
+    }
+    m_marks = new QScatterSeries;
+    m_marks->setName(QStringLiteral("flags"));
+    m_marks->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    m_marks->setMarkerSize(11);
+    m_marks->setColor(Qt::transparent);
+    m_marks->setBorderColor(Qt::red);
+    m_marks->setPen(QPen(Qt::red, 2));
+    m_marks->append(plot.marks);
+    chart()->addSeries(m_marks);
+    m_marks->attachAxis(m_values);
+    m_marks->attachAxis(m_depths);
+    if (plot.marks.isEmpty())
+        chart()->legend()->markers(m_marks).value(0)->setVisible(false);
+    fitValues();
+}
+
+void DepthChart::setSeriesVisible(int index, bool visible)
+{
+    if (index < 0 || index >= m_series.size())
+        return;
+    m_series[index]->setVisible(visible);
+    fitValues();
+}
+
+bool DepthChart::seriesVisible(int index) const
+{
+    return index >= 0 && index < m_series.size() && m_series[index]->isVisible();
+}
+
+// The axes cover the series shown (0 among the values) and depth from 0 down.
+void DepthChart::fitValues()
+{
+    double low = 0, high = 0, deepest = std::max(m_plot.deepest, 1.0);
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        for (const QPointF &p : m_plot.series[i].points) {
+            deepest = std::max(deepest, p.y());
+            if (!m_series[i]->isVisible())
+                continue;
+            low = std::min(low, p.x());
+            high = std::max(high, p.x());
+        }
+    }
+    if (high - low < 1e-9) {
+        low -= 1;
+        high += 1;
+    }
+    const double step = niceStep(low, high, 5);
+    m_values->setRange(std::floor(low / step) * step, std::ceil(high / step) * step);
+    m_values->setTickCount(int(std::lround((m_values->max() - m_values->min()) / step)) + 1);
+    const double depthStep = niceStep(0, deepest, 8);
+    const double bottom = std::ceil(deepest / depthStep) * depthStep;
+    m_depths->setRange(0, bottom);
+    m_depths->setTickCount(int(std::lround(bottom / depthStep)) + 1);
+}
+
+void DepthChart::resetZoom()
+{
+    chart()->zoomReset();
+    fitValues();
+}
+
+QString DepthChart::readoutAt(const QPointF &value) const
+{
+    const double depth = value.y();
+    QStringList parts;
+    double shownDepth = depth;
+    bool near = false;
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        if (!m_series[i]->isVisible())
+            continue;
+        const QList<QPointF> &points = m_plot.series[i].points;
+        const QPointF *best = nullptr;
+        for (const QPointF &p : points)
+            if (!best || std::abs(p.y() - depth) < std::abs(best->y() - depth))
+                best = &p;
+        if (!best)
+            continue;
+        near = true;
+        shownDepth = best->y();
+        const double v = best->x();
+        const QString number = v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
+        parts << QStringLiteral("%1 %2%3").arg(m_plot.series[i].name, v >= 0 ? QStringLiteral("+") : QString(), number);
+    }
+    if (!near)
+        return QStringLiteral("depth %1 m").arg(depth, 0, 'f', 1);
+    return QStringLiteral("depth %1 m: %2").arg(shownDepth, 0, 'f', 1).arg(parts.join(QStringLiteral(", ")));
+}
+
+void DepthChart::setReadout(const QString &text)
+{
+    if (text == m_readout)
+        return;
+    m_readout = text;
+    emit readoutChanged(text);
+}
+
+void DepthChart::mouseMoveEvent(QMouseEvent *event)
+{
+    QChartView::mouseMoveEvent(event);
+    const QPointF scenePos = mapToScene(event->position().toPoint());
+    const QPointF chartPos = chart()->mapFromScene(scenePos);
+    if (!chart()->plotArea().contains(chartPos)) {
+        setReadout(QString());
+        return;
+    }
+    setReadout(readoutAt(chart()->mapToValue(chartPos)));
+}
+
+void DepthChart::leaveEvent(QEvent *event)
+{
+    QChartView::leaveEvent(event);
+    setReadout(QString());
+}

@@ -1,0 +1,330 @@
+#include "surveyview.h"
+
+#include "depthchart.h"
+#include "report/report.h"
+#include "survey/headertext.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidgetItem *cell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QString signedText(int v) { return (v > 0 ? QStringLiteral("+") : QString()) + QString::number(v); }
+
+} // namespace
+
+SurveyView::SurveyView(const Survey &survey, QWidget *parent)
+    : QWidget(parent), m_survey(survey), m_flags(checkSurvey(survey))
+{
+    setObjectName(QStringLiteral("SurveyView"));
+    setWindowTitle(QStringLiteral("Survey"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildHeader());
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(buildPlotPane());
+    m_tabs = new QTabWidget(splitter);
+    m_tabs->setObjectName(QStringLiteral("surveyTabs"));
+    m_readings = new QTableWidget(m_tabs);
+    m_readings->setObjectName(QStringLiteral("readingsTable"));
+    m_flagList = new QListWidget(m_tabs);
+    m_flagList->setObjectName(QStringLiteral("qualityList"));
+    m_tabs->addTab(m_flagList, QStringLiteral("Check"));
+    m_tabs->addTab(m_readings, QStringLiteral("Readings"));
+    m_tabs->addTab(buildComparePane(), QStringLiteral("Compare"));
+    splitter->addWidget(m_tabs);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *report = new QPushButton(QStringLiteral("Save report…"), this);
+    report->setObjectName(QStringLiteral("saveReport"));
+    auto *plot = new QPushButton(QStringLiteral("Save plot…"), this);
+    plot->setObjectName(QStringLiteral("savePlot"));
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("closeSurvey"));
+    buttons->addWidget(report);
+    buttons->addWidget(plot);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(report, &QPushButton::clicked, this, &SurveyView::askReportPath);
+    connect(plot, &QPushButton::clicked, this, &SurveyView::askPlotPath);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    fillReadings();
+    fillFlags();
+    fillComparison();
+    resize(1000, 680);
+}
+
+QWidget *SurveyView::buildHeader()
+{
+    auto *box = new QWidget(this);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QList<HeaderItem> items = headerItems(m_survey);
+    // Two rows of five: client, site, tube, readout, date / time, depth, step, guides, north.
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const int row = int(i / 5), col = int(i % 5) * 2;
+        auto *caption = new QLabel(items[i].caption + u':', box);
+        auto *value = new QLabel(items[i].value, box);
+        value->setObjectName(QStringLiteral("header") + items[i].caption);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont f = value->font();
+        f.setBold(true);
+        value->setFont(f);
+        grid->addWidget(caption, row, col, Qt::AlignRight);
+        grid->addWidget(value, row, col + 1);
+        grid->setColumnMinimumWidth(col + 1, 110);
+    }
+    grid->setColumnStretch(10, 1);
+    auto *downloaded = new QLabel(QStringLiteral("Downloaded: ") + downloadedText(m_survey), box);
+    downloaded->setObjectName(QStringLiteral("downloaded"));
+    grid->addWidget(downloaded, 2, 0, 1, 11);
+    auto *verdictLabel = new QLabel(verdict(m_survey, m_flags), box);
+    verdictLabel->setObjectName(QStringLiteral("verdict"));
+    verdictLabel->setWordWrap(true);
+    verdictLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (faultCount(m_flags) > 0)
+        verdictLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+    grid->addWidget(verdictLabel, 3, 0, 1, 11);
+    return box;
+}
+
+QWidget *SurveyView::buildPlotPane()
+{
+    auto *pane = new QWidget(this);
+    auto *v = new QVBoxLayout(pane);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    const int channels = channelCount(m_survey);
+    m_plot = new DepthChart(pane);
+    m_plot->setObjectName(QStringLiteral("surveyPlot"));
+    QList<int> all;
+    for (int c = 0; c < channels; ++c)
+        all << c;
+    m_plot->setPlot(surveyDepthPlot(m_survey, m_flags, all));
+    for (int c = 0; c < channels; ++c) {
+        auto *check = new QCheckBox(channelName(c), pane);
+        check->setObjectName(QStringLiteral("show") + channelName(c));
+        check->setChecked(c < 2);
+        m_plot->setSeriesVisible(c, c < 2);
+        connect(check, &QCheckBox::toggled, this, [this, c](bool on) { m_plot->setSeriesVisible(c, on); });
+        row->addWidget(check);
+        m_channelBoxes << check;
+    }
+    row->addStretch();
+    auto *reset = new QPushButton(QStringLiteral("Reset zoom"), pane);
+    reset->setObjectName(QStringLiteral("resetZoom"));
+    connect(reset, &QPushButton::clicked, m_plot, &DepthChart::resetZoom);
+    row->addWidget(reset);
+    v->addLayout(row);
+    v->addWidget(m_plot, 1);
+    m_readout = new QLabel(pane);
+    m_readout->setObjectName(QStringLiteral("cursorReadout"));
+    m_readout->setMinimumHeight(m_readout->fontMetrics().height());
+    connect(m_plot, &DepthChart::readoutChanged, m_readout, &QLabel::setText);
+    v->addWidget(m_readout);
+    return pane;
+}
+
+QWidget *SurveyView::buildComparePane()
+{
+    m_comparePane = new QWidget(this);
+    auto *v = new QVBoxLayout(m_comparePane);
+    m_compareNote = new QLabel(QStringLiteral("No baseline for this tube"), m_comparePane);
+    m_compareNote->setObjectName(QStringLiteral("compareNote"));
+    m_compareNote->setWordWrap(true);
+    auto *split = new QSplitter(Qt::Vertical, m_comparePane);
+    m_comparisonPlot = new DepthChart(split);
+    m_comparisonPlot->setObjectName(QStringLiteral("comparisonPlot"));
+    m_comparisonTable = new QTableWidget(split);
+    m_comparisonTable->setObjectName(QStringLiteral("comparisonTable"));
+    split->addWidget(m_comparisonPlot);
+    split->addWidget(m_comparisonTable);
+    v->addWidget(m_compareNote);
+    v->addWidget(split, 1);
+    auto *readout = new QLabel(m_comparePane);
+    connect(m_comparisonPlot, &DepthChart::readoutChanged, readout, &QLabel::setText);
+    v->addWidget(readout);
+    return m_comparePane;
+}
+
+void SurveyView::fillReadings()
+{
+    const int channels = channelCount(m_survey);
+    QStringList titles{QStringLiteral("Depth (m)")};
+    for (int c = 0; c < channels; ++c)
+        titles << channelName(c);
+    m_readings->setColumnCount(int(titles.size()));
+    m_readings->setHorizontalHeaderLabels(titles);
+    m_readings->setRowCount(int(m_survey.lines.size()));
+    m_readings->verticalHeader()->setVisible(false);
+    // Shallowest first, as the readings table on disk.
+    for (qsizetype i = 0; i < m_survey.lines.size(); ++i) {
+        const SurveyLine &l = m_survey.lines[m_survey.lines.size() - 1 - i];
+        const int row = int(i);
+        m_readings->setItem(row, 0, cell(QString::number(l.depth, 'f', 1)));
+        for (int c = 0; c < channels; ++c)
+            m_readings->setItem(row, c + 1, cell(l.missing() ? QStringLiteral("—") : QString::fromLatin1(l.reading(c).text())));
+        if (l.missing())
+            m_readings->item(row, 0)->setToolTip(l.missingWhy);
+    }
+    m_readings->resizeColumnsToContents();
+}
+
+void SurveyView::fillFlags()
+{
+    for (const QualityFlag &f : m_flags) {
+        auto *item = new QListWidgetItem(f.text, m_flagList);
+        if (f.isFault())
+            item->setForeground(QColor(0xb0, 0, 0));
+    }
+    if (m_flags.isEmpty())
+        new QListWidgetItem(QStringLiteral("no flags"), m_flagList);
+}
+
+void SurveyView::setBaseline(const Survey &baseline, std::optional<double> probeConstant, const QString &description)
+{
+    m_baselineText = description;
+    m_comparison = compareSurveys(m_survey, baseline, probeConstant);
+    fillComparison();
+}
+
+void SurveyView::fillComparison()
+{
+    const bool have = m_comparison && !m_comparison->noDepthInCommon();
+    m_comparisonPlot->setVisible(have);
+    m_comparisonTable->setVisible(have);
+    if (!m_comparison) {
+        m_compareNote->setText(QStringLiteral("No baseline for this tube"));
+        return;
+    }
+    if (!have) {
+        m_compareNote->setText(noDepthInCommonText + QStringLiteral(" (") + m_baselineText + u')');
+        return;
+    }
+    const Comparison &cmp = *m_comparison;
+    const bool mm = cmp.probeConstant.has_value();
+    m_compareNote->setText(QStringLiteral("Baseline: %1; %2 depths in common%3")
+                               .arg(m_baselineText)
+                               .arg(cmp.rows.size())
+                               .arg(mm ? QStringLiteral("; K = %1").arg(*cmp.probeConstant) : QString()));
+    m_comparisonPlot->setPlot(comparisonDepthPlot(cmp));
+    QStringList titles{QStringLiteral("Depth (m)")};
+    for (const QString n : {QStringLiteral("S1"), QStringLiteral("S2")}) {
+        titles << n << n + QStringLiteral(" base") << QStringLiteral("Δ") + n << QStringLiteral("cum Δ") + n;
+        if (mm)
+            titles << QStringLiteral("Δ") + n + QStringLiteral(" mm") << QStringLiteral("cum ") + n + QStringLiteral(" mm");
+    }
+    m_comparisonTable->setColumnCount(int(titles.size()));
+    m_comparisonTable->setHorizontalHeaderLabels(titles);
+    m_comparisonTable->verticalHeader()->setVisible(false);
+    m_comparisonTable->setRowCount(int(cmp.rows.size()));
+    for (qsizetype i = 0; i < cmp.rows.size(); ++i) {
+        const ComparisonRow &r = cmp.rows[cmp.rows.size() - 1 - i];
+        int col = 0;
+        m_comparisonTable->setItem(int(i), col++, cell(QString::number(r.depth, 'f', 1)));
+        for (int c = 0; c < 2; ++c) {
+            m_comparisonTable->setItem(int(i), col++, cell(signedText(r.value[c])));
+            m_comparisonTable->setItem(int(i), col++, cell(signedText(r.base[c])));
+            auto *change = cell(signedText(r.change[c]));
+            if (r.jump[c]) {
+                change->setForeground(Qt::red);
+                change->setToolTip(QStringLiteral("the change jumps against both neighbours"));
+            }
+            m_comparisonTable->setItem(int(i), col++, change);
+            m_comparisonTable->setItem(int(i), col++, cell(signedText(r.cumulative[c])));
+            if (mm) {
+                m_comparisonTable->setItem(int(i), col++, cell(QString::number(cmp.millimetres(r.change[c]), 'f', 2)));
+                m_comparisonTable->setItem(int(i), col++, cell(QString::number(cmp.millimetres(r.cumulative[c]), 'f', 2)));
+            }
+        }
+    }
+    m_comparisonTable->resizeColumnsToContents();
+}
+
+QString SurveyView::suggestedPath(const QString &suffix) const
+{
+    QString folder = m_survey.files.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                              : QFileInfo(m_survey.files.first()).absolutePath();
+    return QDir(folder).filePath(m_survey.stem() + suffix);
+}
+
+void SurveyView::fail(const QString &text)
+{
+    QMessageBox::critical(this, windowTitle(), text);
+}
+
+bool SurveyView::saveReport(const QString &path)
+{
+    ReportInput in;
+    in.survey = m_survey;
+    in.flags = m_flags;
+    in.comparison = m_comparison;
+    in.baselineText = m_baselineText;
+    QString error;
+    if (!writeReportPdf(path, in, &error)) {
+        fail(QStringLiteral("Attention: the report %1 could not be written (%2)")
+                 .arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    return true;
+}
+
+bool SurveyView::savePlot(const QString &path)
+{
+    // Like the report, the file appears only when complete.
+    const QImage image = m_plot->grab().toImage();
+    QSaveFile file(path);
+    if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        fail(QStringLiteral("Attention: the plot %1 could not be written").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return true;
+}
+
+void SurveyView::askReportPath()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save report"),
+                                                      suggestedPath(QStringLiteral("report.pdf")),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (!path.isEmpty())
+        saveReport(path);
+}
+
+void SurveyView::askPlotPath()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save plot"),
+                                                      suggestedPath(QStringLiteral("plot.png")),
+                                                      QStringLiteral("PNG image (*.png)"));
+    if (!path.isEmpty())
+        savePlot(path);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "survey/compare.h"
+#include "survey/quality.h"
+
+#include <QWidget>
+#include <optional>
+
+class DepthChart;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QTabWidget;
+class QTableWidget;
+
+// The "Survey" window: one survey's header, its readings plotted against
+// depth (S1 and S2 shown, any of the eight switchable), the readings table,
+// the check's flags (marked on the plot too) and, with a baseline, the
+// comparison. "Save report..." writes the one-page PDF, "Save plot..." the
+// plot as PNG.
+class SurveyView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SurveyView(const Survey &survey, QWidget *parent = nullptr);
+
+    // The tube's baseline, with the probe constant when known; `description`
+    // says which survey it is.
+    void setBaseline(const Survey &baseline, std::optional<double> probeConstant, const QString &description);
+
+    const Survey &survey() const { return m_survey; }
+    const QList<QualityFlag> &flags() const { return m_flags; }
+    const std::optional<Comparison> &comparison() const { return m_comparison; }
+    DepthChart *plot() const { return m_plot; }
+    DepthChart *comparisonPlot() const { return m_comparisonPlot; }
+
+    // The files behind the buttons; false after a message to the operator.
+    bool saveReport(const QString &path);
+    bool savePlot(const QString &path);
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildPlotPane();
+    QWidget *buildComparePane();
+    void fillReadings();
+    void fillFlags();
+    void fillComparison();
+    void askReportPath();
+    void askPlotPath();
+    QString suggestedPath(const QString &suffix) const;
+    void fail(const QString &text);
+
+    Survey m_survey;
+    QList<QualityFlag> m_flags;
+    std::optional<Comparison> m_comparison;
+    QString m_baselineText;
+
+    DepthChart *m_plot = nullptr;
+    QList<QCheckBox *> m_channelBoxes;
+    QLabel *m_readout = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QTableWidget *m_readings = nullptr;
+    QListWidget *m_flagList = nullptr;
+    QWidget *m_comparePane = nullptr;
+    QLabel *m_compareNote = nullptr;
+    DepthChart *m_comparisonPlot = nullptr;
+    QTableWidget *m_comparisonTable = nullptr;
+};
