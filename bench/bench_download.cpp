@@ -17,12 +17,27 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <QFile>
+
 #include <sys/resource.h>
 
 namespace {
 
+// The CPU time of the whole process. On Linux the scheduler's own count
+// (nanoseconds, every thread) is taken: getrusage charges whole clock ticks
+// to a process that wakes often and briefly, and counts several times what
+// it used.
 double cpuSeconds()
 {
+#ifdef Q_OS_LINUX
+    QFile stat(QStringLiteral("/proc/self/schedstat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const double ns = stat.readAll().split(' ').value(0).toDouble(&ok);
+        if (ok)
+            return ns / 1e9;
+    }
+#endif
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
