@@ -23,16 +23,6 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// A survey id as typed: a whole number above 0; 0 after the message.
-qint64 idArgument(CliOperator &op, const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    const qint64 id = digits.match(text.trimmed()).hasMatch() ? text.trimmed().toLongLong() : 0;
-    if (id <= 0)
-        op.error(QStringLiteral("Attention: \"%1\" is not a survey id (the number \"surveys\" shows)").arg(text));
-    return id;
-}
-
 QString absolute(const QString &path)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
@@ -43,6 +33,26 @@ QString absolute(const QString &path)
 QString archivePath(const CliContext &c)
 {
     return c.args.archive.isEmpty() ? Archive::defaultPath() : absolute(c.args.archive);
+}
+
+qint64 idArgument(CliOperator &op, const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    const qint64 id = digits.match(text.trimmed()).hasMatch() ? text.trimmed().toLongLong() : 0;
+    if (id <= 0)
+        op.error(QStringLiteral("Attention: \"%1\" is not a survey id (the number \"surveys\" shows)").arg(text));
+    return id;
+}
+
+std::optional<Survey> surveyArgument(CliContext &c, const QString &idText, Archive &archive, qint64 *id)
+{
+    *id = idArgument(c.op, idText);
+    if (!*id || !openArchive(c, archive))
+        return std::nullopt;
+    auto s = archive.load(*id);
+    if (!s)
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+    return s;
 }
 
 bool openArchive(CliContext &c, Archive &archive)

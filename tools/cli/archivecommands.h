@@ -1,6 +1,9 @@
 #pragma once
 
+#include "survey/survey.h"
+
 #include <QStringList>
+#include <optional>
 
 struct CliContext;
 
@@ -15,7 +18,13 @@ int deleteSurvey(CliContext &c, const QStringList &args);
 } // namespace cmd
 
 class Archive;
+class CliOperator;
 // The archive the command line names (--archive FILE, else the window's).
 QString archivePath(const CliContext &c);
 // That archive, opened; false after the message.
 bool openArchive(CliContext &c, Archive &archive);
+// A survey id as typed: a whole number above 0; 0 after the message.
+qint64 idArgument(CliOperator &op, const QString &text);
+// The survey a command's ID names, from the archive it opens; nothing after
+// the message (a bad id, an archive that does not open, no such survey).
+std::optional<Survey> surveyArgument(CliContext &c, const QString &idText, Archive &archive, qint64 *id);

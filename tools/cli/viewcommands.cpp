@@ -20,16 +20,6 @@
 
 namespace {
 
-// A survey id as typed: a whole number above 0; 0 after the message.
-qint64 idArgument(CliOperator &op, const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    const qint64 id = digits.match(text.trimmed()).hasMatch() ? text.trimmed().toLongLong() : 0;
-    if (id <= 0)
-        op.error(QStringLiteral("Attention: \"%1\" is not a survey id (the number \"surveys\" shows)").arg(text));
-    return id;
-}
-
 std::optional<Survey> loadSurvey(CliContext &c, Archive &archive, qint64 id)
 {
     auto s = archive.load(id);
@@ -77,13 +67,9 @@ namespace cmd {
 
 int check(CliContext &c, const QStringList &args)
 {
-    const qint64 id = idArgument(c.op, args[0]);
-    if (!id)
-        return status::badInput;
     Archive archive;
-    if (!openArchive(c, archive))
-        return status::badInput;
-    const auto s = loadSurvey(c, archive, id);
+    qint64 id = 0;
+    const auto s = surveyArgument(c, args[0], archive, &id);
     if (!s)
         return status::badInput;
     const QList<QualityFlag> flags = checkSurvey(*s);
@@ -96,13 +82,9 @@ int check(CliContext &c, const QStringList &args)
 
 int compare(CliContext &c, const QStringList &args)
 {
-    const qint64 id = idArgument(c.op, args[0]);
-    if (!id)
-        return status::badInput;
     Archive archive;
-    if (!openArchive(c, archive))
-        return status::badInput;
-    const auto s = loadSurvey(c, archive, id);
+    qint64 id = 0;
+    const auto s = surveyArgument(c, args[0], archive, &id);
     if (!s)
         return status::badInput;
     qint64 baseId = 0;
@@ -122,13 +104,9 @@ int compare(CliContext &c, const QStringList &args)
 
 int report(CliContext &c, const QStringList &args)
 {
-    const qint64 id = idArgument(c.op, args[0]);
-    if (!id)
-        return status::badInput;
     Archive archive;
-    if (!openArchive(c, archive))
-        return status::badInput;
-    const auto s = loadSurvey(c, archive, id);
+    qint64 id = 0;
+    const auto s = surveyArgument(c, args[0], archive, &id);
     if (!s)
         return status::badInput;
     ReportInput in = reportInput(*s);
