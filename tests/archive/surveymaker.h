@@ -8,7 +8,7 @@
 #include <QMetaType>
 #include <QTimeZone>
 
-struct SurveySpec
+struct SurveyRecipe
 {
     QByteArray client = "ACME SP ";
     QByteArray site = "NORTHDAM";
@@ -24,16 +24,16 @@ struct SurveySpec
     int block = 2;
 };
 
-Q_DECLARE_METATYPE(SurveySpec)
+Q_DECLARE_METATYPE(SurveyRecipe)
 
-inline Survey makeSurvey(const SurveySpec &spec = {})
+inline Survey makeSurvey(const SurveyRecipe &recipe = {})
 {
     Survey s;
-    s.block = spec.block;
-    const QByteArray values[] = {spec.client, spec.site, spec.tube, spec.depth, spec.step,
-                                 spec.guides, "N   ", "01", spec.date + "  ", spec.time};
+    s.block = recipe.block;
+    const QByteArray values[] = {recipe.client, recipe.site, recipe.tube, recipe.depth, recipe.step,
+                                 recipe.guides, "N   ", "01", recipe.date + "  ", recipe.time};
     for (int f = 0; f < BlockHeader::headerFields; ++f) {
-        if (spec.missingHeaderLines.contains(f))
+        if (recipe.missingHeaderLines.contains(f))
             continue;
         QByteArray line = values[f];
         line.append(QByteArray(16 - line.size(), '\0'));
@@ -44,14 +44,14 @@ inline Survey makeSurvey(const SurveySpec &spec = {})
     s.lines = Survey::expectedLines(s.header, &s.linesNeeded);
     s.linesExpected = int(s.lines.size());
     for (SurveyLine &l : s.lines) {
-        if (spec.missingLines.contains(l.index)) {
+        if (recipe.missingLines.contains(l.index)) {
             l.missingWhy = QStringLiteral("the unit answered \"?\" to the wake-up");
             continue;
         }
         QByteArray raw(16, '\0');
         for (int k = 0; k < 8; ++k) {
-            const int magnitude = (spec.seed * 977 + l.index * 131 + k * 37) % 32768;
-            const quint16 word = quint16(((l.index + k + spec.seed) % 2 ? 0x8000 : 0) | magnitude);
+            const int magnitude = (recipe.seed * 977 + l.index * 131 + k * 37) % 32768;
+            const quint16 word = quint16(((l.index + k + recipe.seed) % 2 ? 0x8000 : 0) | magnitude);
             raw[2 * k] = char(word >> 8);
             raw[2 * k + 1] = char(word & 0xFF);
         }

@@ -39,24 +39,24 @@ void ArchiveTest::init()
 
 void ArchiveTest::storedSurveyComesBackAsItWas_data()
 {
-    QTest::addColumn<SurveySpec>("spec");
+    QTest::addColumn<SurveyRecipe>("recipe");
     QTest::addColumn<bool>("imported");
-    SurveySpec four;
+    SurveyRecipe four;
     QTest::newRow("four guides, 1 m") << four << false;
-    SurveySpec two;
+    SurveyRecipe two;
     two.guides = "2";
     two.step = "0";
     two.client = "CLIENT 1";
     QTest::newRow("two guides, 0.5 m") << two << false;
-    SurveySpec capped;
+    SurveyRecipe capped;
     capped.depth = "1500";
     capped.step = "0";
     QTest::newRow("240 lines of 300") << capped << false;
-    SurveySpec incomplete;
+    SurveyRecipe incomplete;
     incomplete.missingLines = {0, 7, 50};
     incomplete.missingHeaderLines = {6};
     QTest::newRow("lines and a header line missing") << incomplete << false;
-    SurveySpec none;
+    SurveyRecipe none;
     none.depth = "0000";
     QTest::newRow("no reading lines") << none << false;
     QTest::newRow("imported: no header lines") << four << true;
@@ -64,9 +64,9 @@ void ArchiveTest::storedSurveyComesBackAsItWas_data()
 
 void ArchiveTest::storedSurveyComesBackAsItWas()
 {
-    QFETCH(SurveySpec, spec);
+    QFETCH(SurveyRecipe, recipe);
     QFETCH(bool, imported);
-    Survey s = makeSurvey(spec);
+    Survey s = makeSurvey(recipe);
     if (imported) {
         s.headerLines = {};
         s.channelLines.reset();
@@ -156,9 +156,9 @@ void ArchiveTest::newestFirstAndFilter()
     QList<qint64> ids;
     int seed = 0;
     for (const Row &r : rows) {
-        SurveySpec spec{.client = r.client, .site = r.site, .tube = r.tube, .date = r.date, .time = r.time};
-        spec.seed = ++seed;
-        ids << a.store(makeSurvey(spec))->id;
+        SurveyRecipe recipe{.client = r.client, .site = r.site, .tube = r.tube, .date = r.date, .time = r.time};
+        recipe.seed = ++seed;
+        ids << a.store(makeSurvey(recipe))->id;
     }
     auto idsOf = [](const QList<ArchiveEntry> &list) {
         QList<qint64> out;

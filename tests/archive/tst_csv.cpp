@@ -66,20 +66,20 @@ void CsvTest::init()
 
 void CsvTest::pythonReadsWhatWasWritten_data()
 {
-    QTest::addColumn<SurveySpec>("spec");
-    QTest::newRow("four guides") << SurveySpec{};
-    QTest::newRow("two guides, missing lines") << SurveySpec{.guides = "2", .missingLines = {1, 2}};
+    QTest::addColumn<SurveyRecipe>("recipe");
+    QTest::newRow("four guides") << SurveyRecipe{};
+    QTest::newRow("two guides, missing lines") << SurveyRecipe{.guides = "2", .missingLines = {1, 2}};
     QTest::newRow("comma, quote and a letter beyond ASCII")
-        << SurveySpec{.client = "A,\"B\" \xE0", .site = "SITE\n 2 "};
+        << SurveyRecipe{.client = "A,\"B\" \xE0", .site = "SITE\n 2 "};
 }
 
 void CsvTest::pythonReadsWhatWasWritten()
 {
-    QFETCH(SurveySpec, spec);
+    QFETCH(SurveyRecipe, recipe);
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         QSKIP("python3 is not on this machine");
-    const Survey s = makeSurvey(spec);
+    const Survey s = makeSurvey(recipe);
     const QString path = m_dir->filePath(QStringLiteral("survey.csv"));
     QString error;
     QVERIFY2(writeSurveyCsv(s, path, &error), qPrintable(error));
@@ -90,8 +90,8 @@ void CsvTest::pythonReadsWhatWasWritten()
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     const QJsonObject meta = doc[QStringLiteral("meta")].toObject();
-    QCOMPARE(meta[QStringLiteral("client")].toString(), QString::fromLatin1(spec.client));
-    QCOMPARE(meta[QStringLiteral("site")].toString(), QString::fromLatin1(spec.site));
+    QCOMPARE(meta[QStringLiteral("client")].toString(), QString::fromLatin1(recipe.client));
+    QCOMPARE(meta[QStringLiteral("site")].toString(), QString::fromLatin1(recipe.site));
     QCOMPARE(meta[QStringLiteral("depth")].toString(), QStringLiteral("0505"));
     const QJsonArray rows = doc[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), s.lines.size() + 1);
@@ -117,8 +117,8 @@ void CsvTest::surveyComesBack_data()
 
 void CsvTest::surveyComesBack()
 {
-    QFETCH(SurveySpec, spec);
-    const Survey s = makeSurvey(spec);
+    QFETCH(SurveyRecipe, recipe);
+    const Survey s = makeSurvey(recipe);
     const QString path = m_dir->filePath(QStringLiteral("survey.csv"));
     QString error;
     QVERIFY2(writeSurveyCsv(s, path, &error), qPrintable(error));

@@ -68,11 +68,11 @@ QStringList ImportFilesTest::writeSet(const Survey &s, const QString &sub)
 
 void ImportFilesTest::readingsComeBackFromAnyOfTheFiles_data()
 {
-    QTest::addColumn<SurveySpec>("spec");
+    QTest::addColumn<SurveyRecipe>("recipe");
     QTest::addColumn<int>("given"); // 0 header file, 1 datiram.dat, 2 readings table
-    const SurveySpec four;
-    SurveySpec two{.client = "CLIENT 1", .site = "SITE0000", .tube = "T   ", .step = "0", .guides = "2"};
-    SurveySpec capped{.depth = "1500", .step = "0"};
+    const SurveyRecipe four;
+    SurveyRecipe two{.client = "CLIENT 1", .site = "SITE0000", .tube = "T   ", .step = "0", .guides = "2"};
+    SurveyRecipe capped{.depth = "1500", .step = "0"};
     for (int given : {0, 1, 2}) {
         QTest::addRow("four guides, file %d", given) << four << given;
         QTest::addRow("two guides, half metres, file %d", given) << two << given;
@@ -82,9 +82,9 @@ void ImportFilesTest::readingsComeBackFromAnyOfTheFiles_data()
 
 void ImportFilesTest::readingsComeBackFromAnyOfTheFiles()
 {
-    QFETCH(SurveySpec, spec);
+    QFETCH(SurveyRecipe, recipe);
     QFETCH(int, given);
-    const Survey s = makeSurvey(spec);
+    const Survey s = makeSurvey(recipe);
     const QStringList files = writeSet(s);
     QCOMPARE(files.size(), 3);
     QStringList before;
