@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // A tube as the unit names it: client, site and tube number exactly as read
@@ -99,6 +100,9 @@ public:
 private:
     bool fail(const QString &reason);
     bool failQuery(const QSqlQuery &q);
+    // One column of a tube's row (a fixed name of ours); null when the tube
+    // has no row or no value there.
+    QVariant tubeValue(const TubeKey &tube, const char *column);
     bool check(const QString &path, bool *isNew);
     static QString reason(const QSqlError &e);
     QSqlDatabase db() const;

@@ -176,20 +176,25 @@ bool Archive::setBaseline(qint64 id)
     return commitOrFail();
 }
 
-std::optional<qint64> Archive::baselineFor(const TubeKey &tube)
+QVariant Archive::tubeValue(const TubeKey &tube, const char *column)
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT baseline_id FROM tubes WHERE client = ? AND site = ? AND tube = ?"));
+    q.prepare(QStringLiteral("SELECT %1 FROM tubes WHERE client = ? AND site = ? AND tube = ?")
+                  .arg(QLatin1String(column)));
     q.addBindValue(tube.client);
     q.addBindValue(tube.site);
     q.addBindValue(tube.tube);
     if (!q.exec()) {
         failQuery(q);
-        return std::nullopt;
+        return {};
     }
-    if (!q.next() || q.isNull(0))
-        return std::nullopt;
-    return q.value(0).toLongLong();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+std::optional<qint64> Archive::baselineFor(const TubeKey &tube)
+{
+    const QVariant v = tubeValue(tube, "baseline_id");
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
 }
 
 bool Archive::setProbeConstant(const TubeKey &tube, std::optional<double> k)
@@ -215,16 +220,6 @@ bool Archive::setProbeConstant(const TubeKey &tube, std::optional<double> k)
 
 std::optional<double> Archive::probeConstant(const TubeKey &tube)
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT probe_constant FROM tubes WHERE client = ? AND site = ? AND tube = ?"));
-    q.addBindValue(tube.client);
-    q.addBindValue(tube.site);
-    q.addBindValue(tube.tube);
-    if (!q.exec()) {
-        failQuery(q);
-        return std::nullopt;
-    }
-    if (!q.next() || q.isNull(0))
-        return std::nullopt;
-    return q.value(0).toDouble();
+    const QVariant v = tubeValue(tube, "probe_constant");
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
 }
