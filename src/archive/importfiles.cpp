@@ -43,6 +43,9 @@ std::optional<QByteArray> readAll(const QString &path, const Fault &fault)
     QFile f(path);
     if (!f.exists())
         return fault(path, 0, QStringLiteral("the file is missing"));
+    // A named pipe or a device would block the first read for ever.
+    if (!QFileInfo(path).isFile())
+        return fault(path, 0, QStringLiteral("not a regular file"));
     // The largest export file is a readings table of 242 records.
     if (f.size() > 1024 * 1024)
         return fault(path, 0, QStringLiteral("too large for an export file"));
@@ -291,7 +294,8 @@ std::optional<Survey> readExportFiles(const QString &anyOfTheFiles, QString *err
     // one only when the table is exactly what it makes.
     QFile workingFile(workingPath);
     QByteArray working;
-    if (workingFile.size() == tableBytes->size() && workingFile.open(QIODevice::ReadOnly))
+    if (QFileInfo(workingPath).isFile() && workingFile.size() == tableBytes->size()
+        && workingFile.open(QIODevice::ReadOnly))
         working = workingFile.readAll();
     const bool fromWorking = !working.isEmpty() && readingsTable(working) == *tableBytes;
 

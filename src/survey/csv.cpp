@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <array>
@@ -150,6 +151,9 @@ std::optional<Survey> readSurveyCsv(const QString &path, QString *error)
         return std::nullopt;
     };
     QFile f(path);
+    // A named pipe or a device would block the first read for ever.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return fault(0, QStringLiteral("not a regular file"));
     if (!f.open(QIODevice::ReadOnly))
         return fault(0, f.errorString());
     if (f.size() > 16 * 1024 * 1024)

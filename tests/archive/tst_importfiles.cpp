@@ -6,12 +6,15 @@
 
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
+#include "survey/csv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +46,7 @@ private slots:
     void badFilesAreNamedWithTheirLine_data();
     void badFilesAreNamedWithTheirLine();
     void foldersAreSearchedThrough();
+    void pipesAreRefused();
 
 private:
     QStringList writeSet(const Survey &s, const QString &sub = {});
@@ -224,6 +228,23 @@ void ImportFilesTest::foldersAreSearchedThrough()
         QString error;
         QVERIFY2(readExportFiles(set, &error), qPrintable(error));
     }
+}
+
+void ImportFilesTest::pipesAreRefused()
+{
+    // A named pipe where a table or a CSV should be would block the first
+    // read for ever: both readers refuse it and say which file it is.
+    const QStringList files = writeSet(makeSurvey());
+    QVERIFY(QFile::remove(files[2]));
+    QVERIFY(::mkfifo(QFile::encodeName(files[2]).constData(), 0600) == 0);
+    QString error;
+    QVERIFY(!readExportFiles(files[0], &error));
+    QCOMPARE(error, QDir::toNativeSeparators(files[2]) + QStringLiteral(": not a regular file"));
+
+    const QString csv = m_dir->filePath(QStringLiteral("survey.csv"));
+    QVERIFY(::mkfifo(QFile::encodeName(csv).constData(), 0600) == 0);
+    QVERIFY(!readSurveyCsv(csv, &error));
+    QCOMPARE(error, QDir::toNativeSeparators(csv) + QStringLiteral(": not a regular file"));
 }
 
 QTEST_GUILESS_MAIN(ImportFilesTest)
