@@ -1,4 +1,5 @@
 #include "folderwindow.h"
+#include "screenfit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,7 +20,7 @@ FolderWindow::FolderWindow(QWidget *parent, const QString &startFolder)
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Folder"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(420, 460);
+    resizeWithinScreen(this, QSize(420, 460));
 
     QDir().mkpath(m_start); // a failure shows as an unreadable start folder below
 

@@ -1,10 +1,10 @@
 #include "helpwindow.h"
+#include "screenfit.h"
 
 #include "logo.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,8 +31,5 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     row->addWidget(close);
     l->addLayout(row);
-    QSize size(620, 560);
-    if (QScreen *s = screen())
-        size = size.boundedTo(s->availableGeometry().size() - QSize(40, 60));
-    resize(size);
+    resizeWithinScreen(this, QSize(620, 560));
 }

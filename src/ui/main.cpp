@@ -1,4 +1,5 @@
 #include "logo.h"
+#include "screenfit.h"
 #include "mainwindow.h"
 #include "surveyopener.h"
 #include "surveyview.h"
@@ -91,12 +92,8 @@ int main(int argc, char *argv[])
     auto showMain = [&] {
         window = std::make_unique<MainWindow>(options);
         if (!window->restoreWindowGeometry()) {
-            // The usual size, or the screen's when that is smaller (a large
-            // scale factor): the pages scroll.
-            QSize size(860, 560);
-            if (QScreen *s = window->screen())
-                size = size.boundedTo(s->availableGeometry().size() - QSize(40, 60));
-            window->resize(size);
+            // The pages scroll when the screen is smaller.
+            resizeWithinScreen(window.get(), QSize(860, 560));
         }
         window->show();
     };

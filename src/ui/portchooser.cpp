@@ -1,4 +1,5 @@
 #include "portchooser.h"
+#include "screenfit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ PortChooser::PortChooser(int option, Lister lister, QWidget *parent)
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &PortChooser::updateButtons);
 
     setOption(option);
-    resize(640, 300);
+    resizeWithinScreen(this, QSize(640, 300));
     refresh();
 }
 

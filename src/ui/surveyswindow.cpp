@@ -1,4 +1,5 @@
 #include "surveyswindow.h"
+#include "screenfit.h"
 
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
@@ -27,7 +28,7 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
 {
     setObjectName(QStringLiteral("SurveysWindow"));
     setWindowTitle(QStringLiteral("Surveys"));
-    resize(1000, 600);
+    resizeWithinScreen(this, QSize(1000, 600));
 
     chooseFolder = [this] {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Export files into"));

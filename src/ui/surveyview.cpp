@@ -1,4 +1,5 @@
 #include "surveyview.h"
+#include "screenfit.h"
 
 #include "depthchart.h"
 #include "report/report.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -43,7 +45,12 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     setWindowTitle(QStringLiteral("Survey"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto *layout = new QVBoxLayout(this);
+    // Everything scrolls when the screen is too small for it (a large
+    // display scale), so every control can be reached.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
     layout->addWidget(buildHeader());
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
@@ -77,11 +84,16 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     connect(report, &QPushButton::clicked, this, &SurveyView::askReportPath);
     connect(plot, &QPushButton::clicked, this, &SurveyView::askPlotPath);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto *area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    outer->addWidget(area);
 
     fillReadings();
     fillFlags();
     fillComparison();
-    resize(1000, 680);
+    resizeWithinScreen(this, QSize(1000, 680));
 }
 
 QWidget *SurveyView::buildHeader()

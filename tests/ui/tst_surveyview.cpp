@@ -177,6 +177,9 @@ void SurveyViewTest::cursorReadout()
     const Survey s = faultySurvey();
     SurveyView view(s);
     view.setAttribute(Qt::WA_DeleteOnClose, false);
+    // The usual size: on the small test screen the window would open smaller,
+    // and a point at 37.6 m could fall on the pixel of 38.0 m.
+    view.resize(1000, 680);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     auto *readout = view.findChild<QLabel *>(QStringLiteral("cursorReadout"));
