@@ -1,6 +1,7 @@
 #pragma once
 
 #include "survey/survey.h"
+#include "survey/tube.h"
 
 #include <QDateTime>
 #include <QList>
@@ -85,11 +86,36 @@ public:
     int count();
 
     // The survey that the survey view compares the others of its tube with.
+    // Kept with the tube's settings as the survey's fingerprint, so it is
+    // not set when that survey is no longer in the archive.
     bool setBaseline(qint64 id);
     std::optional<qint64> baselineFor(const TubeKey &tube);
     // The probe constant K of a tube; nothing clears it.
     bool setProbeConstant(const TubeKey &tube, std::optional<double> k);
     std::optional<double> probeConstant(const TubeKey &tube);
+
+    // One tube setting to write: `key` as the settings table names it
+    // ("k", "alert", "baseline", "exclude:<fingerprint hex>"), the value as
+    // stored; no value clears it.
+    struct TubeWrite
+    {
+        QString key;
+        std::optional<QString> value;
+    };
+    // The tube's settings (baseline and exclusions as survey ids); a stored
+    // value that does not read counts as not set. Nothing on a failure.
+    std::optional<TubeSettings> tubeSettings(const TubeKey &tube);
+    // Writes them all in one transaction, or none.
+    bool setTubeSettings(const TubeKey &tube, const QList<TubeWrite> &writes);
+    // The writes that make survey `id` the baseline, or leave it out of the
+    // history (or take it in again); the survey's tube in `tube`. Nothing
+    // when there is no such survey.
+    std::optional<TubeWrite> baselineWrite(qint64 id, TubeKey *tube);
+    std::optional<TubeWrite> exclusionWrite(qint64 id, bool excluded, TubeKey *tube);
+    // Every survey of the tube with its first download, for its history.
+    std::optional<QList<TubeSurvey>> tubeSurveys(const TubeKey &tube);
+    // The tube's surveys and settings worked out; nothing on a failure.
+    std::optional<TubeHistory> tubeHistory(const TubeKey &tube);
 
     // The list as a query for a model: columns id, client, site, tube,
     // readout, survey date, survey time, downloaded, depth, step, guides,
@@ -100,9 +126,10 @@ public:
 private:
     bool fail(const QString &reason);
     bool failQuery(const QSqlQuery &q);
-    // One column of a tube's row (a fixed name of ours); null when the tube
-    // has no row or no value there.
-    QVariant tubeValue(const TubeKey &tube, const char *column);
+    // One setting of a tube as stored; null when not set.
+    QVariant tubeValue(const TubeKey &tube, const QString &key);
+    // The survey with this fingerprint (lower-case hex); nothing when gone.
+    std::optional<qint64> surveyWithFingerprint(const QString &hex);
     bool check(const QString &path, bool *isNew);
     static QString reason(const QSqlError &e);
     QSqlDatabase db() const;

@@ -1,6 +1,7 @@
 // Finding surveys, and the per-tube baseline and probe constant.
 #include "archive.h"
 
+#include <QLocale>
 #include <QVariant>
 
 namespace {
@@ -17,6 +18,9 @@ QString containsPattern(const QString &filter)
 
 const char *const matches =
     " WHERE (? = '' OR s.client LIKE ? ESCAPE '\\' OR s.site LIKE ? ESCAPE '\\' OR s.tube LIKE ? ESCAPE '\\')";
+// A survey's fingerprint as the tube settings hold it: lower-case hex.
+const char *const fingerprintHex = "lower(hex(s.fingerprint))";
+
 const char *const newestFirst = " ORDER BY s.sort_key DESC, s.id DESC";
 
 void bindFilter(QSqlQuery &q, const QString &filter)
@@ -59,9 +63,10 @@ QSqlQuery Archive::listQuery(const QString &filter, int limit)
         " s.lines_read || '/' || s.lines_expected,"
         " trim(CASE WHEN s.complete THEN '' ELSE 'incomplete ' END"
         "   || CASE WHEN s.imported THEN 'imported ' ELSE '' END"
-        "   || CASE WHEN t.baseline_id = s.id THEN 'baseline ' ELSE '' END"
+        "   || CASE WHEN b.value = ") + QLatin1String(fingerprintHex) + QStringLiteral(" THEN 'baseline ' ELSE '' END"
         "   || CASE WHEN s.download_count > 1 THEN s.download_count || ' downloads' ELSE '' END)"
-        " FROM surveys s LEFT JOIN tubes t ON t.client = s.client AND t.site = s.site AND t.tube = s.tube")
+        " FROM surveys s LEFT JOIN tube_settings b ON b.client = s.client AND b.site = s.site AND b.tube = s.tube"
+        " AND b.key = 'baseline'")
         + QLatin1String(matches) + QLatin1String(newestFirst) + limitClause(limit));
     bindFilter(q, filter);
     if (!q.exec())
@@ -157,33 +162,19 @@ int Archive::count()
 
 bool Archive::setBaseline(qint64 id)
 {
-    if (!begin())
-        return false;
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral(
-        "INSERT INTO tubes (client, site, tube, baseline_id) SELECT client, site, tube, id FROM surveys "
-        "WHERE id = ? ON CONFLICT (client, site, tube) DO UPDATE SET baseline_id = excluded.baseline_id"));
-    q.addBindValue(id);
-    if (!q.exec() || q.numRowsAffected() != 1) {
-        if (q.lastError().isValid())
-            failQuery(q);
-        else
-            fail(QStringLiteral("there is no survey %1").arg(id));
-        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    q.finish();
-    return commitOrFail();
+    TubeKey tube;
+    const auto write = baselineWrite(id, &tube);
+    return write && setTubeSettings(tube, {*write});
 }
 
-QVariant Archive::tubeValue(const TubeKey &tube, const char *column)
+QVariant Archive::tubeValue(const TubeKey &tube, const QString &key)
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT %1 FROM tubes WHERE client = ? AND site = ? AND tube = ?")
-                  .arg(QLatin1String(column)));
+    q.prepare(QStringLiteral("SELECT value FROM tube_settings WHERE client = ? AND site = ? AND tube = ? AND key = ?"));
     q.addBindValue(tube.client);
     q.addBindValue(tube.site);
     q.addBindValue(tube.tube);
+    q.addBindValue(key);
     if (!q.exec()) {
         failQuery(q);
         return {};
@@ -193,33 +184,21 @@ QVariant Archive::tubeValue(const TubeKey &tube, const char *column)
 
 std::optional<qint64> Archive::baselineFor(const TubeKey &tube)
 {
-    const QVariant v = tubeValue(tube, "baseline_id");
-    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+    const QVariant v = tubeValue(tube, QLatin1String(tubekey::baseline));
+    return v.isNull() ? std::nullopt : surveyWithFingerprint(v.toString());
 }
 
 bool Archive::setProbeConstant(const TubeKey &tube, std::optional<double> k)
 {
-    if (!begin())
-        return false;
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral(
-        "INSERT INTO tubes (client, site, tube, probe_constant) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (client, site, tube) DO UPDATE SET probe_constant = excluded.probe_constant"));
-    q.addBindValue(tube.client);
-    q.addBindValue(tube.site);
-    q.addBindValue(tube.tube);
-    q.addBindValue(k ? QVariant(*k) : QVariant(QMetaType(QMetaType::Double)));
-    if (!q.exec()) {
-        failQuery(q);
-        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    q.finish();
-    return commitOrFail();
+    return setTubeSettings(tube, {{QLatin1String(tubekey::k),
+                                   k ? std::optional<QString>(QString::number(*k, 'g', QLocale::FloatingPointShortest))
+                                     : std::nullopt}});
 }
 
 std::optional<double> Archive::probeConstant(const TubeKey &tube)
 {
-    const QVariant v = tubeValue(tube, "probe_constant");
-    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+    const QVariant v = tubeValue(tube, QLatin1String(tubekey::k));
+    bool ok = false;
+    const double k = v.toString().toDouble(&ok);
+    return v.isNull() || !ok ? std::nullopt : std::optional<double>(k);
 }

@@ -1,5 +1,7 @@
 #include "archiveschema.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -57,6 +59,19 @@ const char *const version1[] = {
     " PRIMARY KEY (client, site, tube))",
 };
 
+// Version 2: the tube settings, one row per tube and key (the command line's
+// key names: baseline, k, reduction, fixed-end, azimuth, stable, alert,
+// alarm, rate-alert, rate-alarm, exclude:<fingerprint>); a missing row and a
+// NULL value both mean "not set". The tubes table stays but is no longer used.
+const char *const version2[] = {
+    "CREATE TABLE tube_settings ("
+    " client TEXT NOT NULL, site TEXT NOT NULL, tube TEXT NOT NULL,"
+    " key TEXT NOT NULL,"
+    " value TEXT,"                        // NULL: the setting is cleared
+    " changed_utc TEXT NOT NULL,"         // when it was last set or cleared, "yyyy-MM-ddTHH:mm:ss.zzzZ"
+    " PRIMARY KEY (client, site, tube, key))",
+};
+
 struct Step
 {
     int to;
@@ -71,10 +86,54 @@ bool runAll(QSqlQuery &q, const auto &statements)
     return true;
 }
 
+// The tube settings table, then each tube's baseline (as the survey's
+// fingerprint in lower-case hex, so it names the same survey in any archive)
+// and probe constant copied into it. Values are read and bound here rather
+// than converted in SQL, so the step reads the same on any engine.
+bool toVersion2(QSqlQuery &q)
+{
+    if (!runAll(q, version2))
+        return false;
+    if (!q.exec(QStringLiteral("SELECT t.client, t.site, t.tube, s.fingerprint, t.probe_constant"
+                               " FROM tubes t LEFT JOIN surveys s ON s.id = t.baseline_id")))
+        return false;
+    struct Row
+    {
+        QVariant client, site, tube;
+        QString key, value;
+    };
+    QList<Row> rows;
+    while (q.next()) {
+        const QVariant client = q.value(0), site = q.value(1), tube = q.value(2);
+        if (!q.isNull(3))
+            rows << Row{client, site, tube, QStringLiteral("baseline"),
+                        QString::fromLatin1(q.value(3).toByteArray().toHex())};
+        if (!q.isNull(4))
+            rows << Row{client, site, tube, QStringLiteral("k"),
+                        QString::number(q.value(4).toDouble(), 'g', QLocale::FloatingPointShortest)};
+    }
+    q.finish();
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+    for (const Row &r : rows) {
+        q.prepare(QStringLiteral("INSERT INTO tube_settings (client, site, tube, key, value, changed_utc)"
+                                 " VALUES (?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(r.client);
+        q.addBindValue(r.site);
+        q.addBindValue(r.tube);
+        q.addBindValue(r.key);
+        q.addBindValue(r.value);
+        q.addBindValue(now);
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
 const QList<Step> &steps()
 {
     static const QList<Step> list{
         {1, [](QSqlQuery &q) { return runAll(q, version1); }},
+        {2, toVersion2},
     };
     return list;
 }

@@ -6,7 +6,7 @@
 // The layout of the archive file and its upgrades. PRAGMA user_version is
 // the layout's version, PRAGMA application_id marks the file as an archive.
 
-constexpr int archiveVersion = 1;
+constexpr int archiveVersion = 2;
 constexpr int archiveApplicationId = 0x4D4C5853; // "MLXS"
 
 enum class ArchiveKind {

@@ -4,6 +4,7 @@
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/archiveschema.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -267,7 +268,7 @@ void ArchiveTest::newArchiveIsVersionedInWalMode()
         QVERIFY2(a.open(path()), qPrintable(a.error()));
         QSqlQuery q(QSqlDatabase::database(a.connectionName()));
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(0).toInt(), archiveVersion);
         QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
     }

@@ -1,0 +1,198 @@
+// A tube's settings and its surveys for the history.
+#include "archive.h"
+
+#include <QHash>
+#include <QVariant>
+
+namespace {
+
+const QString excludePrefix = QStringLiteral("exclude:");
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+void bindTube(QSqlQuery &q, const TubeKey &tube)
+{
+    q.addBindValue(tube.client);
+    q.addBindValue(tube.site);
+    q.addBindValue(tube.tube);
+}
+
+} // namespace
+
+std::optional<qint64> Archive::surveyWithFingerprint(const QString &hex)
+{
+    const QByteArray fp = QByteArray::fromHex(hex.toLatin1());
+    if (fp.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"));
+    q.addBindValue(fp);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    return q.next() ? std::optional<qint64>(q.value(0).toLongLong()) : std::nullopt;
+}
+
+std::optional<TubeSettings> Archive::tubeSettings(const TubeKey &tube)
+{
+    if (!m_open) {
+        fail(QStringLiteral("the archive is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT key, value FROM tube_settings WHERE client = ? AND site = ? AND tube = ? AND value IS NOT NULL"));
+    bindTube(q, tube);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    QList<std::pair<QString, QString>> rows;
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    TubeSettings s;
+    for (const auto &[key, value] : rows) {
+        if (key == QLatin1String(tubekey::baseline)) {
+            s.baseline = surveyWithFingerprint(value);
+        } else if (key.startsWith(excludePrefix)) {
+            if (value == QLatin1String("1"))
+                if (const auto id = surveyWithFingerprint(key.mid(excludePrefix.size())))
+                    s.excluded.insert(*id);
+        } else {
+            QString why;
+            TubeSettings tried = s;
+            if (applyTubeSetting(tried, key, value, &why))
+                s = tried;
+        }
+    }
+    return s;
+}
+
+bool Archive::setTubeSettings(const TubeKey &tube, const QList<TubeWrite> &writes)
+{
+    if (!begin())
+        return false;
+    QSqlQuery q(db());
+    const QString now = nowText();
+    for (const TubeWrite &w : writes) {
+        q.prepare(QStringLiteral("INSERT INTO tube_settings (client, site, tube, key, value, changed_utc)"
+                                 " VALUES (?, ?, ?, ?, ?, ?)"
+                                 " ON CONFLICT (client, site, tube, key)"
+                                 " DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc"));
+        bindTube(q, tube);
+        q.addBindValue(w.key);
+        q.addBindValue(w.value ? QVariant(*w.value) : QVariant(QMetaType(QMetaType::QString)));
+        q.addBindValue(now);
+        if (!q.exec()) {
+            failQuery(q);
+            QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    q.finish();
+    return commitOrFail();
+}
+
+std::optional<Archive::TubeWrite> Archive::baselineWrite(qint64 id, TubeKey *tube)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT client, site, tube, fingerprint FROM surveys WHERE id = ?"));
+    q.addBindValue(id);
+    if (!m_open || !q.exec()) {
+        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        fail(QStringLiteral("there is no survey %1").arg(id));
+        return std::nullopt;
+    }
+    *tube = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    return TubeWrite{QLatin1String(tubekey::baseline), QString::fromLatin1(q.value(3).toByteArray().toHex())};
+}
+
+std::optional<Archive::TubeWrite> Archive::exclusionWrite(qint64 id, bool excluded, TubeKey *tube)
+{
+    const auto b = baselineWrite(id, tube);
+    if (!b)
+        return std::nullopt;
+    return TubeWrite{excludePrefix + *b->value,
+                     excluded ? std::optional<QString>(QStringLiteral("1")) : std::nullopt};
+}
+
+std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
+{
+    if (!m_open) {
+        fail(QStringLiteral("the archive is not open"));
+        return std::nullopt;
+    }
+    // Three queries for the whole tube rather than one load() a survey: a
+    // tube may hold hundreds of them.
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT s.id, s.block, s.client, s.site, s.tube, s.depth, s.step, s.guides, s.north, s.readout,"
+        " s.survey_date, s.survey_time, s.channel_lines, s.lines_expected, s.lines_needed,"
+        " (SELECT min(d.utc) FROM downloads d WHERE d.survey_id = s.id)"
+        " FROM surveys s WHERE s.client = ? AND s.site = ? AND s.tube = ? ORDER BY s.id"));
+    bindTube(q, tube);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    QList<TubeSurvey> surveys;
+    QHash<qint64, qsizetype> at;
+    while (q.next()) {
+        TubeSurvey t;
+        t.id = q.value(0).toLongLong();
+        Survey &s = t.survey;
+        s.block = q.value(1).toInt();
+        for (int f = 0; f < BlockHeader::headerFields; ++f)
+            s.header.fields[size_t(f)] = q.value(2 + f).toString().toLatin1();
+        if (!q.isNull(12))
+            s.channelLines = q.value(12).toByteArray();
+        s.linesExpected = q.value(13).toInt();
+        s.linesNeeded = q.value(14).toInt();
+        if (!q.isNull(15))
+            t.firstDownloadedUtc = QDateTime::fromString(q.value(15).toString(), Qt::ISODateWithMs).toUTC();
+        at.insert(t.id, surveys.size());
+        surveys << t;
+    }
+
+    q.prepare(QStringLiteral(
+        "SELECT r.survey_id, r.line, r.depth, r.raw FROM reading_lines r JOIN surveys s ON s.id = r.survey_id"
+        " WHERE s.client = ? AND s.site = ? AND s.tube = ? ORDER BY r.survey_id, r.line"));
+    bindTube(q, tube);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        const auto i = at.constFind(q.value(0).toLongLong());
+        if (i == at.constEnd())
+            continue;
+        SurveyLine l;
+        l.index = q.value(1).toInt();
+        l.depth = q.value(2).toDouble();
+        if (!q.isNull(3))
+            l.raw = q.value(3).toByteArray();
+        surveys[*i].survey.lines << l;
+    }
+    return surveys;
+}
+
+std::optional<TubeHistory> Archive::tubeHistory(const TubeKey &tube)
+{
+    const auto settings = tubeSettings(tube);
+    if (!settings)
+        return std::nullopt;
+    const auto surveys = tubeSurveys(tube);
+    if (!surveys)
+        return std::nullopt;
+    return ::tubeHistory(*surveys, *settings);
+}

@@ -1,0 +1,240 @@
+// A tube's settings in the archive: the upgrade of a version-1 file (every
+// survey kept, its baseline and K carried over), settings written and read
+// back, exclusions, values that do not read, and the history from the file.
+
+#include "surveymaker.h"
+
+#include "archive/archive.h"
+#include "archive/archiveschema.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const TubeKey tubeA{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")};
+const TubeKey tubeB{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-08")};
+
+// Runs statements on the file directly, outside the Archive class.
+void rawExec(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        d.setDatabaseName(path);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        for (const QString &s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s + u' ' + q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+QString fingerprintHex(Archive &a, qint64 id)
+{
+    QSqlQuery q(QSqlDatabase::database(a.connectionName()));
+    q.prepare(QStringLiteral("SELECT fingerprint FROM surveys WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return {};
+    return QString::fromLatin1(q.value(0).toByteArray().toHex());
+}
+
+} // namespace
+
+class TubeSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void upgradeFromVersion1KeepsEverySurvey();
+    void settingsWrittenAndReadBack();
+    void exclusionFollowsTheSurvey();
+    void historyFromTheArchive();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TubeSettingsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+// A version-1 archive: the surveys and the tubes table with a baseline and
+// K, as the program before wrote them (the version-1 tables are unchanged,
+// so a file of today without the new table and marked version 1 is one).
+void TubeSettingsTest::upgradeFromVersion1KeepsEverySurvey()
+{
+    QList<Survey> surveys;
+    QList<qint64> ids;
+    QStringList hex;
+    {
+        Archive a;
+        QVERIFY2(a.open(path()), qPrintable(a.error()));
+        surveys << makeSurvey({.seed = 1}) << makeSurvey({.date = "140524", .seed = 2})
+                << makeSurvey({.tube = "I-08", .seed = 3}) << makeSurvey({.tube = "I-09", .seed = 4});
+        for (const Survey &s : surveys) {
+            ids << a.store(s)->id;
+            hex << fingerprintHex(a, ids.last());
+        }
+    }
+    rawExec(path(), {QStringLiteral("DROP TABLE tube_settings"),
+                     QStringLiteral("INSERT INTO tubes VALUES ('ACME SP ', 'NORTHDAM', 'I-07', %1, 0.25)").arg(ids[1]),
+                     QStringLiteral("INSERT INTO tubes VALUES ('ACME SP ', 'NORTHDAM', 'I-08', NULL, 1250)"),
+                     QStringLiteral("INSERT INTO tubes VALUES ('ACME SP ', 'NORTHDAM', 'I-09', %1, NULL)").arg(ids[3]),
+                     QStringLiteral("PRAGMA user_version = 1")});
+
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QCOMPARE(a.count(), 4);
+    for (int i = 0; i < surveys.size(); ++i) {
+        const auto back = a.load(ids[i]);
+        QVERIFY(back);
+        QCOMPARE(back->readingsTableBytes(), surveys[i].readingsTableBytes());
+        QCOMPARE(back->surveyHeaderBytes(), surveys[i].surveyHeaderBytes());
+    }
+    QCOMPARE(a.baselineFor(tubeA), ids[1]);
+    QCOMPARE(a.probeConstant(tubeA), 0.25);
+    QCOMPARE(a.baselineFor(tubeB), std::nullopt);
+    QCOMPARE(a.probeConstant(tubeB), 1250.0);
+    const TubeKey tubeC{tubeA.client, tubeA.site, QStringLiteral("I-09")};
+    QCOMPARE(a.baselineFor(tubeC), ids[3]);
+    QCOMPARE(a.probeConstant(tubeC), std::nullopt);
+
+    QSqlQuery q(QSqlDatabase::database(a.connectionName()));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+    QCOMPARE(q.value(0).toInt(), archiveVersion);
+    QVERIFY(q.exec(QStringLiteral("SELECT tube, key, value, changed_utc FROM tube_settings ORDER BY tube, key")));
+    QStringList rows;
+    static const QRegularExpression utc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
+    while (q.next()) {
+        rows << q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString();
+        QVERIFY2(utc.match(q.value(3).toString()).hasMatch(), qPrintable(q.value(3).toString()));
+    }
+    QCOMPARE(rows, (QStringList{QStringLiteral("I-07 baseline ") + hex[1], QStringLiteral("I-07 k 0.25"),
+                                QStringLiteral("I-08 k 1250"), QStringLiteral("I-09 baseline ") + hex[3]}));
+    QCOMPARE(hex[1], hex[1].toLower());
+    // The list still marks the baseline.
+    QSqlQuery list = a.listQuery({});
+    QStringList flagged;
+    while (list.next())
+        if (list.value(12).toString().contains(QStringLiteral("baseline")))
+            flagged << list.value(0).toString();
+    QCOMPARE(flagged, (QStringList{QString::number(ids[1]), QString::number(ids[3])}));
+}
+
+void TubeSettingsTest::settingsWrittenAndReadBack()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
+    QCOMPARE(a.tubeSettings(tubeA).value(), TubeSettings{});
+
+    QVERIFY2(a.setTubeSettings(tubeA, {{QStringLiteral("k"), QStringLiteral("25000")},
+                                       {QStringLiteral("reduction"), QStringLiteral("pairs")},
+                                       {QStringLiteral("fixed-end"), QStringLiteral("top")},
+                                       {QStringLiteral("azimuth"), QStringLiteral("45")},
+                                       {QStringLiteral("stable"), QStringLiteral("45.0-50.0")},
+                                       {QStringLiteral("alert"), QStringLiteral("10")},
+                                       {QStringLiteral("alarm"), QStringLiteral("20")},
+                                       {QStringLiteral("rate-alert"), QStringLiteral("0.5")},
+                                       {QStringLiteral("rate-alarm"), QStringLiteral("1.5")}}),
+             qPrintable(a.error()));
+    TubeKey tube;
+    const auto base = a.baselineWrite(first, &tube);
+    QVERIFY(base);
+    QCOMPARE(tube, tubeA);
+    QVERIFY(a.setTubeSettings(tube, {*base}));
+
+    TubeSettings expected;
+    expected.baseline = first;
+    expected.probeConstant = 25000;
+    expected.reduction = Reduction::Pairs;
+    expected.fixedEnd = FixedEnd::Top;
+    expected.azimuth = 45;
+    expected.stable = DepthRange{45, 50};
+    expected.alert = 10;
+    expected.alarm = 20;
+    expected.rateAlert = 0.5;
+    expected.rateAlarm = 1.5;
+    QCOMPARE(a.tubeSettings(tubeA).value(), expected);
+    QCOMPARE(a.probeConstant(tubeA), 25000.0);
+    QCOMPARE(a.baselineFor(tubeA), first);
+    QCOMPARE(a.tubeSettings(tubeB).value(), TubeSettings{}); // the other tube has none
+
+    // Clearing leaves a NULL value; the rest stays.
+    QVERIFY(a.setTubeSettings(tubeA, {{QStringLiteral("alert"), std::nullopt}, {QStringLiteral("k"), std::nullopt}}));
+    expected.alert.reset();
+    expected.probeConstant.reset();
+    QCOMPARE(a.tubeSettings(tubeA).value(), expected);
+    QCOMPARE(a.probeConstant(tubeA), std::nullopt);
+
+    // A value another program stored that does not read counts as not set.
+    rawExec(path(), {QStringLiteral("UPDATE tube_settings SET value = 'soon' WHERE key = 'alarm'"),
+                     QStringLiteral("UPDATE tube_settings SET value = 'deadbeef' WHERE key = 'baseline'")});
+    expected.alarm.reset();
+    expected.baseline.reset();
+    QCOMPARE(a.tubeSettings(tubeA).value(), expected);
+    QCOMPARE(a.baselineFor(tubeA), std::nullopt);
+
+    QVERIFY(!a.baselineWrite(9999, &tube));
+    QVERIFY(a.error().contains(QStringLiteral("9999")));
+}
+
+// An exclusion names the survey by its fingerprint: it goes with the survey
+// and comes back with it.
+void TubeSettingsTest::exclusionFollowsTheSurvey()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const Survey bad = makeSurvey({.seed = 2});
+    const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
+    qint64 second = a.store(bad)->id;
+    TubeKey tube;
+    QVERIFY(a.setTubeSettings(tubeA, {*a.exclusionWrite(second, true, &tube)}));
+    QCOMPARE(a.tubeSettings(tubeA)->excluded, QSet<qint64>{second});
+    QVERIFY(a.setTubeSettings(tubeA, {*a.exclusionWrite(second, false, &tube)}));
+    QVERIFY(a.tubeSettings(tubeA)->excluded.isEmpty());
+    QVERIFY(a.setTubeSettings(tubeA, {*a.exclusionWrite(second, true, &tube)}));
+    QVERIFY(a.remove(second));
+    QVERIFY(a.tubeSettings(tubeA)->excluded.isEmpty());
+    second = a.store(bad)->id;
+    QCOMPARE(a.tubeSettings(tubeA)->excluded, QSet<qint64>{second});
+    QVERIFY(!a.tubeSettings(tubeA)->excluded.contains(first));
+}
+
+void TubeSettingsTest::historyFromTheArchive()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const qint64 later = a.store(makeSurvey({.date = "200524", .seed = 1}))->id;
+    const qint64 earlier = a.store(makeSurvey({.date = "100524", .seed = 2}))->id;
+    const qint64 noDate = a.store(makeSurvey({.date = "DDMMYY", .seed = 3}))->id;
+    a.store(makeSurvey({.tube = "I-08", .seed = 4}));
+    const auto surveys = a.tubeSurveys(tubeA);
+    QVERIFY(surveys);
+    QCOMPARE(surveys->size(), 3);
+    for (const TubeSurvey &t : *surveys) {
+        QCOMPARE(t.survey.readingsTableBytes(), a.load(t.id)->readingsTableBytes());
+        QCOMPARE(t.firstDownloadedUtc, QDateTime(QDate(2026, 12, 1), QTime(9, 30, 0), Qt::UTC));
+    }
+    const auto h = a.tubeHistory(tubeA);
+    QVERIFY(h);
+    QCOMPARE(h->surveys.size(), 3);
+    QCOMPARE(h->surveys[0].id, earlier);
+    QCOMPARE(h->surveys[1].id, later);
+    QCOMPARE(h->surveys[2].id, noDate); // placed by its download, December 2026
+    QVERIFY(h->surveys[2].timeNotReal);
+    QCOMPARE(h->baselineId.value(), earlier);
+    QVERIFY(h->surveys[0].baseline);
+    QCOMPARE(h->surveys[1].depths.size(), 51);
+}
+
+QTEST_GUILESS_MAIN(TubeSettingsTest)
+#include "tst_tubesettings.moc"
