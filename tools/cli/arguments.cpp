@@ -28,7 +28,10 @@ const QList<OptionInfo> &options()
         {{QStringLiteral("archive")}, QStringLiteral("FILE"),
          QStringLiteral("the survey archive (default: the window's)")},
         {{QStringLiteral("csv")}, QStringLiteral("FILE"),
-         QStringLiteral("export: write the survey as CSV into FILE")},
+         QStringLiteral("export: write the survey as CSV into FILE; history: the\n"
+                        "tube's cumulative displacement table")},
+        {{QStringLiteral("pdf")}, QStringLiteral("FILE"),
+         QStringLiteral("history: write the tube report into FILE")},
         {{QStringLiteral("y"), QStringLiteral("yes")}, QString(),
          QStringLiteral("answer OK to the confirmations (otherwise they are asked\n"
                         "on the terminal; with no terminal the answer is Cancel)")},
@@ -154,6 +157,7 @@ Arguments parseArguments(const QStringList &args)
         QString *into = name == "port"          ? &a.port
                         : name == "header-file" ? &a.headerFile
                         : name == "archive"     ? &a.archive
+                        : name == "pdf"         ? &a.pdf
                                                 : &a.csv;
         if (!value(name.constData(), into))
             return fail(QStringLiteral("%1 needs a %2").arg(dashed(o.names.first()), o.value));

@@ -15,6 +15,7 @@ struct Arguments
     QString headerFile;     // --header-file FILE
     QString archive;        // --archive FILE
     QString csv;            // --csv FILE
+    QString pdf;            // --pdf FILE
     bool yes = false;
     bool quiet = false;
 

@@ -2,6 +2,7 @@
 
 #include "archivecommands.h"
 #include "commands.h"
+#include "tubecommands.h"
 #include "viewcommands.h"
 
 const QList<Command> &commandTable()
@@ -56,6 +57,17 @@ const QList<Command> &commandTable()
          "write the one-page report of survey ID (header, check, plot, comparison\n"
          "with the tube's baseline) as a PDF; needs no display",
          false, cmd::report},
+        {"tube", "ID [KEY=VALUE...]", 1, -1,
+         "print the settings of survey ID's tube, or set them: baseline=ID, k=NUMBER,\n"
+         "reduction=single|pairs, fixed-end=bottom|top, azimuth=DEGREES,\n"
+         "stable=FROM-TO (metres), alert=MM, alarm=MM, rate-alert=MM_PER_DAY,\n"
+         "rate-alarm=MM_PER_DAY, exclude=ID, include=ID; KEY= clears one",
+         false, cmd::tube},
+        {"history", "ID [--csv FILE] [--pdf FILE]", 1, 1,
+         "print the history of survey ID's tube, one survey a line, oldest first:\n"
+         "largest cumulative resultant and its depth, bearing, rate, state; exit\n"
+         "status 3 when the newest is past an alert level, 4 past an alarm level",
+         false, cmd::history},
         {"delete", "ID", 1, 1, "delete survey ID from the archive (asks first)", false,
          cmd::deleteSurvey},
         {"ports", "", 0, 0,

@@ -58,7 +58,7 @@ std::optional<Survey> baselineOf(CliContext &c, Archive &archive, const Survey &
 bool drawsPages(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "report") == 0)
+        if (std::strcmp(argv[i], "report") == 0 || std::strncmp(argv[i], "--pdf", 5) == 0)
             return true;
     return false;
 }

@@ -1,0 +1,178 @@
+#include "tubecommands.h"
+
+#include "archivecommands.h"
+#include "arguments.h"
+#include "clioperator.h"
+#include "commands.h"
+#include "commandtable.h"
+#include "terminal.h"
+
+#include "archive/archive.h"
+#include "report/tubereport.h"
+#include "survey/headertext.h"
+#include "survey/tube.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+QString absolute(const QString &path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+// The tube of the survey that `idText` names, from the archive it opens.
+std::optional<TubeKey> tubeArgument(CliContext &c, const QString &idText, Archive &archive)
+{
+    const qint64 id = idArgument(c.op, idText);
+    if (!id || !openArchive(c, archive))
+        return std::nullopt;
+    const auto e = archive.entry(id);
+    if (!e) {
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        return std::nullopt;
+    }
+    return TubeKey{e->client, e->site, e->tube};
+}
+
+QString tubeTitle(const TubeKey &t)
+{
+    return QStringLiteral("%1, %2, tube %3").arg(t.client.trimmed(), t.site.trimmed(), t.tube.trimmed());
+}
+
+std::optional<TubeHistory> historyOf(CliContext &c, Archive &archive, const TubeKey &tube)
+{
+    auto h = archive.tubeHistory(tube);
+    if (!h)
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+    return h;
+}
+
+// One KEY=VALUE of `tube` as the write it makes; nothing after the message.
+std::optional<Archive::TubeWrite> writeOf(CliContext &c, Archive &archive, const TubeKey &tube, const QString &arg)
+{
+    const qsizetype eq = arg.indexOf(u'=');
+    if (eq <= 0) {
+        c.op.error(QStringLiteral("Attention: \"%1\" is not KEY=VALUE").arg(arg));
+        return std::nullopt;
+    }
+    const QString key = arg.left(eq).trimmed();
+    const QString value = arg.mid(eq + 1).trimmed();
+    const bool baseline = key == QLatin1String(tubekey::baseline);
+    if (baseline || key == QLatin1String("exclude") || key == QLatin1String("include")) {
+        if (value.isEmpty()) {
+            if (baseline)
+                return Archive::TubeWrite{key, std::nullopt};
+            c.op.error(QStringLiteral("Attention: %1 needs a survey id").arg(key));
+            return std::nullopt;
+        }
+        const qint64 id = idArgument(c.op, value);
+        if (!id)
+            return std::nullopt;
+        TubeKey of;
+        const auto w = baseline ? archive.baselineWrite(id, &of)
+                                : archive.exclusionWrite(id, key == QLatin1String("exclude"), &of);
+        if (!w) {
+            c.op.error(QStringLiteral("Attention: ") + archive.error());
+            return std::nullopt;
+        }
+        if (!(of == tube)) {
+            c.op.error(QStringLiteral("Attention: survey %1 is of %2, not of this tube").arg(id).arg(tubeTitle(of)));
+            return std::nullopt;
+        }
+        return w;
+    }
+    TubeSettings tried;
+    QString why;
+    if (!applyTubeSetting(tried, key, value, &why)) {
+        c.op.error(QStringLiteral("Attention: ") + why);
+        return std::nullopt;
+    }
+    return Archive::TubeWrite{key, value.isEmpty() ? std::nullopt
+                                                   : std::optional<QString>(tubeSettingText(tried, key))};
+}
+
+} // namespace
+
+namespace cmd {
+
+int tube(CliContext &c, const QStringList &args)
+{
+    Archive archive;
+    const auto tube = tubeArgument(c, args[0], archive);
+    if (!tube)
+        return status::badInput;
+    QList<Archive::TubeWrite> writes;
+    for (const QString &arg : args.mid(1)) {
+        const auto w = writeOf(c, archive, *tube, arg);
+        if (!w)
+            return status::badInput;
+        writes << *w;
+    }
+    if (!writes.isEmpty() && !archive.setTubeSettings(*tube, writes)) {
+        c.op.error(QStringLiteral("Attention: the tube settings were not stored: ") + archive.error());
+        return status::badInput;
+    }
+    const auto h = historyOf(c, archive, *tube);
+    if (!h)
+        return status::badInput;
+    terminal::out(QStringLiteral("tube: %1 (%2 surveys)\n").arg(tubeTitle(*tube)).arg(h->surveys.size())
+                  + tubeSettingsLines(*h).join(u'\n') + u'\n');
+    return status::done;
+}
+
+int history(CliContext &c, const QStringList &args)
+{
+    Archive archive;
+    const auto tube = tubeArgument(c, args[0], archive);
+    if (!tube)
+        return status::badInput;
+    const auto h = historyOf(c, archive, *tube);
+    if (!h)
+        return status::badInput;
+    terminal::out(tubeHistoryTable(*h));
+
+    if (!c.args.csv.isEmpty() || !c.args.pdf.isEmpty()) {
+        const auto surveys = archive.tubeSurveys(*tube);
+        if (!surveys || surveys->isEmpty()) {
+            c.op.error(QStringLiteral("Attention: ") + archive.error());
+            return status::badInput;
+        }
+        const Survey &any = surveys->first().survey;
+        if (!c.args.csv.isEmpty()) {
+            const QString path = absolute(c.args.csv);
+            QSaveFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(tubeHistoryCsv(*h, any)) < 0 || !f.commit()) {
+                c.op.error(QStringLiteral("Attention: cannot write %1 (%2)")
+                               .arg(QDir::toNativeSeparators(path), f.errorString()));
+                return status::badInput;
+            }
+            terminal::out(QDir::toNativeSeparators(path) + u'\n');
+        }
+        if (!c.args.pdf.isEmpty()) {
+            const QString path = absolute(c.args.pdf);
+            QString error;
+            if (!writeTubeReportPdf(path, *h, any, &error)) {
+                c.op.error(QStringLiteral("Attention: the report %1 could not be written (%2)")
+                               .arg(QDir::toNativeSeparators(path), error));
+                return status::badInput;
+            }
+            terminal::out(QDir::toNativeSeparators(path) + u'\n');
+        }
+    }
+    const TubeSurveyResult *newest = h->newest();
+    if (!newest)
+        return status::done;
+    switch (newest->state.level) {
+    case TubeState::Alarm:
+        return status::tubeAlarm;
+    case TubeState::Alert:
+        return status::tubeAlert;
+    case TubeState::Normal:
+        break;
+    }
+    return status::done;
+}
+
+} // namespace cmd
