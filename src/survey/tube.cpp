@@ -70,6 +70,21 @@ Axes axesOf(const SurveyLine &l, Reduction reduction)
     return a;
 }
 
+// a > b by more than rounding in sums of a few hundred terms.
+bool clearlyMore(double a, double b)
+{
+    return a - b > 1e-9 * std::max(1.0, std::abs(b));
+}
+
+// A number with `decimals` decimals, never "-0.000".
+QByteArray fixed(double v, int decimals)
+{
+    QByteArray t = QByteArray::number(v, 'f', decimals);
+    if (t.startsWith('-') && t.count('0') == t.size() - (decimals ? 2 : 1))
+        t.remove(0, 1);
+    return t;
+}
+
 QString levelText(double v, bool millimetres) { return tubeValueText(v, millimetres); }
 
 } // namespace
@@ -431,8 +446,10 @@ TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &sett
             std::for_each(r.depths.rbegin(), r.depths.rend(), accumulate);
 
         r.largestBearing = std::nan("");
+        // The deepest of equal values: rounding in the sums must not move
+        // the place of a movement that is the same from there up.
         for (const TubeDepth &d : r.depths)
-            if (&d == &r.depths.front() || d.resultant > r.largest) {
+            if (&d == &r.depths.front() || clearlyMore(d.resultant, r.largest)) {
                 r.largest = d.resultant;
                 r.largestDepth = d.depth;
                 r.largestBearing = d.bearing;
@@ -448,7 +465,7 @@ TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &sett
                 if (it == before.constEnd())
                     continue;
                 d.rate = (d.resultant - *it) / days;
-                if (!r.rate || std::abs(*d.rate) > std::abs(*r.rate)) {
+                if (!r.rate || clearlyMore(std::abs(*d.rate), std::abs(*r.rate))) {
                     r.rate = d.rate;
                     r.rateDepth = d.depth;
                 }
@@ -479,11 +496,16 @@ QString tubeHistoryTable(const TubeHistory &h)
             out += QStringLiteral("no depth in common with the baseline\n");
             continue;
         }
-        out += cell(QString::number(r.largest, 'f', h.millimetres ? 2 : 1), 16)
+        out += cell(QString::fromLatin1(fixed(r.largest, h.millimetres ? 2 : 1)), 16)
             + cell(QString::number(r.largestDepth, 'f', 1), 7) + cell(bearingText(r.largestBearing), 9)
-            + cell(r.rate ? QString::number(*r.rate, 'f', 3) : QStringLiteral("-"), 17)
+            + cell(r.rate ? QString::fromLatin1(fixed(*r.rate, 3)) : QStringLiteral("-"), 17)
             + cell(r.rate ? QString::number(r.rateDepth, 'f', 1) : QStringLiteral("-"), 7) + QStringLiteral("  ")
-            + r.state.text + (r.baseline ? QStringLiteral(" (baseline)") : QString()) + u'\n';
+            + r.state.text + (r.baseline ? QStringLiteral(" (baseline)") : QString())
+            + (r.corrected ? QStringLiteral("; bias correction A %1, B %2")
+                                 .arg(QString::fromLatin1(fixed(r.correction[0], 3)),
+                                      QString::fromLatin1(fixed(r.correction[1], 3)))
+                           : QString())
+            + u'\n';
     }
     return out;
 }
@@ -549,8 +571,7 @@ QByteArray tubeHistoryCsv(const TubeHistory &h, const Survey &any)
     for (const TubeSurveyResult *r : shown) {
         csv += "# survey " + QByteArray::number(r->id) + ',' + field(tubeWhenText(*r));
         if (r->corrected)
-            csv += ",correction A " + QByteArray::number(r->correction[0], 'f', 4) + " B "
-                + QByteArray::number(r->correction[1], 'f', 4);
+            csv += ",correction A " + fixed(r->correction[0], 4) + " B " + fixed(r->correction[1], 4);
         csv += "\r\n";
     }
     QByteArray head = "depth_m";
@@ -575,8 +596,8 @@ QByteArray tubeHistoryCsv(const TubeHistory &h, const Survey &any)
         QByteArray line = QByteArray::number(t / 10.0, 'f', 1);
         for (const auto &m : at) {
             const TubeDepth *d = m.value(t);
-            line += ',' + (d ? QByteArray::number(d->cumulative[0], 'f', decimals) : QByteArray());
-            line += ',' + (d ? QByteArray::number(d->cumulative[1], 'f', decimals) : QByteArray());
+            line += ',' + (d ? fixed(d->cumulative[0], decimals) : QByteArray());
+            line += ',' + (d ? fixed(d->cumulative[1], decimals) : QByteArray());
         }
         csv += line + "\r\n";
     }

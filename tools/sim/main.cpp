@@ -76,7 +76,12 @@ int main(int argc, char *argv[])
         if (!memory.load(options.memoryPath, &error))
             return fail(error, 2);
     } else {
-        fillStartSurveys(&memory);
+        if (options.tubeSeries > 0)
+            fillTubeSeries(&memory, options.tubeSeries, options.shearDepth,
+                           options.biasShiftSurvey >= 0 ? options.biasShiftSurvey
+                                                        : (options.tubeSeries >= 3 ? 3 : 0));
+        else
+            fillStartSurveys(&memory);
         if (!options.memoryPath.isEmpty() && !memory.save(options.memoryPath, &error))
             return fail(error, 2);
     }

@@ -3,6 +3,7 @@
 #include "unitclock.h"
 #include "unitmemory.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -74,6 +75,28 @@ ParseOutcome parseOptions(const QStringList &arguments, SimOptions *options, QSt
              result.clockStart = UnitClock::parse(v.toLatin1());
              return result.clockStart ? QString()
                                       : QStringLiteral("'%1' is not a clock value YYMMDDhhmmss").arg(v);
+         }},
+        {QStringLiteral("--tube-series"), [&](const QString &v) {
+             const auto n = parseCount(v, 1);
+             if (!n || *n > UnitMemory::Blocks)
+                 return QStringLiteral("'%1' is not a number of surveys from 1 to 30").arg(v);
+             result.tubeSeries = *n;
+             return QString();
+         }},
+        {QStringLiteral("--shear-depth"), [&](const QString &v) {
+             bool ok = false;
+             const double d = v.toDouble(&ok);
+             if (!ok || d < 0.5 || d > 30 || std::abs(d * 2 - std::round(d * 2)) > 1e-9)
+                 return QStringLiteral("'%1' is not a depth from 0.5 to 30.0 m in half metres").arg(v);
+             result.shearDepth = d;
+             return QString();
+         }},
+        {QStringLiteral("--bias-shift-survey"), [&](const QString &v) {
+             const auto n = parseCount(v, 0);
+             if (!n || *n > UnitMemory::Blocks)
+                 return QStringLiteral("'%1' is not a survey number from 0 (none) to 30").arg(v);
+             result.biasShiftSurvey = *n;
+             return QString();
          }},
         {QStringLiteral("--wake-delay"), [&](const QString &v) {
              const auto ms = parseCount(v, 0);
@@ -219,6 +242,13 @@ Options:
   --pace                pace both directions at 9600 baud (about 1.04 ms a
                         byte): a received byte counts only when it would
                         have arrived, replies go out one byte at a time
+  --tube-series N       start with one tube's N surveys (1 to 30) in blocks
+                        1..N, a week apart from 01/03/24: ACME SP, NORTHDAM,
+                        tube T12, 30 m in half metres, two guides read both
+                        ways; a shear zone grows at --shear-depth (default
+                        12.5 m) by 60 reading units on A and 25 on B a survey;
+                        survey --bias-shift-survey K (default 3, 0: none) has
+                        a probe bias shift (+40 on A, -25 on B, both passes)
   --help                this text
 
 Faults (combinable; N counts from the simulator's start, 1-based):

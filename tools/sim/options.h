@@ -17,6 +17,9 @@ struct SimOptions {
     QString logPath;     // --log: byte log
     std::optional<QDateTime> clockStart;  // --clock; host local time when unset
     bool pace = false;   // --pace: 9600 baud both ways
+    int tubeSeries = 0;          // --tube-series N: one tube's surveys in blocks 1..N
+    double shearDepth = 12.5;    // --shear-depth METRES
+    int biasShiftSurvey = -1;    // --bias-shift-survey K (-1: the third, when there is one)
 
     // Faults.
     bool silent = false;                    // --silent

@@ -3,6 +3,7 @@
 #include "unitmemory.h"
 
 #include <QByteArray>
+#include <QDate>
 
 #include <cmath>
 
@@ -66,6 +67,32 @@ void recordSurvey(UnitMemory *memory, const Survey &survey)
 }
 
 } // namespace
+
+void fillTubeSeries(UnitMemory *memory, int surveys, double shearDepth, int biasShiftSurvey)
+{
+    for (int block = 1; block <= UnitMemory::Blocks; ++block) {
+        memory->writeHeader(block - 1, defaultHeaderFields(block));
+        memory->writeChannels(block - 1, defaultChannelFields());
+    }
+    const QDate first(2024, 3, 1);
+    for (int n = 0; n < surveys && n < UnitMemory::Blocks; ++n) {
+        const int page = n;
+        const QByteArray date = first.addDays(7 * n).toString(QStringLiteral("ddMMyy")).toLatin1();
+        memory->writeHeader(page, "ACME SP " "NORTHDAM" "T12 " "0300" "0" "2" "+045" "01" + date + "100000");
+        const bool shifted = n + 1 == biasShiftSurvey;
+        const int biasA = 14 + (shifted ? 40 : 0), biasB = -9 + (shifted ? -25 : 0);
+        double depth = 30.0;
+        for (int index = 0; index < 60; ++index, depth -= 0.5) {
+            int a = int(std::lround(tiltA(depth, 0)));
+            int b = int(std::lround(tiltB(depth, 0)));
+            if (std::abs(depth - shearDepth) < 0.01) {
+                a += 60 * n;
+                b += 25 * n;
+            }
+            memory->setReadings(page, index, {a + biasA, b + biasB, -a + biasA, -b + biasB, 0, 0, 0, 0});
+        }
+    }
+}
 
 void fillStartSurveys(UnitMemory *memory)
 {

@@ -1,0 +1,212 @@
+// marvolex-cli's tube commands as a separate process: the settings printed,
+// set and refused; and a tube surveyed six times, downloaded from the
+// simulator, whose history finds the shear zone, exits by the levels and
+// shows the bias-shifted survey straight once corrected.
+
+#include "clitest.h"
+
+#include "../archive/surveymaker.h"
+
+#include "archive/archive.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The columns of the history CSV's row at `depth`, by header name.
+QHash<QString, QString> csvRow(const QByteArray &csv, const QString &depth)
+{
+    QStringList head;
+    for (const QByteArray &line : csv.split('\n')) {
+        const QString l = QString::fromUtf8(line).trimmed();
+        if (l.startsWith(QStringLiteral("depth_m,")))
+            head = l.split(u',');
+        else if (!head.isEmpty() && l.startsWith(depth + u',')) {
+            QHash<QString, QString> row;
+            const QStringList cells = l.split(u',');
+            for (qsizetype i = 0; i < head.size(); ++i)
+                row.insert(head[i], cells.value(i));
+            return row;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class CliTubeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void settingsPrintedSetAndRefused();
+    void tubeSeriesFromTheSimulator();
+
+private:
+    CliResult cli(QStringList args)
+    {
+        args.prepend(archivePath());
+        args.prepend(QStringLiteral("--archive"));
+        return runCli(args, {}, m_dir->path());
+    }
+    QString archivePath() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void CliTubeTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void CliTubeTest::settingsPrintedSetAndRefused()
+{
+    qint64 first = 0, second = 0, other = 0;
+    {
+        Archive a;
+        QVERIFY2(a.open(archivePath()), qPrintable(a.error()));
+        first = a.store(makeSurvey({.date = "100524", .seed = 1}))->id;
+        second = a.store(makeSurvey({.date = "200524", .seed = 2}))->id;
+        other = a.store(makeSurvey({.tube = "I-08", .seed = 3}))->id;
+    }
+    const QString id = QString::number(second);
+    CliResult r = cli({QStringLiteral("tube"), id});
+    CHECK_RUN(r, 0);
+    QVERIFY(r.out.startsWith("tube: ACME SP, NORTHDAM, tube I-07 (2 surveys)\n"));
+    QVERIFY(r.out.contains(QStringLiteral("baseline: survey %1 (the oldest; none set)\n").arg(first).toUtf8()));
+    QVERIFY(r.out.contains("k: not set (values in reading units)\n"));
+
+    r = cli({QStringLiteral("tube"), id, QStringLiteral("k=25000"), QStringLiteral("alert=10"),
+             QStringLiteral("stable=45-50"), QStringLiteral("reduction=pairs"), QStringLiteral("baseline=") + id,
+             QStringLiteral("exclude=") + QString::number(first)});
+    CHECK_RUN(r, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("baseline: survey %1\n").arg(second).toUtf8()), r.out.constData());
+    for (const char *line : {"k: 25000\n", "alert: 10 mm\n", "stable: 45.0-50.0 m\n", "reduction: pairs\n"})
+        QVERIFY2(r.out.contains(line), line);
+    QVERIFY(r.out.contains(QStringLiteral("excluded: %1\n").arg(first).toUtf8()));
+
+    // A bad value anywhere: a message, status 2, nothing of the line stored.
+    const QList<QStringList> bad{
+        {QStringLiteral("k=5"), QStringLiteral("alert=ten")},
+        {QStringLiteral("k=5"), QStringLiteral("stable=50-45")},
+        {QStringLiteral("k=5"), QStringLiteral("colour=red")},
+        {QStringLiteral("k=5"), QStringLiteral("alarm")},
+        {QStringLiteral("k=5"), QStringLiteral("exclude=")},
+        {QStringLiteral("k=5"), QStringLiteral("baseline=") + QString::number(other)},
+        {QStringLiteral("k=5"), QStringLiteral("include=999")},
+        {QStringLiteral("k=5"), QStringLiteral("fixed-end=middle")},
+    };
+    for (const QStringList &args : bad) {
+        r = cli(QStringList{QStringLiteral("tube"), id} + args);
+        QVERIFY2(r.status == 2, qPrintable(args.join(u' ') + u'\n' + r.describe()));
+        QVERIFY2(r.err.startsWith("Attention: "), qPrintable(r.describe()));
+        QVERIFY(r.out.isEmpty());
+    }
+    r = cli({QStringLiteral("tube"), id});
+    QVERIFY2(r.out.contains("k: 25000\n"), qPrintable(r.describe()));
+
+    // KEY= clears one; include takes a survey back.
+    r = cli({QStringLiteral("tube"), id, QStringLiteral("alert="), QStringLiteral("include=") + QString::number(first)});
+    CHECK_RUN(r, 0);
+    QVERIFY(r.out.contains("alert: not set\n"));
+    QVERIFY(r.out.contains("excluded: none\n"));
+
+    // The history and its CSV file.
+    const QString csv = m_dir->filePath(QStringLiteral("history.csv"));
+    r = cli({QStringLiteral("history"), id, QStringLiteral("--csv"), csv});
+    CHECK_RUN(r, 0);
+    QCOMPARE(r.out.count('\n'), 4); // column names, two surveys, the file
+    QVERIFY(bytesOf(csv).startsWith("# client,ACME SP \r\n"));
+    r = cli({QStringLiteral("history"), QStringLiteral("12x")});
+    CHECK_RUN(r, 2);
+}
+
+// Six surveys a week apart; a shear zone at 12.5 m grows by 60 units on A
+// and 25 on B a survey (with K 25000 and 500 mm steps 1.2 mm and 0.5 mm):
+// the newest has moved sqrt(6.0^2 + 2.5^2) = 6.5 mm there. Survey 3 has a
+// probe bias shift of +40 units on A in both passes.
+void CliTubeTest::tubeSeriesFromTheSimulator()
+{
+    START_SIM(sim, "--tube-series", "6", "--shear-depth", "12.5");
+    QStringList ids;
+    for (int block = 1; block <= 6; ++block) {
+        const CliResult d = cli({QStringLiteral("--port"), sim.device(), QStringLiteral("download"),
+                                 QString::number(block), m_dir->filePath(QStringLiteral("out"))});
+        CHECK_RUN(d, 0);
+        const auto m = QRegularExpression(QStringLiteral("archived as survey (\\d+)")).match(QString::fromLocal8Bit(d.out));
+        QVERIFY2(m.hasMatch(), qPrintable(d.describe()));
+        ids << m.captured(1);
+    }
+    const QString newest = ids.last();
+    CHECK_RUN(cli({QStringLiteral("tube"), newest, QStringLiteral("k=25000")}), 0);
+
+    CliResult r = cli({QStringLiteral("history"), newest});
+    CHECK_RUN(r, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    for (int i = 0; i < 6; ++i)
+        QVERIFY2(lines[i + 1].trimmed().startsWith(ids[i] + u' '), qPrintable(lines[i + 1]));
+    // The newest line: id, date, time, largest, its depth, ...
+    const QStringList cells = lines.last().simplified().split(u' ');
+    QCOMPARE(cells[1], QStringLiteral("05/04/24"));
+    QCOMPARE(cells[3], QStringLiteral("6.50"));
+    QCOMPARE(cells[4], QStringLiteral("12.5"));
+
+    struct Levels
+    {
+        QStringList settings;
+        int status;
+        QString state;
+    };
+    const QList<Levels> cases{
+        {{QStringLiteral("alert=6.4")}, 3, QStringLiteral("ALERT: 6.5 mm at 12.5 m (alert level 6.4 mm)")},
+        {{QStringLiteral("alert=6.6")}, 0, QStringLiteral("normal")},
+        {{QStringLiteral("alert=6"), QStringLiteral("alarm=6.4")}, 4,
+         QStringLiteral("ALARM: 6.5 mm at 12.5 m (alarm level 6.4 mm)")},
+        {{QStringLiteral("alert=6"), QStringLiteral("alarm=6.6")}, 3,
+         QStringLiteral("ALERT: 6.5 mm at 12.5 m (alert level 6.0 mm)")},
+        {{QStringLiteral("alert="), QStringLiteral("alarm="), QStringLiteral("rate-alert=0.18")}, 3,
+         QStringLiteral("ALERT: 0.19 mm/day at 12.5 m (rate alert level 0.18 mm/day)")},
+        {{QStringLiteral("rate-alert="), QStringLiteral("rate-alarm=0.19")}, 0, QStringLiteral("normal")},
+    };
+    for (const Levels &c : cases) {
+        CHECK_RUN(cli(QStringList{QStringLiteral("tube"), newest} + c.settings), 0);
+        r = cli({QStringLiteral("history"), newest});
+        QVERIFY2(r.status == c.status, qPrintable(c.settings.join(u' ') + u'\n' + r.describe()));
+        QVERIFY2(QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts).last().contains(c.state),
+                 qPrintable(r.describe()));
+    }
+
+    // The bias-shifted survey leans: 11 lines from 30.0 m to 25.0 m of
+    // +40 units are 8.8 mm on A at 25.0 m. Corrected over 25.0-30.0 m it is
+    // straight there, and the shear zone still shows.
+    const QString csv = m_dir->filePath(QStringLiteral("tube.csv"));
+    const QString a3 = QStringLiteral("A ") + ids[2];
+    CHECK_RUN(cli({QStringLiteral("history"), newest, QStringLiteral("--csv"), csv}), 0);
+    QCOMPARE(csvRow(bytesOf(csv), QStringLiteral("25.0")).value(a3), QStringLiteral("8.800"));
+    CHECK_RUN(cli({QStringLiteral("tube"), newest, QStringLiteral("stable=25.0-30.0")}), 0);
+    CHECK_RUN(cli({QStringLiteral("history"), newest, QStringLiteral("--csv"), csv}), 0);
+    const QByteArray corrected = bytesOf(csv);
+    for (const char *depth : {"30.0", "27.5", "25.0", "13.0"})
+        QCOMPARE(csvRow(corrected, QLatin1String(depth)).value(a3), QStringLiteral("0.000"));
+    QCOMPARE(csvRow(corrected, QStringLiteral("12.5")).value(a3), QStringLiteral("2.400"));
+    QVERIFY(corrected.contains("correction A 0.8000 B -0.5000"));
+
+    // Read both ways, the bias cancels without any correction.
+    CHECK_RUN(cli({QStringLiteral("tube"), newest, QStringLiteral("stable="), QStringLiteral("reduction=pairs")}), 0);
+    CHECK_RUN(cli({QStringLiteral("history"), newest, QStringLiteral("--csv"), csv}), 0);
+    QCOMPARE(csvRow(bytesOf(csv), QStringLiteral("25.0")).value(a3), QStringLiteral("0.000"));
+    QCOMPARE(csvRow(bytesOf(csv), QStringLiteral("12.5")).value(QStringLiteral("A ") + newest),
+             QStringLiteral("6.000"));
+}
+
+QTEST_GUILESS_MAIN(CliTubeTest)
+#include "tst_cli_tube.moc"
