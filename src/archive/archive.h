@@ -143,3 +143,8 @@ private:
     bool m_readOnly = false;
     int m_busyTimeoutMs = 3000;
 };
+
+// What the line after a download adds about survey `id`'s tube: "tube T12:
+// ALERT: 11.2 mm at 12.5 m (alert level 10.0 mm)", when the tube has a
+// baseline set and a level; empty otherwise (or when it cannot be worked out).
+QString tubeVerdict(Archive &archive, qint64 id);

@@ -196,3 +196,19 @@ std::optional<TubeHistory> Archive::tubeHistory(const TubeKey &tube)
         return std::nullopt;
     return ::tubeHistory(*surveys, *settings);
 }
+
+QString tubeVerdict(Archive &archive, qint64 id)
+{
+    const auto e = archive.entry(id);
+    if (!e)
+        return {};
+    const TubeKey tube{e->client, e->site, e->tube};
+    const auto settings = archive.tubeSettings(tube);
+    if (!settings || !settings->baseline || !settings->hasLevel())
+        return {};
+    const auto h = archive.tubeHistory(tube);
+    const TubeSurveyResult *r = h ? h->find(id) : nullptr;
+    if (!r || r->excluded || r->noDepthInCommon)
+        return {};
+    return QStringLiteral("tube %1: %2").arg(e->tube.trimmed(), r->state.text);
+}

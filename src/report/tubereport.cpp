@@ -135,7 +135,7 @@ QColor tubeCurveColor(qsizetype index, qsizetype count)
 DepthPlot tubeProfilePlot(const TubeHistory &h, int axis)
 {
     DepthPlot plot;
-    plot.title = QStringLiteral("Cumulative displacement %1").arg(axis ? u'B' : u'A');
+    plot.title = axis ? QStringLiteral("Cumulative displacement B") : QStringLiteral("Cumulative displacement A");
     plot.valueLabel = h.unit();
     qsizetype count = 0;
     for (const TubeSurveyResult &r : h.surveys)

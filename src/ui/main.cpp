@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "surveyopener.h"
 #include "surveyview.h"
+#include "tubewindow.h"
 
 #include "archive/archive.h"
 #include "core/operator.h"
@@ -45,7 +46,10 @@ int main(int argc, char *argv[])
                             QStringLiteral("Open only the \"Survey\" window, on FILE: a readings table (\"...num.dat\") "
                                            "or a CSV file written earlier."),
                             QStringLiteral("FILE"));
-    parser.addOptions({port, headerFile, archive, noSplash, show});
+    QCommandLineOption tube(QStringLiteral("tube"),
+                            QStringLiteral("Open only the \"Tube\" window, on the tube of archived survey ID."),
+                            QStringLiteral("ID"));
+    parser.addOptions({port, headerFile, archive, noSplash, show, tube});
     parser.process(app);
 
     MainWindow::Options options;
@@ -84,6 +88,31 @@ int main(int argc, char *argv[])
             store.open(storePath);
         openSurveyView(*survey, store.isOpen() ? &store : nullptr, 0, nullptr);
         return app.exec();
+    }
+
+    // --tube: the tube's window alone, on the archive as it is.
+    if (parser.isSet(tube)) {
+        bool ok = false;
+        const qint64 id = parser.value(tube).toLongLong(&ok);
+        Archive store;
+        const QString storePath = options.archivePath.isEmpty() ? Archive::defaultPath() : options.archivePath;
+        QString error;
+        if (!ok || id <= 0)
+            error = QStringLiteral("\"%1\" is not a survey id").arg(parser.value(tube));
+        else if (!QFileInfo::exists(storePath) || !store.open(storePath))
+            error = store.error().isEmpty() ? QStringLiteral("there is no archive %1").arg(storePath) : store.error();
+        else if (!store.entry(id))
+            error = store.error();
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "marvolex-manager: %s\n", qPrintable(error));
+            QMessageBox::critical(nullptr, text::appTitle, QStringLiteral("Attention: ") + error);
+            return 2;
+        }
+        TubeWindow *w = openTubeWindow(store, id, nullptr, nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int status = app.exec();
+        delete w;
+        return status;
     }
 
     // The window outlives the event loop: an operation still unwinding when the

@@ -678,8 +678,13 @@ void MainWindow::keepDownload(const DownloadReport &r)
     // The export files are written by now, whatever the archive does.
     if (!worthArchiving(r.survey))
         return;
-    if (const auto id = archiveDownload(archive(), r.survey, *m_operator))
+    if (const auto id = archiveDownload(archive(), r.survey, *m_operator)) {
         m_lastSurveyId = id->id;
+        // The tube's state, when its engineer has set a baseline and a level.
+        const QString tube = tubeVerdict(archive(), id->id);
+        if (!tube.isEmpty() && !m_downloadVerdict->text().isEmpty())
+            m_downloadVerdict->setText(m_downloadVerdict->text() + QStringLiteral("; ") + tube);
+    }
     if (m_surveysWindow)
         m_surveysWindow->refresh();
 }

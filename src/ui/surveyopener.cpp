@@ -1,6 +1,7 @@
 #include "surveyopener.h"
 
 #include "surveyview.h"
+#include "tubewindow.h"
 
 #include "archive/archive.h"
 #include "archive/importfiles.h"
@@ -19,6 +20,8 @@ SurveyView *openSurveyView(const Survey &survey, Archive *archive, qint64 id, QW
             if (const auto base = archive->load(*baseId))
                 view->setBaseline(*base, archive->probeConstant(tube), archivedSurveyName(*baseId, *base));
         }
+        if (id)
+            view->setTubeOpener([archive, id, view] { openTubeWindow(*archive, id, nullptr, view); });
     }
     view->show();
     view->raise();

@@ -1,5 +1,7 @@
 #include "surveyswindow.h"
 #include "screenfit.h"
+#include "tubestatecolumn.h"
+#include "tubewindow.h"
 
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
@@ -57,7 +59,9 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->setWordWrap(false);
     m_model = new QSqlQueryModel(this);
-    m_grid->setModel(m_model);
+    m_states = new TubeStateColumn(m_archive, this);
+    m_states->setSourceModel(m_model);
+    m_grid->setModel(m_states);
     m_header = new QPlainTextEdit(split);
     m_header->setObjectName(QStringLiteral("surveyHeader"));
     m_header->setReadOnly(true);
@@ -81,6 +85,7 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     m_exportCsv = button("exportCsvButton", QStringLiteral("Export CSV\u2026"));
     m_baseline = button("setBaselineButton", QStringLiteral("Set as baseline"));
     m_delete = button("deleteSurveyButton", QStringLiteral("Delete\u2026"));
+    m_tube = button("tubeButton", QStringLiteral("Tube\u2026"));
     buttons->addStretch(1);
     root->addLayout(buttons);
     m_status = new QLabel(this);
@@ -98,6 +103,7 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     connect(m_exportCsv, &QPushButton::clicked, this, &SurveysWindow::exportCsv);
     connect(m_delete, &QPushButton::clicked, this, &SurveysWindow::deleteSelected);
     connect(m_baseline, &QPushButton::clicked, this, &SurveysWindow::setBaseline);
+    connect(m_tube, &QPushButton::clicked, this, &SurveysWindow::openTube);
     refresh();
 }
 
@@ -116,6 +122,7 @@ void SurveysWindow::refresh()
     const QStringList columns = Archive::listColumns();
     for (int i = 0; i < columns.size(); ++i)
         m_model->setHeaderData(i, Qt::Horizontal, columns[i]);
+    m_states->refresh();
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SurveysWindow::showSelected, Qt::UniqueConnection);
     m_grid->resizeColumnsToContents();
@@ -128,7 +135,7 @@ qint64 SurveysWindow::selectedId() const
     if (!m_grid || !m_grid->selectionModel())
         return 0;
     const QModelIndexList rows = m_grid->selectionModel()->selectedRows(0);
-    return rows.isEmpty() ? 0 : m_model->data(rows.first()).toLongLong();
+    return rows.isEmpty() ? 0 : m_grid->model()->data(rows.first()).toLongLong();
 }
 
 bool SurveysWindow::selectId(qint64 id)
@@ -136,7 +143,7 @@ bool SurveysWindow::selectId(qint64 id)
     while (m_model->canFetchMore())
         m_model->fetchMore();
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        if (m_model->data(m_model->index(r, 0)).toLongLong() == id) {
+        if (m_grid->model()->data(m_grid->model()->index(r, 0)).toLongLong() == id) {
             m_grid->selectRow(r);
             return true;
         }
@@ -179,6 +186,7 @@ void SurveysWindow::updateButtons()
     m_exportCsv->setEnabled(one);
     m_delete->setEnabled(one && writable);
     m_baseline->setEnabled(one && writable);
+    m_tube->setEnabled(one);
 }
 
 void SurveysWindow::say(const QString &text)
@@ -263,4 +271,10 @@ void SurveysWindow::setBaseline()
     }
     say(QStringLiteral("Survey %1 is the baseline of its tube").arg(id));
     refresh();
+}
+
+void SurveysWindow::openTube()
+{
+    if (const qint64 id = selectedId())
+        openTubeWindow(m_archive, id, &m_op, this);
 }

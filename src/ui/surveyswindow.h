@@ -47,6 +47,7 @@ private:
     void exportCsv();
     void deleteSelected();
     void setBaseline();
+    void openTube();
     void say(const QString &text);
 
     Archive &m_archive;
@@ -61,4 +62,6 @@ private:
     QPushButton *m_delete = nullptr;
     QPushButton *m_baseline = nullptr;
     QPushButton *m_show = nullptr;
+    QPushButton *m_tube = nullptr;
+    class TubeStateColumn *m_states = nullptr;
 };

@@ -78,6 +78,7 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     close->setObjectName(QStringLiteral("closeSurvey"));
     buttons->addWidget(report);
     buttons->addWidget(plot);
+    m_buttons = buttons;
     buttons->addStretch();
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -339,4 +340,13 @@ void SurveyView::askPlotPath()
                                                       QStringLiteral("PNG image (*.png)"));
     if (!path.isEmpty())
         savePlot(path);
+}
+
+void SurveyView::setTubeOpener(const std::function<void()> &open)
+{
+    auto *tube = new QPushButton(QStringLiteral("Tube\u2026"), this);
+    tube->setObjectName(QStringLiteral("openTubeButton"));
+    tube->setToolTip(QStringLiteral("This survey's tube over time"));
+    m_buttons->insertWidget(2, tube);
+    connect(tube, &QPushButton::clicked, this, open);
 }

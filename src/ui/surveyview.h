@@ -4,6 +4,7 @@
 #include "survey/quality.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class DepthChart;
@@ -34,6 +35,9 @@ public:
     DepthChart *plot() const { return m_plot; }
     DepthChart *comparisonPlot() const { return m_comparisonPlot; }
 
+    // Shows "Tube..." (the survey's tube over time), which calls `open`.
+    void setTubeOpener(const std::function<void()> &open);
+
     // The files behind the buttons; false after a message to the operator.
     bool saveReport(const QString &path);
     bool savePlot(const QString &path);
@@ -56,6 +60,7 @@ private:
     QString m_baselineText;
 
     DepthChart *m_plot = nullptr;
+    class QHBoxLayout *m_buttons = nullptr;
     QList<QCheckBox *> m_channelBoxes;
     QLabel *m_readout = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -54,6 +54,7 @@ private slots:
     void settingsWrittenAndReadBack();
     void exclusionFollowsTheSurvey();
     void historyFromTheArchive();
+    void verdictAfterADownload();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
@@ -234,6 +235,27 @@ void TubeSettingsTest::historyFromTheArchive()
     QCOMPARE(h->baselineId.value(), earlier);
     QVERIFY(h->surveys[0].baseline);
     QCOMPARE(h->surveys[1].depths.size(), 51);
+}
+
+// The line after a download names the tube's state only when the tube has
+// a baseline set and a level.
+void TubeSettingsTest::verdictAfterADownload()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const qint64 first = a.store(makeSurvey({.date = "100524", .seed = 1}))->id;
+    const qint64 second = a.store(makeSurvey({.date = "200524", .seed = 2}))->id;
+    QCOMPARE(tubeVerdict(a, second), QString());
+    QVERIFY(a.setTubeSettings(tubeA, {{QStringLiteral("alert"), QStringLiteral("1")}}));
+    QCOMPARE(tubeVerdict(a, second), QString()); // no baseline set
+    QVERIFY(a.setBaseline(first));
+    const auto h = a.tubeHistory(tubeA);
+    const TubeSurveyResult *r = h->find(second);
+    QVERIFY(r->state.level == TubeState::Alert);
+    QCOMPARE(tubeVerdict(a, second), QStringLiteral("tube I-07: ") + r->state.text);
+    QVERIFY(tubeVerdict(a, second).startsWith(QStringLiteral("tube I-07: ALERT: ")));
+    QCOMPARE(tubeVerdict(a, first), QStringLiteral("tube I-07: normal"));
+    QCOMPARE(tubeVerdict(a, 999), QString());
 }
 
 QTEST_GUILESS_MAIN(TubeSettingsTest)

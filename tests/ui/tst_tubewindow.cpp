@@ -1,0 +1,263 @@
+// The "Tube" window with real widgets on an archive of its own: the history
+// drawn and tabled with its states, "Last 5" and "All", settings edited in
+// place (and a bad one refused), a survey left out; opened from the Surveys
+// window, whose grid shows the state.
+//
+// With MARVOLEX_SCREENSHOTS=FOLDER the window is also saved there as PNG
+// (run with QT_SCALE_FACTOR=2 for the scaled look).
+
+#include "recordingoperator.h"
+
+#include "../survey/surveymaker.h"
+
+#include "archive/archive.h"
+#include "ui/depthchart.h"
+#include "ui/surveyswindow.h"
+#include "ui/tubewindow.h"
+
+#include <QAbstractItemModel>
+#include <QChart>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Seven surveys of a 10 m tube a week apart; at 5.0 m the tube shears by 100
+// more reading units on A every survey. K 1000 and half-metre steps: a unit
+// is 0.5 mm, so the newest has moved 300 mm there.
+QList<Survey> shearingTube()
+{
+    QList<Survey> surveys;
+    for (int n = 0; n < 7; ++n) {
+        Survey s = makeSurvey("0100", "0", "2", [n](double depth) {
+            std::array<int, 8> v = bentTube(depth);
+            if (std::abs(depth - 5.0) < 0.01)
+                v[0] += 100 * n;
+            return v;
+        });
+        s.header.fields[size_t(BlockHeader::date)] =
+            QDate(2024, 3, 1).addDays(7 * n).toString(QStringLiteral("ddMMyy")).toLatin1();
+        surveys << s;
+    }
+    return surveys;
+}
+
+int seriesCount(DepthChart *chart)
+{
+    return int(chart->chart()->series().size()) - 1; // the flag marks are one more
+}
+
+} // namespace
+
+class TubeWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void historyDrawnAndTabled();
+    void lastFiveAndAll();
+    void settingsEditedInPlace();
+    void surveyLeftOut();
+    void openedFromTheSurveysWindow();
+
+private:
+    TubeWindow *open()
+    {
+        m_window = openTubeWindow(*m_archive, m_ids.last(), &m_op, nullptr);
+        return m_window;
+    }
+    template<typename T = QWidget>
+    T *child(const char *name) const
+    {
+        T *w = m_window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning("no %s", name);
+        return w;
+    }
+    void type(const char *box, const QString &text)
+    {
+        auto *edit = child<QLineEdit>(box);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QString stateAt(int row) const { return child<QTableWidget>("tubeTable")->item(row, 7)->text(); }
+    TubeSettings stored() const
+    {
+        Archive other;
+        other.open(m_archive->path());
+        return other.tubeSettings(m_tube).value_or(TubeSettings{});
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Archive> m_archive;
+    RecordingOperator m_op;
+    TubeKey m_tube;
+    QList<qint64> m_ids;
+    QPointer<TubeWindow> m_window;
+};
+
+void TubeWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_archive = std::make_unique<Archive>();
+    QVERIFY2(m_archive->open(m_dir->filePath(QStringLiteral("surveys.sqlite"))), qPrintable(m_archive->error()));
+    m_ids.clear();
+    const QList<Survey> surveys = shearingTube();
+    for (const Survey &s : surveys)
+        m_ids << m_archive->store(s)->id;
+    m_tube = TubeKey::of(surveys.first());
+    QVERIFY(m_archive->setTubeSettings(m_tube, {{QStringLiteral("k"), QStringLiteral("1000")},
+                                                {QStringLiteral("alert"), QStringLiteral("250")},
+                                                {QStringLiteral("alarm"), QStringLiteral("1000")}}));
+    QVERIFY(m_archive->setBaseline(m_ids.first()));
+}
+
+void TubeWindowTest::cleanup()
+{
+    delete m_window;
+    m_archive.reset();
+}
+
+void TubeWindowTest::historyDrawnAndTabled()
+{
+    TubeWindow *w = open();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tube"));
+    auto *table = child<QTableWidget>("tubeTable");
+    QCOMPARE(table->rowCount(), 7);
+    QCOMPARE(stateAt(0), QStringLiteral("normal"));
+    QCOMPARE(stateAt(6), QStringLiteral("ALERT: 300.0 mm at 5.0 m (alert level 250.0 mm)"));
+    QCOMPARE(table->item(6, 2)->text(), QStringLiteral("300.00"));
+    QCOMPARE(table->item(6, 3)->text(), QStringLiteral("5.0"));
+    QVERIFY(table->item(0, 0)->text().contains(QStringLiteral("baseline")));
+    QVERIFY(child<QLabel>("tubeState")->text().contains(stateAt(6)));
+    for (const char *name : {"tubeProfileA", "tubeProfileB", "tubeProfileR"})
+        QCOMPARE(seriesCount(child<DepthChart>(name)), 7);
+    // Oldest light, newest dark.
+    const auto series = child<DepthChart>("tubeProfileA")->chart()->series();
+    QVERIFY(qobject_cast<QLineSeries *>(series.first())->color().lightness()
+            > qobject_cast<QLineSeries *>(series[6])->color().lightness());
+    QCOMPARE(w->timeDepths(), (QList<double>{5.0, 0.5}));
+    auto *tabs = child<QTabWidget>("tubeTabs");
+    QVERIFY(!tabs->isTabEnabled(tabs->indexOf(child("tubeChecksums")))); // single reduction
+    // The incremental profile of the newest survey spikes at the shear.
+    auto *inc = child<DepthChart>("tubeIncremental");
+    const auto a = qobject_cast<QLineSeries *>(inc->chart()->series().first())->points();
+    double spike = 0, at = 0;
+    for (const QPointF &p : a)
+        if (std::abs(p.x()) > std::abs(spike)) {
+            spike = p.x();
+            at = p.y();
+        }
+    QCOMPARE(spike, 300.0);
+    QCOMPARE(at, 5.0);
+
+    if (const QString shots = qEnvironmentVariable("MARVOLEX_SCREENSHOTS"); !shots.isEmpty()) {
+        w->resize(1300, 760);
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+        w->grab().save(QDir(shots).filePath(QStringLiteral("tube-window-scale%1.png").arg(scale)));
+        tabs->setCurrentIndex(tabs->indexOf(child("tubeTimeHistory")->parentWidget()));
+        w->grab().save(QDir(shots).filePath(QStringLiteral("tube-window-time-scale%1.png").arg(scale)));
+    }
+}
+
+void TubeWindowTest::lastFiveAndAll()
+{
+    TubeWindow *w = open();
+    QTest::mouseClick(child<QPushButton>("tubeLast5"), Qt::LeftButton);
+    QCOMPARE(w->shownSurveys(), m_ids.mid(2));
+    QCOMPARE(seriesCount(child<DepthChart>("tubeProfileA")), 5);
+    auto *list = child<QListWidget>("tubeSurveyList");
+    QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(child<QPushButton>("tubeAll"), Qt::LeftButton);
+    QCOMPARE(w->shownSurveys(), m_ids);
+    list->item(3)->setCheckState(Qt::Unchecked);
+    QCOMPARE(w->shownSurveys().size(), 6);
+    QVERIFY(!w->shownSurveys().contains(m_ids[3]));
+    QCOMPARE(seriesCount(child<DepthChart>("tubeProfileB")), 6);
+}
+
+void TubeWindowTest::settingsEditedInPlace()
+{
+    TubeWindow *w = open();
+    QCOMPARE(child<QLineEdit>("tubeSetting_k")->text(), QStringLiteral("1000"));
+    type("tubeSetting_alarm", QStringLiteral("280"));
+    QCOMPARE(stateAt(6), QStringLiteral("ALARM: 300.0 mm at 5.0 m (alarm level 280.0 mm)"));
+    QCOMPARE(stored().alarm, 280.0);
+
+    // A value that does not read: said in the window, the box shows what holds, nothing stored.
+    type("tubeSetting_alarm", QStringLiteral("lots"));
+    QVERIFY(child<QLabel>("tubeStatus")->text().contains(QStringLiteral("alarm must be a number")));
+    QCOMPARE(child<QLineEdit>("tubeSetting_alarm")->text(), QStringLiteral("280"));
+    QCOMPARE(stored().alarm, 280.0);
+
+    // K cleared: reading units.
+    type("tubeSetting_k", QString());
+    QCOMPARE(child<QTableWidget>("tubeTable")->item(6, 2)->text(), QStringLiteral("600.0"));
+    QCOMPARE(stored().probeConstant, std::nullopt);
+
+    auto *reduction = child<QComboBox>("tubeSetting_reduction");
+    reduction->setCurrentIndex(1);
+    emit reduction->activated(1);
+    QCOMPARE(stored().reduction, Reduction::Pairs);
+    auto *tabs = child<QTabWidget>("tubeTabs");
+    QVERIFY(tabs->isTabEnabled(tabs->indexOf(child("tubeChecksums"))));
+    QVERIFY(seriesCount(child<DepthChart>("tubeChecksums")) > 0);
+    QCOMPARE(w->history().settings.reduction, Reduction::Pairs);
+    QVERIFY(m_op.alerts.isEmpty());
+}
+
+void TubeWindowTest::surveyLeftOut()
+{
+    TubeWindow *w = open();
+    auto *table = child<QTableWidget>("tubeTable");
+    table->selectRow(6);
+    QTest::mouseClick(child<QPushButton>("tubeExcludeButton"), Qt::LeftButton);
+    QCOMPARE(stateAt(6), QStringLiteral("excluded"));
+    QCOMPARE(w->history().newest()->id, m_ids[5]);
+    QCOMPARE(stored().excluded, QSet<qint64>{m_ids[6]});
+    QCOMPARE(seriesCount(child<DepthChart>("tubeProfileA")), 6);
+    table->selectRow(6);
+    QTest::mouseClick(child<QPushButton>("tubeExcludeButton"), Qt::LeftButton);
+    QVERIFY(stored().excluded.isEmpty());
+    QCOMPARE(w->history().newest()->id, m_ids[6]);
+}
+
+void TubeWindowTest::openedFromTheSurveysWindow()
+{
+    SurveysWindow surveys(*m_archive, m_op);
+    surveys.show();
+    auto *grid = surveys.findChild<QTableView *>(QStringLiteral("surveysGrid"));
+    QAbstractItemModel *model = grid->model();
+    const int state = model->columnCount() - 1;
+    QCOMPARE(model->headerData(state, Qt::Horizontal).toString(), QStringLiteral("State"));
+    QCOMPARE(model->index(0, 0).data().toLongLong(), m_ids.last()); // newest first
+    QCOMPARE(model->index(0, state).data().toString(),
+             QStringLiteral("ALERT: 300.0 mm at 5.0 m (alert level 250.0 mm)"));
+    QCOMPARE(model->index(6, state).data().toString(), QStringLiteral("normal"));
+    QVERIFY(surveys.selectId(m_ids[2]));
+    QCOMPARE(surveys.selectedId(), m_ids[2]);
+    QTest::mouseClick(surveys.findChild<QPushButton *>(QStringLiteral("tubeButton")), Qt::LeftButton);
+    auto *tube = surveys.findChild<TubeWindow *>();
+    QVERIFY(tube);
+    QCOMPARE(tube->history().surveys.size(), 7);
+    delete tube;
+}
+
+QTEST_MAIN(TubeWindowTest)
+#include "tst_tubewindow.moc"
