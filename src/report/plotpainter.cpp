@@ -84,6 +84,8 @@ void drawDepthPlot(QPainter &painter, const QRectF &area, const DepthPlot &plot)
     // Legend.
     double lx = frame.left();
     for (const PlotSeries &s : plot.series) {
+        if (s.name.isEmpty()) // drawn, not listed
+            continue;
         painter.setPen(QPen(s.color, line / 6));
         painter.drawLine(QPointF(lx, area.top() + 1.6 * line), QPointF(lx + line, area.top() + 1.6 * line));
         painter.setPen(Qt::black);

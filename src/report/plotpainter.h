@@ -13,7 +13,7 @@ class QPainter;
 
 struct PlotSeries
 {
-    QString name;
+    QString name;  // empty: not in the legend
     QColor color;
     QList<QPointF> points; // x = value, y = depth in metres
 };

@@ -28,7 +28,7 @@ void drawTimePlot(QPainter &p, const QRectF &area, const TubeHistory &h, const Q
     const double line = fm.height();
     p.save();
     p.drawText(QRectF(area.left(), area.top(), area.width(), line), Qt::AlignHCenter,
-               QStringLiteral("Cumulative resultant against date"));
+               QStringLiteral("Cumulative resultant (%1) against date").arg(h.unit()));
     const QRectF plot = area.adjusted(fm.horizontalAdvance(QStringLiteral("-00000.0")) + line / 2, line * 1.5,
                                       -line / 2, -line * 3);
     struct Point
@@ -87,7 +87,7 @@ void drawTimePlot(QPainter &p, const QRectF &area, const TubeHistory &h, const Q
         p.drawText(QRectF(x - line * 3, plot.bottom() + line / 4, line * 6, line), Qt::AlignHCenter, label);
     }
     p.drawText(QRectF(plot.left(), plot.bottom() + line * 1.25, plot.width(), line), Qt::AlignHCenter,
-               QStringLiteral("cumulative resultant (%1)").arg(h.unit()));
+               QStringLiteral("date"));
     const QColor colors[] = {QColor(200, 30, 30), QColor(30, 90, 200), QColor(30, 150, 60), QColor(150, 60, 160)};
     double legendX = plot.left() + line / 2;
     for (qsizetype i = 0; i < curves.size(); ++i) {
@@ -209,7 +209,7 @@ void paintTubeReportPage(QPainter &painter, const QRectF &page, const TubeHistor
         for (const TubeSurveyResult &r : h.surveys)
             corrected += r.corrected ? 1 : 0;
         const QString correction = h.settings.stable
-            ? QStringLiteral("Bias-shift correction over %1 m applied to %2 surveys (values per survey on page 2)")
+            ? QStringLiteral("Bias-shift correction over %1 m applied to %2 surveys (the values per survey on page 2)")
                   .arg(tubeSettingText(h.settings, QLatin1String(tubekey::stable)))
                   .arg(corrected)
             : QStringLiteral("No bias-shift correction");
@@ -219,6 +219,13 @@ void paintTubeReportPage(QPainter &painter, const QRectF &page, const TubeHistor
         const double gap = line;
         const double w = (body.width() - gap) / 2;
         DepthPlot a = tubeProfilePlot(h, 0), b = tubeProfilePlot(h, 1);
+        // On paper the legend names the oldest and the newest; the shades between go from one to the other.
+        for (DepthPlot *plot : {&a, &b})
+            for (qsizetype i = 0; i < plot->series.size(); ++i)
+                if (plot->series.size() > 2 && i > 0 && i + 1 < plot->series.size())
+                    plot->series[i].name.clear();
+                else if (plot->series.size() > 1)
+                    plot->series[i].name = (i ? QStringLiteral("newest ") : QStringLiteral("oldest ")) + plot->series[i].name;
         drawDepthPlot(painter, QRectF(body.left(), y, w, plotsHeight), a);
         drawDepthPlot(painter, QRectF(body.left() + w + gap, y, w, plotsHeight), b);
         y += plotsHeight + line;
@@ -228,24 +235,18 @@ void paintTubeReportPage(QPainter &painter, const QRectF &page, const TubeHistor
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::TypeWriter);
         mono.setPixelSize(std::max(6, int(font.pixelSize() * 0.8)));
+        // The widest row fits the page.
+        double widest = 0;
+        for (const QString &r : rows)
+            widest = std::max(widest, QFontMetricsF(mono).horizontalAdvance(r));
+        if (widest > body.width())
+            mono.setPixelSize(std::max(4, int(mono.pixelSize() * body.width() / widest)));
         painter.setFont(mono);
         const QFontMetricsF mf(mono);
         for (const QString &r : rows) {
             if (y + mf.height() > body.bottom())
                 break;
             painter.drawText(QPointF(body.left(), y + mf.ascent()), r);
-            y += mf.height();
-        }
-        y += mf.height();
-        for (const TubeSurveyResult &r : h.surveys) {
-            if (!r.corrected || y + mf.height() > body.bottom())
-                continue;
-            painter.drawText(QPointF(body.left(), y + mf.ascent()),
-                             QStringLiteral("survey %1: bias correction A %2, B %3 %4")
-                                 .arg(r.id)
-                                 .arg(r.correction[0], 0, 'f', 3)
-                                 .arg(r.correction[1], 0, 'f', 3)
-                                 .arg(h.unit()));
             y += mf.height();
         }
     }
