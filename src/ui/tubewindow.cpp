@@ -31,6 +31,9 @@
 
 namespace {
 
+// The curves a long history opens with.
+constexpr int openingCurves = 20;
+
 QString tubeCaption(const TubeKey &t)
 {
     return QStringLiteral("%1, %2, tube %3").arg(t.client.trimmed(), t.site.trimmed(), t.tube.trimmed());
@@ -231,8 +234,23 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
         setExcluded(r.id, !r.excluded);
     });
 
-    recompute();
-    showLast(-1);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { drawPage(); });
+    // A long history opens on its newest surveys: hundreds of curves on
+    // top of each other tell nothing and take long to draw. "All" shows them.
+    qsizetype kept = 0;
+    for (const TubeSurvey &s : m_surveys)
+        kept += m_settings.excluded.contains(s.id) ? 0 : 1;
+    m_history = tubeHistory(m_surveys, m_settings);
+    if (kept > openingCurves) {
+        QList<qint64> ids;
+        for (const TubeSurveyResult &r : m_history.surveys)
+            if (!r.excluded)
+                ids << r.id;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            m_shown[ids[i]] = i >= ids.size() - openingCurves;
+        say(QStringLiteral("The newest %1 of %2 surveys are drawn; \"All\" draws every one").arg(openingCurves).arg(kept));
+    }
+    showHistory();
 }
 
 QWidget *TubeWindow::buildSettings()
@@ -377,9 +395,49 @@ void TubeWindow::showLast(int count)
     redraw();
 }
 
+// Only the page in view is drawn; the others when they are turned to.
+void TubeWindow::redraw()
+{
+    m_filling = true;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        item->setCheckState(m_shown.value(item->data(Qt::UserRole).toLongLong(), true) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+    m_tabs->setTabEnabled(m_tabs->indexOf(m_checksums), m_settings.reduction == Reduction::Pairs);
+    m_drawn.clear();
+    drawPage();
+}
+
+void TubeWindow::drawPage()
+{
+    const int page = m_tabs->currentIndex();
+    if (m_drawn.contains(page))
+        return;
+    m_drawn.insert(page);
+    QWidget *w = m_tabs->widget(page);
+    if (w == m_profile[0]->parentWidget()) {
+        drawProfile(0);
+        drawProfile(1);
+    } else if (w == m_profile[2]) {
+        drawProfile(2);
+    } else if (w == m_incremental->parentWidget()) {
+        drawIncremental();
+    } else if (w == m_checksums) {
+        drawChecksums();
+    } else {
+        drawTimeHistory();
+    }
+}
+
 void TubeWindow::recompute()
 {
     m_history = tubeHistory(m_surveys, m_settings);
+    showHistory();
+}
+
+void TubeWindow::showHistory()
+{
     if (!m_timeDepthsChosen) {
         m_timeDepths.clear();
         if (const TubeSurveyResult *n = m_history.newest(); n && !n->depths.isEmpty()) {
@@ -488,19 +546,13 @@ void TubeWindow::fillTable()
     m_filling = false;
 }
 
-void TubeWindow::redraw()
+void TubeWindow::drawProfile(int which)
 {
-    m_filling = true;
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        item->setCheckState(m_shown.value(item->data(Qt::UserRole).toLongLong(), true) ? Qt::Checked : Qt::Unchecked);
-    }
-    m_filling = false;
-
-    const QList<qint64> shown = shownSurveys();
+    const QList<qint64> shownList = shownSurveys();
+    const QSet<qint64> shown(shownList.begin(), shownList.end());
     // Only the surveys shown get curves; their colours keep their place in
     // the whole history, so a survey keeps its shade.
-    for (int which = 0; which < 3; ++which) {
+    {
         DepthPlot plot = profilePlot(m_history, which);
         DepthPlot kept = plot;
         kept.series.clear();
@@ -518,7 +570,10 @@ void TubeWindow::redraw()
         for (qsizetype k = 0; k < kept.series.size() && k < markers.size(); ++k)
             markers[k]->setVisible(k >= kept.series.size() - 12);
     }
+}
 
+void TubeWindow::drawIncremental()
+{
     // The incremental profile of the survey chosen: shear zones are spikes.
     DepthPlot inc;
     inc.title = QStringLiteral("Incremental displacement");
@@ -538,7 +593,11 @@ void TubeWindow::redraw()
                              .arg(r->correction[1], 0, 'f', 3);
     }
     m_incremental->setPlot(inc);
+}
 
+void TubeWindow::drawChecksums()
+{
+    const QList<qint64> shown = shownSurveys();
     // Checksums with pairs: S1 + S3 and S2 + S4 of the newest survey shown.
     DepthPlot sums;
     sums.title = m_settings.reduction == Reduction::Pairs ? QStringLiteral("Checksums")
@@ -564,8 +623,6 @@ void TubeWindow::redraw()
         }
     }
     m_checksums->setPlot(sums);
-    m_tabs->setTabEnabled(m_tabs->indexOf(m_checksums), m_settings.reduction == Reduction::Pairs);
-    drawTimeHistory();
 }
 
 void TubeWindow::drawTimeHistory()

@@ -4,6 +4,7 @@
 #include "survey/tube.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 class Archive;
@@ -45,7 +46,12 @@ public:
 private:
     QWidget *buildSettings();
     void recompute();
+    void showHistory();
     void redraw();
+    void drawPage();
+    void drawProfile(int which);
+    void drawIncremental();
+    void drawChecksums();
     void fillTable();
     void fillSettings();
     void drawTimeHistory();
@@ -78,6 +84,7 @@ private:
     QComboBox *m_fixedEnd = nullptr;
     QComboBox *m_baseline = nullptr;
     bool m_filling = false;
+    QSet<int> m_drawn; // the tab pages drawn since the last change
 };
 
 // Opens the "Tube" window on the tube of archived survey `id`; nothing after

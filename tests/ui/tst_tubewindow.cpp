@@ -146,17 +146,24 @@ void TubeWindowTest::historyDrawnAndTabled()
     QCOMPARE(table->item(6, 3)->text(), QStringLiteral("5.0"));
     QVERIFY(table->item(0, 0)->text().contains(QStringLiteral("baseline")));
     QVERIFY(child<QLabel>("tubeState")->text().contains(stateAt(6)));
-    for (const char *name : {"tubeProfileA", "tubeProfileB", "tubeProfileR"})
+    // Each page is drawn when it is turned to.
+    auto *tabs = child<QTabWidget>("tubeTabs");
+    for (const char *name : {"tubeProfileA", "tubeProfileB", "tubeProfileR"}) {
+        if (QLatin1String(name) == QLatin1String("tubeProfileR")) {
+            QCOMPARE(seriesCount(child<DepthChart>(name)), -1); // not drawn yet
+            tabs->setCurrentWidget(child(name));
+        }
         QCOMPARE(seriesCount(child<DepthChart>(name)), 7);
+    }
     // Oldest light, newest dark.
     const auto series = child<DepthChart>("tubeProfileA")->chart()->series();
     QVERIFY(qobject_cast<QLineSeries *>(series.first())->color().lightness()
             > qobject_cast<QLineSeries *>(series[6])->color().lightness());
     QCOMPARE(w->timeDepths(), (QList<double>{5.0, 0.5}));
-    auto *tabs = child<QTabWidget>("tubeTabs");
     QVERIFY(!tabs->isTabEnabled(tabs->indexOf(child("tubeChecksums")))); // single reduction
     // The incremental profile of the newest survey spikes at the shear.
     auto *inc = child<DepthChart>("tubeIncremental");
+    tabs->setCurrentWidget(inc->parentWidget());
     const auto a = qobject_cast<QLineSeries *>(inc->chart()->series().first())->points();
     double spike = 0, at = 0;
     for (const QPointF &p : a)
@@ -170,6 +177,7 @@ void TubeWindowTest::historyDrawnAndTabled()
     if (const QString shots = qEnvironmentVariable("MARVOLEX_SCREENSHOTS"); !shots.isEmpty()) {
         w->resize(1300, 760);
         const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+        tabs->setCurrentIndex(0);
         w->grab().save(QDir(shots).filePath(QStringLiteral("tube-window-scale%1.png").arg(scale)));
         tabs->setCurrentIndex(tabs->indexOf(child("tubeTimeHistory")->parentWidget()));
         w->grab().save(QDir(shots).filePath(QStringLiteral("tube-window-time-scale%1.png").arg(scale)));
@@ -217,7 +225,8 @@ void TubeWindowTest::settingsEditedInPlace()
     QCOMPARE(stored().reduction, Reduction::Pairs);
     auto *tabs = child<QTabWidget>("tubeTabs");
     QVERIFY(tabs->isTabEnabled(tabs->indexOf(child("tubeChecksums"))));
-    QVERIFY(seriesCount(child<DepthChart>("tubeChecksums")) > 0);
+    tabs->setCurrentWidget(child("tubeChecksums"));
+    QCOMPARE(seriesCount(child<DepthChart>("tubeChecksums")), 14); // S1+S3 and S2+S4 of each
     QCOMPARE(w->history().settings.reduction, Reduction::Pairs);
     QVERIFY(m_op.alerts.isEmpty());
 }
