@@ -501,7 +501,9 @@ QString tubeHistoryTable(const TubeHistory &h)
             + cell(r.rate ? QString::fromLatin1(fixed(*r.rate, 3)) : QStringLiteral("-"), 17)
             + cell(r.rate ? QString::number(r.rateDepth, 'f', 1) : QStringLiteral("-"), 7) + QStringLiteral("  ")
             + r.state.text + (r.baseline ? QStringLiteral(" (baseline)") : QString())
-            + (r.corrected ? QStringLiteral("; bias correction A %1, B %2")
+            // A correction that rounds to nothing is left out of the line (the CSV file has it).
+            + (r.corrected && (fixed(r.correction[0], 3) != "0.000" || fixed(r.correction[1], 3) != "0.000")
+                   ? QStringLiteral("; bias correction A %1, B %2")
                                  .arg(QString::fromLatin1(fixed(r.correction[0], 3)),
                                       QString::fromLatin1(fixed(r.correction[1], 3)))
                            : QString())
