@@ -243,10 +243,16 @@ void paintTubeReportPage(QPainter &painter, const QRectF &page, const TubeHistor
             mono.setPixelSize(std::max(4, int(mono.pixelSize() * body.width() / widest)));
         painter.setFont(mono);
         const QFontMetricsF mf(mono);
-        for (const QString &r : rows) {
-            if (y + mf.height() > body.bottom())
+        // A history longer than the page ends with how many more there are.
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const bool lastRoom = y + 2 * mf.height() > body.bottom();
+            if (lastRoom && i + 1 < rows.size()) {
+                painter.drawText(QPointF(body.left(), y + mf.ascent()),
+                                 QStringLiteral("... and %1 more surveys (history --csv lists them all)")
+                                     .arg(rows.size() - i));
                 break;
-            painter.drawText(QPointF(body.left(), y + mf.ascent()), r);
+            }
+            painter.drawText(QPointF(body.left(), y + mf.ascent()), rows[i]);
             y += mf.height();
         }
     }

@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@ private slots:
     void downloadsAreKeptOnce_data();
     void downloadsAreKeptOnce();
     void unusableArchiveStillWritesTheFiles();
+    void verdictGivesTheTubeState();
 
 private:
     // Runs "Ok" of the download tab for `block`, answering every message box.
@@ -142,6 +144,37 @@ void ArchiveDownloadTest::unusableArchiveStillWritesTheFiles()
              qPrintable(messages[0]));
     QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 3);
     QCOMPARE(bytesOf(notAnArchive), QByteArray("not an archive\n"));
+}
+
+// With a baseline and a level set, the line after a download ends with the
+// tube's state; without them it is the line of before. The simulator's
+// tube: survey 3 has moved 2.4 mm on A and 1.0 mm on B at 12.5 m.
+void ArchiveDownloadTest::verdictGivesTheTubeState()
+{
+    SimProcess sim({QStringLiteral("--tube-series"), QStringLiteral("3"), QStringLiteral("--bias-shift-survey"),
+                    QStringLiteral("0")});
+    QVERIFY2(sim.start(), "the simulator did not start");
+    MainWindow::Options o;
+    o.ports.map(1, sim.device());
+    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
+    o.archivePath = m_dir->filePath(QStringLiteral("surveys.sqlite"));
+    MainWindow w(o);
+    w.show();
+    auto *verdict = w.findChild<QLabel *>(QStringLiteral("downloadVerdict"));
+    download(w, 1);
+    QVERIFY2(verdict->text().startsWith(QStringLiteral("Block 01: 60 lines")), qPrintable(verdict->text()));
+    QVERIFY(!verdict->text().contains(QStringLiteral("tube")));
+    const qint64 first = w.archive().list().first().id;
+    const TubeKey tube = TubeKey::of(*w.archive().load(first));
+    QVERIFY(w.archive().setTubeSettings(tube, {{QStringLiteral("k"), QStringLiteral("25000")},
+                                               {QStringLiteral("alert"), QStringLiteral("2.5")}}));
+    download(w, 3);
+    QVERIFY(!verdict->text().contains(QStringLiteral("tube"))); // no baseline set
+    QVERIFY(w.archive().setBaseline(first));
+    download(w, 3);
+    QVERIFY2(verdict->text().startsWith(QStringLiteral("Block 03: 60 lines")), qPrintable(verdict->text()));
+    QVERIFY2(verdict->text().endsWith(QStringLiteral("; tube T12: ALERT: 2.6 mm at 12.5 m (alert level 2.5 mm)")),
+             qPrintable(verdict->text()));
 }
 
 QTEST_MAIN(ArchiveDownloadTest)

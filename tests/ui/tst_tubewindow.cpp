@@ -12,7 +12,9 @@
 
 #include "archive/archive.h"
 #include "ui/depthchart.h"
+#include "ui/surveyopener.h"
 #include "ui/surveyswindow.h"
+#include "ui/surveyview.h"
 #include "ui/tubewindow.h"
 
 #include <QAbstractItemModel>
@@ -71,6 +73,8 @@ private slots:
     void settingsEditedInPlace();
     void surveyLeftOut();
     void openedFromTheSurveysWindow();
+    void openedFromTheSurveyWindow();
+    void longHistoryOpensOnTheNewest();
 
 private:
     TubeWindow *open()
@@ -266,6 +270,38 @@ void TubeWindowTest::openedFromTheSurveysWindow()
     QVERIFY(tube);
     QCOMPARE(tube->history().surveys.size(), 7);
     delete tube;
+}
+
+void TubeWindowTest::openedFromTheSurveyWindow()
+{
+    std::unique_ptr<SurveyView> view(openArchivedSurvey(*m_archive, m_ids[3], m_op, nullptr));
+    QVERIFY(view);
+    auto *button = view->findChild<QPushButton *>(QStringLiteral("openTubeButton"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *tube = view->findChild<TubeWindow *>();
+    QVERIFY(tube);
+    QCOMPARE(tube->history().surveys.size(), 7);
+    // A survey from a file, not in the archive, has no tube to show.
+    std::unique_ptr<SurveyView> loose(openSurveyView(shearingTube().first(), m_archive.get(), 0, nullptr));
+    QVERIFY(!loose->findChild<QPushButton *>(QStringLiteral("openTubeButton")));
+}
+
+// More than 20 surveys: the newest 20 are drawn, "All" draws every one.
+void TubeWindowTest::longHistoryOpensOnTheNewest()
+{
+    for (int n = 7; n < 25; ++n) {
+        Survey s = shearingTube().first();
+        s.header.fields[size_t(BlockHeader::date)] =
+            QDate(2024, 3, 1).addDays(7 * n).toString(QStringLiteral("ddMMyy")).toLatin1();
+        m_ids << m_archive->store(s)->id;
+    }
+    TubeWindow *w = open();
+    QCOMPARE(w->shownSurveys(), m_ids.mid(5));
+    QCOMPARE(seriesCount(child<DepthChart>("tubeProfileA")), 20);
+    QVERIFY(child<QLabel>("tubeStatus")->text().contains(QStringLiteral("20 of 25")));
+    QTest::mouseClick(child<QPushButton>("tubeAll"), Qt::LeftButton);
+    QCOMPARE(seriesCount(child<DepthChart>("tubeProfileA")), 25);
 }
 
 QTEST_MAIN(TubeWindowTest)
