@@ -276,8 +276,9 @@ bool Archive::remove(qint64 id)
     if (!begin())
         return false;
     QSqlQuery q(db());
-    // The tube keeps its probe constant; a baseline that goes is cleared by
-    // the foreign key, and the readings and downloads go with the survey.
+    // The tube keeps its settings; a baseline or exclusion that named this
+    // survey no longer counts (its fingerprint is gone), and the readings
+    // and downloads go with the survey.
     q.prepare(QStringLiteral("DELETE FROM surveys WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec()) {

@@ -82,10 +82,13 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
     setAttribute(Qt::WA_DeleteOnClose);
     resizeWithinScreen(this, QSize(1200, 800));
 
-    if (const auto surveys = m_archive.tubeSurveys(tube))
+    const auto surveys = m_archive.tubeSurveys(tube);
+    if (surveys)
         m_surveys = *surveys;
-    if (const auto settings = m_archive.tubeSettings(tube))
+    const auto settings = m_archive.tubeSettings(tube);
+    if (settings)
         m_settings = *settings;
+    const QString unread = surveys && settings ? QString() : QStringLiteral("Attention: ") + m_archive.error();
 
     auto *root = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("<b>%1</b>").arg(tubeCaption(tube).toHtmlEscaped()), this);
@@ -251,6 +254,9 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
         say(QStringLiteral("The newest %1 of %2 surveys are drawn; \"All\" draws every one").arg(openingCurves).arg(kept));
     }
     showHistory();
+    exclude->setEnabled(m_archive.isOpen() && !m_archive.readOnly());
+    if (!unread.isEmpty())
+        say(unread, true);
 }
 
 QWidget *TubeWindow::buildSettings()

@@ -263,6 +263,8 @@ void TubeWindowTest::openedFromTheSurveysWindow()
     QCOMPARE(model->index(0, state).data().toString(),
              QStringLiteral("ALERT: 300.0 mm at 5.0 m (alert level 250.0 mm)"));
     QCOMPARE(model->index(6, state).data().toString(), QStringLiteral("normal"));
+    if (const QString shots = qEnvironmentVariable("MARVOLEX_SCREENSHOTS"); !shots.isEmpty())
+        surveys.grab().save(QDir(shots).filePath(QStringLiteral("surveys-window-state.png")));
     QVERIFY(surveys.selectId(m_ids[2]));
     QCOMPARE(surveys.selectedId(), m_ids[2]);
     QTest::mouseClick(surveys.findChild<QPushButton *>(QStringLiteral("tubeButton")), Qt::LeftButton);
