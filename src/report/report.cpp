@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "core/filetarget.h"
 #include "survey/headertext.h"
 
 #include <QFileInfo>
@@ -152,6 +153,12 @@ void paintReport(QPainter &painter, const QRectF &page, const ReportInput &in)
 
 bool writeReportPdf(const QString &path, const ReportInput &input, QString *error)
 {
+    // A device or a named pipe that carries the name is never replaced.
+    if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

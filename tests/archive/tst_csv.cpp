@@ -51,6 +51,8 @@ private slots:
     void pythonReadsWhatWasWritten();
     void surveyComesBack_data();
     void surveyComesBack();
+    void formulaCellsStayText_data();
+    void formulaCellsStayText();
     void badFilesAreNamedWithTheirLine_data();
     void badFilesAreNamedWithTheirLine();
 
@@ -134,6 +136,48 @@ void CsvTest::surveyComesBack()
             QCOMPARE(back->lines[i].reading(k).value(), s.lines[i].reading(k).value());
     }
     QCOMPARE(back->readingsTableBytes().size(), s.readingsTableBytes().size());
+}
+
+void CsvTest::formulaCellsStayText_data()
+{
+    // What a spreadsheet would take as a formula gets a leading "'"; numbers
+    // stay numbers; the survey reads back as it was.
+    QTest::addColumn<QByteArray>("client");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("=") << QByteArray("=1+1    ") << QStringLiteral("'=1+1    ");
+    QTest::newRow("+") << QByteArray("+SUM(A1)") << QStringLiteral("'+SUM(A1)");
+    QTest::newRow("-") << QByteArray("-2+3 X  ") << QStringLiteral("'-2+3 X  ");
+    QTest::newRow("@") << QByteArray("@cmd    ") << QStringLiteral("'@cmd    ");
+    QTest::newRow("tab") << QByteArray("\t=1     ") << QStringLiteral("'\t=1     ");
+    QTest::newRow("carriage return") << QByteArray("\r=1     ") << QStringLiteral("'\r=1     ");
+    QTest::newRow("' itself") << QByteArray("'x      ") << QStringLiteral("''x      ");
+    QTest::newRow("signed number") << QByteArray("-12     ") << QStringLiteral("-12     ");
+    QTest::newRow("plus number") << QByteArray("+000") << QStringLiteral("+000");
+    QTest::newRow("plain text") << QByteArray("ACME SP ") << QStringLiteral("ACME SP ");
+}
+
+void CsvTest::formulaCellsStayText()
+{
+    QFETCH(QByteArray, client);
+    QFETCH(QString, cell);
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const Survey s = makeSurvey({.client = client, .guides = "2", .missingLines = {0}});
+    const QString path = m_dir->filePath(QStringLiteral("survey.csv"));
+    QString error;
+    QVERIFY2(writeSurveyCsv(s, path, &error), qPrintable(error));
+    if (!python.isEmpty()) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonReader), path});
+        QVERIFY(p.waitForFinished(60000));
+        const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(doc[QStringLiteral("meta")].toObject()[QStringLiteral("client")].toString(), cell);
+        // The readings are numbers as before, negative ones included.
+        const QJsonArray row = doc[QStringLiteral("rows")].toArray()[2].toArray();
+        QCOMPARE(row[1].toString(), QString::number(s.lines[1].reading(0).value()));
+    }
+    const auto back = readSurveyCsv(path, &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->header.fields, s.header.fields);
 }
 
 void CsvTest::badFilesAreNamedWithTheirLine_data()
