@@ -180,6 +180,11 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     bindBoxes();
     connectButtons();
     connect(m_tabs, &QTabBar::currentChanged, this, &MainWindow::showTab);
+    connect(&m_manager->boxes, &Boxes::changed, this, [this](Box b, const QString &) {
+        if (b == Box::numblocco)
+            clearStaleVerdict();
+    });
+    addMnemonics();
     connect(m_manager.get(), &Manager::runningChanged, this, &MainWindow::updateEnabled);
     connect(m_manager.get(), &Manager::downloadEnabledChanged, this, &MainWindow::updateEnabled);
 
@@ -334,14 +339,15 @@ QFrame *MainWindow::buildDownloadFrame()
     m_downloadOk = makeButton(QStringLiteral("command3d1"), QStringLiteral("Ok"), f);
     m_downloadOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     m_downloadOk->setMinimumWidth(100);
-    g->addWidget(m_downloadOk, row++, 1);
+    g->addWidget(m_downloadOk, row, 1);
 
-    // After a download: the check's verdict, and the survey in its window.
+    // After a download: the check's verdict, and the survey in its window,
+    // on the rows right under "Ok" so that they fit a small screen.
     m_showSurvey = new QPushButton(QStringLiteral("Show survey"), f);
     m_showSurvey->setObjectName(QStringLiteral("showSurvey"));
     m_showSurvey->hide();
     connect(m_showSurvey, &QPushButton::clicked, this, &MainWindow::showLastSurvey);
-    g->addWidget(m_showSurvey, row++, 1);
+    g->addWidget(m_showSurvey, row++, 2, Qt::AlignLeft);
     m_downloadVerdict = new QLabel(f);
     m_downloadVerdict->setObjectName(QStringLiteral("downloadVerdict"));
     m_downloadVerdict->setWordWrap(true);
@@ -593,6 +599,28 @@ void MainWindow::connectButtons()
     applyPorts();
 }
 
+void MainWindow::addMnemonics()
+{
+    // Alt+letter for the main buttons; their captions stay as they are, so
+    // the letter is named in the tooltip.
+    const std::pair<const char *, Qt::Key> keys[] = {
+        {"Command3", Qt::Key_R},   {"Command8", Qt::Key_A},       {"Command6", Qt::Key_S},
+        {"sscommand6", Qt::Key_L}, {"Command7", Qt::Key_E},       {"ssCommand8", Qt::Key_T},
+        {"CommandSurveys", Qt::Key_U}, {"Command12", Qt::Key_H},  {"guideButton", Qt::Key_G},
+        {"Command11", Qt::Key_B},  {"Command10", Qt::Key_F},      {"command3d1", Qt::Key_O},
+        {"showSurvey", Qt::Key_W}, {"sscommand11", Qt::Key_C},
+    };
+    for (const auto &[name, key] : keys) {
+        auto *b = findChild<QPushButton *>(QLatin1String(name));
+        if (!b)
+            continue;
+        const QKeySequence seq(Qt::ALT | key);
+        b->setShortcut(seq);
+        const QString hint = seq.toString(QKeySequence::NativeText);
+        b->setToolTip(b->toolTip().isEmpty() ? hint : b->toolTip() + QStringLiteral(" (") + hint + u')');
+    }
+}
+
 void MainWindow::load()
 {
     Manager &m = *m_manager;
@@ -680,6 +708,15 @@ void MainWindow::keepDownload(const DownloadReport &r)
         return;
     if (const auto id = archiveDownload(archive(), r.survey, *m_operator))
         m_lastSurveyId = id->id;
+    // The files of the tube's earlier survey went: where it remains.
+    if (r.replaced.any()) {
+        QString error;
+        const auto id = keepReplaced(archive(), r.replaced, &error);
+        const QString text = replacedText(r.replaced, id, error);
+        m_status->say(m_status->text() + QStringLiteral("; ") + text);
+        if (m_lastSurvey)
+            m_downloadVerdict->setText(m_downloadVerdict->text() + u'\n' + text);
+    }
     if (m_surveysWindow)
         m_surveysWindow->refresh();
 }
@@ -703,6 +740,7 @@ void MainWindow::openSurveysWindow()
     } else {
         m_surveysWindow->refresh();
     }
+    m_surveysWindow->setStartFolder(m_manager->downloadFolder);
     m_surveysWindow->show();
     m_surveysWindow->raise();
     m_surveysWindow->activateWindow();
@@ -770,6 +808,25 @@ void MainWindow::reportDownload(const DownloadReport &r)
     m_lastSurveyId = 0; // until the archive has kept it
     m_downloadVerdict->setText(verdict(*m_lastSurvey, checkSurvey(*m_lastSurvey)));
     m_showSurvey->show();
+    // On a small screen the page scrolls: the result is brought into view.
+    if (auto *page = qobject_cast<QScrollArea *>(m_pages[1])) {
+        page->ensureWidgetVisible(m_downloadVerdict, 0, 4);
+        page->ensureWidgetVisible(m_showSurvey, 0, 4);
+    }
+}
+
+void MainWindow::clearStaleVerdict()
+{
+    // Another block number: the verdict and "Show survey" of the block
+    // downloaded before no longer answer to what the tab shows.
+    if (!m_lastSurvey || m_manager->running())
+        return;
+    if (leadingNumber(m_manager->box(Box::numblocco)) == m_lastSurvey->block)
+        return;
+    m_lastSurvey.reset();
+    m_lastSurveyId = 0;
+    m_downloadVerdict->clear();
+    m_showSurvey->hide();
 }
 
 void MainWindow::showLastSurvey()

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,13 +30,15 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     setObjectName(QStringLiteral("SurveysWindow"));
     setWindowTitle(QStringLiteral("Surveys"));
     resizeWithinScreen(this, QSize(1000, 600));
+    closeOnEscape(this);
 
     chooseFolder = [this] {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Export files into"));
     };
     chooseCsvFile = [this](const QString &suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
-                                            QDir::home().filePath(suggested),
+        const QDir start(m_startFolder.isEmpty() || !QFileInfo(m_startFolder).isDir() ? QDir::homePath()
+                                                                                     : m_startFolder);
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), start.filePath(suggested),
                                             QStringLiteral("CSV files (*.csv)"));
     };
 
@@ -221,7 +224,11 @@ void SurveysWindow::exportCsv()
         m_op.alert(QStringLiteral("Attention: ") + m_archive.error());
         return;
     }
-    const QString path = chooseCsvFile(survey->stem() + QStringLiteral(".csv"));
+    // "ACME SP -NORTHDAM-I-07-01.csv": the stem without its closing "-".
+    QString name = survey->stem();
+    while (name.endsWith(u'-'))
+        name.chop(1);
+    const QString path = chooseCsvFile(name + QStringLiteral(".csv"));
     if (path.isEmpty())
         return;
     QString error;

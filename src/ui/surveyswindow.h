@@ -27,6 +27,8 @@ public:
     // dialogs unless replaced (the tests do).
     std::function<QString()> chooseFolder;
     std::function<QString(const QString &suggestedName)> chooseCsvFile;
+    // Where "Export CSV…" starts: the download folder, when one is set.
+    void setStartFolder(const QString &folder) { m_startFolder = folder; }
 
     // The list again, from the archive (after a download, say).
     void refresh();
@@ -61,4 +63,5 @@ private:
     QPushButton *m_delete = nullptr;
     QPushButton *m_baseline = nullptr;
     QPushButton *m_show = nullptr;
+    QString m_startFolder;
 };

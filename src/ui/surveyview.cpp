@@ -2,6 +2,7 @@
 #include "screenfit.h"
 
 #include "depthchart.h"
+#include "core/filetarget.h"
 #include "report/report.h"
 #include "survey/headertext.h"
 
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -49,12 +51,18 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     // display scale), so every control can be reached.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->addWidget(buildHeader());
 
+    // The plot area shows the readings, or the comparison while the Compare
+    // tab is chosen: either plot gets the same large place.
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(buildPlotPane());
+    m_plotArea = new QStackedWidget(splitter);
+    m_plotArea->setObjectName(QStringLiteral("plotArea"));
+    m_plotArea->addWidget(buildPlotPane());
+    splitter->addWidget(m_plotArea);
     m_tabs = new QTabWidget(splitter);
     m_tabs->setObjectName(QStringLiteral("surveyTabs"));
     m_readings = new QTableWidget(m_tabs);
@@ -64,6 +72,7 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     m_tabs->addTab(m_flagList, QStringLiteral("Check"));
     m_tabs->addTab(m_readings, QStringLiteral("Readings"));
     m_tabs->addTab(buildComparePane(), QStringLiteral("Compare"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) { showPlotForTab(); });
     splitter->addWidget(m_tabs);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -80,7 +89,6 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     buttons->addWidget(plot);
     buttons->addStretch();
     buttons->addWidget(close);
-    layout->addLayout(buttons);
     connect(report, &QPushButton::clicked, this, &SurveyView::askReportPath);
     connect(plot, &QPushButton::clicked, this, &SurveyView::askPlotPath);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -88,7 +96,14 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(content);
-    outer->addWidget(area);
+    outer->addWidget(area, 1);
+    // The buttons stay in view below what scrolls.
+    auto *buttonRow = new QWidget(this);
+    buttonRow->setObjectName(QStringLiteral("surveyButtons"));
+    buttonRow->setLayout(buttons);
+    buttons->setContentsMargins(9, 0, 9, 6);
+    outer->addWidget(buttonRow);
+    closeOnEscape(this);
 
     fillReadings();
     fillFlags();
@@ -174,18 +189,36 @@ QWidget *SurveyView::buildComparePane()
     m_compareNote = new QLabel(QStringLiteral("No baseline for this tube"), m_comparePane);
     m_compareNote->setObjectName(QStringLiteral("compareNote"));
     m_compareNote->setWordWrap(true);
-    auto *split = new QSplitter(Qt::Vertical, m_comparePane);
-    m_comparisonPlot = new DepthChart(split);
-    m_comparisonPlot->setObjectName(QStringLiteral("comparisonPlot"));
-    m_comparisonTable = new QTableWidget(split);
+    m_comparisonTable = new QTableWidget(m_comparePane);
     m_comparisonTable->setObjectName(QStringLiteral("comparisonTable"));
-    split->addWidget(m_comparisonPlot);
-    split->addWidget(m_comparisonTable);
     v->addWidget(m_compareNote);
-    v->addWidget(split, 1);
-    auto *readout = new QLabel(m_comparePane);
+    v->addWidget(m_comparisonTable, 1);
+
+    // The comparison's plot takes the plot area while this tab is chosen.
+    auto *plotPane = new QWidget(this);
+    auto *pv = new QVBoxLayout(plotPane);
+    pv->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Cumulative change against the baseline"), plotPane);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    row->addWidget(title);
+    row->addStretch();
+    auto *reset = new QPushButton(QStringLiteral("Reset zoom"), plotPane);
+    reset->setObjectName(QStringLiteral("resetComparisonZoom"));
+    row->addWidget(reset);
+    pv->addLayout(row);
+    m_comparisonPlot = new DepthChart(plotPane);
+    m_comparisonPlot->setObjectName(QStringLiteral("comparisonPlot"));
+    connect(reset, &QPushButton::clicked, m_comparisonPlot, &DepthChart::resetZoom);
+    pv->addWidget(m_comparisonPlot, 1);
+    auto *readout = new QLabel(plotPane);
+    readout->setObjectName(QStringLiteral("comparisonReadout"));
+    readout->setMinimumHeight(readout->fontMetrics().height());
     connect(m_comparisonPlot, &DepthChart::readoutChanged, readout, &QLabel::setText);
-    v->addWidget(readout);
+    pv->addWidget(readout);
+    m_plotArea->addWidget(plotPane);
     return m_comparePane;
 }
 
@@ -230,11 +263,18 @@ void SurveyView::setBaseline(const Survey &baseline, std::optional<double> probe
     fillComparison();
 }
 
+void SurveyView::showPlotForTab()
+{
+    const bool compare = m_tabs->currentWidget() == m_comparePane && m_comparison
+        && !m_comparison->noDepthInCommon();
+    m_plotArea->setCurrentIndex(compare ? 1 : 0);
+}
+
 void SurveyView::fillComparison()
 {
     const bool have = m_comparison && !m_comparison->noDepthInCommon();
-    m_comparisonPlot->setVisible(have);
     m_comparisonTable->setVisible(have);
+    showPlotForTab();
     if (!m_comparison) {
         m_compareNote->setText(QStringLiteral("No baseline for this tube"));
         return;
@@ -315,6 +355,11 @@ bool SurveyView::savePlot(const QString &path)
 {
     // Like the report, the file appears only when complete.
     const QImage image = m_plot->grab().toImage();
+    if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
+        fail(QStringLiteral("Attention: the plot %1 could not be written (%2)")
+                 .arg(QDir::toNativeSeparators(path), refused));
+        return false;
+    }
     QSaveFile file(path);
     if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
         fail(QStringLiteral("Attention: the plot %1 could not be written").arg(QDir::toNativeSeparators(path)));
@@ -339,4 +384,17 @@ void SurveyView::askPlotPath()
                                                       QStringLiteral("PNG image (*.png)"));
     if (!path.isEmpty())
         savePlot(path);
+}
+
+QWidget *SurveyView::shownPlotPane() const
+{
+    return m_plotArea->currentWidget();
+}
+
+void SurveyView::setIsBaseline(const QString &description)
+{
+    m_comparison.reset();
+    m_compareNote->setText(QStringLiteral("This survey is the baseline of its tube (%1)").arg(description));
+    m_comparisonTable->hide();
+    showPlotForTab();
 }

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -43,6 +44,7 @@ private slots:
     void goneThingsAreNotRestored();
     void helpFallsBackToTheGuide_data();
     void helpFallsBackToTheGuide();
+    void altLettersAndEscape();
 
 private:
     // A window on the test's own settings file and port list.
@@ -340,6 +342,25 @@ void FieldWindowTest::helpFallsBackToTheGuide()
                              "The survey archive", "Surveys", "marvolex-cli surveys", "The survey view",
                              "quality check", "baseline"})
         QVERIFY2(guide.contains(QLatin1String(part)), part);
+}
+
+void FieldWindowTest::altLettersAndEscape()
+{
+    auto w = open();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    // The captions stay as they were; Alt+letter presses the button.
+    QCOMPARE(child<QPushButton>(w.get(), "Command3")->text(), QStringLiteral(" Read Block"));
+    QCOMPARE(child<QPushButton>(w.get(), "Command10")->text(), QStringLiteral("Folder"));
+    QCOMPARE(child<QPushButton>(w.get(), "Command10")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F));
+    QTest::keyClick(w.get(), Qt::Key_G, Qt::AltModifier);
+    // The button is pressed as by the mouse, after its short press animation.
+    QTRY_VERIFY(w->findChild<HelpWindow *>("helpWindow") && w->findChild<HelpWindow *>("helpWindow")->isVisible());
+    QPointer<HelpWindow> help = w->findChild<HelpWindow *>("helpWindow");
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTRY_VERIFY(help.isNull() || !help->isVisible());
 }
 
 QTEST_MAIN(FieldWindowTest)

@@ -46,6 +46,7 @@ private slots:
     void setAsBaseline();
     void showSurveyOnlyWhenSomeoneListens();
     void mainWindowOpensItOrNamesTheBadFile();
+    void escapeCloses();
 
 private:
     template<typename T = QWidget>
@@ -163,7 +164,7 @@ void SurveysWindowTest::exportCsv()
     };
     select(m_ids[0]);
     QTest::mouseClick(child<QPushButton>("exportCsvButton"), Qt::LeftButton);
-    QCOMPARE(suggested, m_surveys[0].stem() + QStringLiteral(".csv"));
+    QCOMPARE(suggested, m_surveys[0].stem().chopped(1) + QStringLiteral(".csv")); // no "-" before ".csv"
     QCOMPARE(bytesOf(path), surveyCsv(m_surveys[0]));
 }
 
@@ -239,6 +240,20 @@ void SurveysWindowTest::mainWindowOpensItOrNamesTheBadFile()
     QVERIFY2(answerer.texts[0].contains(QDir::toNativeSeparators(notAnArchive)), qPrintable(answerer.texts[0]));
     QVERIFY(!w.surveysWindow());
     QCOMPARE(bytesOf(notAnArchive), QByteArray("field notes, not an archive\n"));
+}
+
+void SurveysWindowTest::escapeCloses()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // From the grid and from the filter box alike.
+    QTest::keyClick(m_window->findChild<QWidget *>(QStringLiteral("surveysGrid")), Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::keyClick(m_window->findChild<QWidget *>(QStringLiteral("surveysFilter")), Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
 }
 
 QTEST_MAIN(SurveysWindowTest)

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QPointer>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,8 @@ private slots:
     void noReadings();
     void savesPlotAndReport();
     void readsSurveyFiles();
+    void comparisonTakesThePlotArea();
+    void escapeClosesAndButtonsStayInView();
 };
 
 void SurveyViewTest::headerReadingsAndFlags()
@@ -319,6 +323,56 @@ void SurveyViewTest::readsSurveyFiles()
     }
     QVERIFY(!readSurveyFile(dir.filePath(QStringLiteral("none.csv")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void SurveyViewTest::comparisonTakesThePlotArea()
+{
+    Survey now = makeSurvey("0505", "0");
+    const Survey base = makeSurvey("0400", "0");
+    SurveyView view(now);
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.resize(1000, 680);
+    view.setBaseline(base, std::nullopt, QStringLiteral("Block 05"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *tabs = view.findChild<QTabWidget *>(QStringLiteral("surveyTabs"));
+    const QSize readings = view.plot()->size();
+    QVERIFY(view.plot()->isVisible() && !view.comparisonPlot()->isVisible());
+    // The Compare tab puts the comparison where the readings were, as large.
+    tabs->setCurrentIndex(2);
+    QTRY_VERIFY(view.comparisonPlot()->isVisible());
+    QVERIFY(!view.plot()->isVisible());
+    QTRY_VERIFY(view.comparisonPlot()->height() >= readings.height() - 40);
+    QVERIFY(view.comparisonPlot()->width() >= readings.width() - 10);
+    QVERIFY2(view.comparisonPlot()->height() > 300, qPrintable(QString::number(view.comparisonPlot()->height())));
+    if (const QString shot = qEnvironmentVariable("COMPARE_SHOT"); !shot.isEmpty())
+        view.grab().save(shot);
+    tabs->setCurrentIndex(1);
+    QTRY_VERIFY(view.plot()->isVisible());
+
+    // The baseline's own window says it is the baseline.
+    SurveyView baseline(base);
+    baseline.setAttribute(Qt::WA_DeleteOnClose, false);
+    baseline.setIsBaseline(QStringLiteral("survey 5"));
+    QCOMPARE(baseline.findChild<QLabel *>(QStringLiteral("compareNote"))->text(),
+             QStringLiteral("This survey is the baseline of its tube (survey 5)"));
+}
+
+void SurveyViewTest::escapeClosesAndButtonsStayInView()
+{
+    auto *view = new SurveyView(faultySurvey());
+    QPointer<SurveyView> alive(view);
+    // A screen's worth at display scale 2 on 1366x768.
+    view->resize(683, 340);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    for (const char *name : {"saveReport", "savePlot", "closeSurvey"}) {
+        auto *b = view->findChild<QPushButton *>(QLatin1String(name));
+        const QRect r(b->mapTo(view, QPoint(0, 0)), b->size());
+        QVERIFY2(view->rect().contains(r) && b->isVisible(), name);
+    }
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(alive.isNull()); // closed, and gone
 }
 
 QTEST_MAIN(SurveyViewTest)
