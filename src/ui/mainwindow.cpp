@@ -326,7 +326,7 @@ QFrame *MainWindow::buildDownloadFrame()
     QLineEdit *address = makeBox(Box::Text17, f);
     address->setReadOnly(true);
     address->setMaximumWidth(90);
-    g->addWidget(address, row++, 1);
+    g->addWidget(address, row, 1);
 
     m_progress = new QProgressBar(f);
     m_progress->setObjectName(QStringLiteral("downloadProgress"));
@@ -334,7 +334,8 @@ QFrame *MainWindow::buildDownloadFrame()
     QSizePolicy keepPlace = m_progress->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_progress->setSizePolicy(keepPlace);
-    g->addWidget(m_progress, row++, 1, 1, 3);
+    // Beside the address, so that the result below fits a small screen.
+    g->addWidget(m_progress, row++, 2, 1, 2);
 
     m_downloadOk = makeButton(QStringLiteral("command3d1"), QStringLiteral("Ok"), f);
     m_downloadOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -352,6 +353,10 @@ QFrame *MainWindow::buildDownloadFrame()
     m_downloadVerdict->setObjectName(QStringLiteral("downloadVerdict"));
     m_downloadVerdict->setWordWrap(true);
     m_downloadVerdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_downloadVerdict->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The verdict takes the room left under it, so that a wrapped verdict
+    // shows whole.
+    g->setRowStretch(row, 1);
     g->addWidget(m_downloadVerdict, row++, 0, 1, 4);
 
     // The channel fields of the header record ride here, never shown.
@@ -366,7 +371,6 @@ QFrame *MainWindow::buildDownloadFrame()
         e->hide();
         e->setEnabled(false);
     }
-    g->setRowStretch(row, 1);
     return f;
 }
 

@@ -199,11 +199,6 @@ QWidget *SurveyView::buildComparePane()
     auto *pv = new QVBoxLayout(plotPane);
     pv->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Cumulative change against the baseline"), plotPane);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    row->addWidget(title);
     row->addStretch();
     auto *reset = new QPushButton(QStringLiteral("Reset zoom"), plotPane);
     reset->setObjectName(QStringLiteral("resetComparisonZoom"));
