@@ -913,6 +913,9 @@ void MainWindow::assignPort(int option, const PortEntry &entry)
     m_commandLinePorts.unmap(option);
     m_remembered.setPort(option, a);
     applyPorts();
+    // The option just given a device is the one in use.
+    if (!m_manager->running())
+        m_portGroup->button(option - 1)->click();
     m_status->say(QStringLiteral("Com %1 now opens %2")
                       .arg(option)
                       .arg(portLabel(nativePath(entry.device), entry.description)));

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,7 @@ private slots:
     void firstStartIsTheUsualStart();
     void chooserListsAssignsAndGivesBack();
     void chooserRefreshes();
+    void chooserTakesADeviceByHand();
     void commandLinePortWinsForTheRun();
     void keptAcrossARestart();
     void goneThingsAreNotRestored();
@@ -209,6 +211,38 @@ void FieldWindowTest::chooserRefreshes()
     QVERIFY(chooser);
     QCOMPARE(child<QTableWidget>(chooser, "portTable")->rowCount(), 1);
     QCOMPARE(child<QTableWidget>(chooser, "portTable")->item(0, 0)->text(), QStringLiteral("COM7"));
+}
+
+void FieldWindowTest::chooserTakesADeviceByHand()
+{
+    auto w = open();
+    auto &port = static_cast<QtSerialPort &>(w->manager().port());
+    QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
+    auto *chooser = w->findChild<PortChooser *>("portChooser");
+    QVERIFY(chooser);
+    child<QComboBox>(chooser, "portOption")->setCurrentIndex(1); // Com 2
+    // A path that is not there is said, and nothing changes.
+    chooser->askDevice = [this] { return m_dir->filePath("no-such-tty"); };
+    QTest::mouseClick(child<QPushButton>(chooser, "otherDeviceButton"), Qt::LeftButton);
+    QVERIFY(child<QLabel>(chooser, "portNote")->text().contains("does not exist"));
+    QCOMPARE(port.deviceFor(2), standard(2));
+    // A pseudo-terminal's link, say: assigned, and Com 2 is now the option in use.
+    const QString pty = m_dir->filePath("ttyACM0");
+    chooser->askDevice = [&] { return pty; };
+    QTest::mouseClick(child<QPushButton>(chooser, "otherDeviceButton"), Qt::LeftButton);
+    QCOMPARE(port.deviceFor(2), pty);
+    QCOMPARE(child<QLabel>(w.get(), "portLabel_1")->text(), QStringLiteral("→ ") + QDir::toNativeSeparators(pty));
+    QVERIFY(child<QRadioButton>(w.get(), "ssOption1_1")->isChecked());
+    QCOMPARE(w->manager().portNumber, 2);
+    QCOMPARE(child<QLabel>(chooser, "portNote")->text(), QString());
+
+    // The last column still reaches the table's right edge after "Refresh".
+    auto *table = child<QTableWidget>(chooser, "portTable");
+    chooser->resize(1100, 300); // room to spare beyond the columns' contents
+    QTest::mouseClick(child<QPushButton>(chooser, "refreshButton"), Qt::LeftButton);
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY(header->stretchLastSection());
+    QTRY_COMPARE(header->sectionViewportPosition(5) + header->sectionSize(5), table->viewport()->width());
 }
 
 void FieldWindowTest::commandLinePortWinsForTheRun()
