@@ -30,7 +30,7 @@ DepthPlot surveyDepthPlot(const Survey &survey, const QList<QualityFlag> &flags,
 {
     DepthPlot plot;
     plot.title = QStringLiteral("Readings");
-    plot.valueLabel = QStringLiteral("reading");
+    plot.valueLabel = QStringLiteral("reading (units)");
     plot.deepest = survey.depth();
     for (int c : channels) {
         PlotSeries s{channelName(c), channelColor(c), {}};

@@ -26,6 +26,17 @@ DepthChart::DepthChart(QWidget *parent) : QChartView(new QChart, parent)
     m_values->setLabelFormat(QStringLiteral("%g"));
     chart()->addAxis(m_values, Qt::AlignBottom);
     chart()->addAxis(m_depths, Qt::AlignLeft);
+    // Ticks at round values whatever the range, after a zoom too.
+    for (QValueAxis *axis : {m_values, m_depths}) {
+        axis->setTickType(QValueAxis::TicksDynamic);
+        connect(axis, &QValueAxis::rangeChanged, this, [axis](qreal low, qreal high) {
+            const double step = niceStep(low, high, axis->orientation() == Qt::Vertical ? 8 : 5);
+            if (step <= 0)
+                return;
+            axis->setTickAnchor(std::floor(low / step) * step);
+            axis->setTickInterval(step);
+        });
+    }
 }
 
 void DepthChart::setPlot(const DepthPlot &plot)
@@ -56,8 +67,13 @@ void DepthChart::setPlot(const DepthPlot &plot)
     chart()->addSeries(m_marks);
     m_marks->attachAxis(m_values);
     m_marks->attachAxis(m_depths);
-    if (plot.marks.isEmpty())
-        chart()->legend()->markers(m_marks).value(0)->setVisible(false);
+    // The legend shows the flags as the plot does: a red ring.
+    if (QLegendMarker *marker = chart()->legend()->markers(m_marks).value(0)) {
+        marker->setShape(QLegend::MarkerShapeFromSeries);
+        marker->setBrush(Qt::transparent);
+        marker->setPen(QPen(Qt::red, 2));
+        marker->setVisible(!plot.marks.isEmpty());
+    }
     fitValues();
 }
 

@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QTableWidgetItem *cell(const QString &text)
@@ -349,7 +351,14 @@ bool SurveyView::saveReport(const QString &path)
 bool SurveyView::savePlot(const QString &path)
 {
     // Like the report, the file appears only when complete.
-    const QImage image = m_plot->grab().toImage();
+    // At least 1600 pixels wide whatever the window's size: the chart is
+    // drawn afresh at that scale, not blown up from the screen's pixels.
+    QWidget *shown = m_plotArea->currentIndex() == 1 ? static_cast<QWidget *>(m_comparisonPlot) : m_plot;
+    const qreal scale = std::max<qreal>(1.0, 1600.0 / std::max(1, shown->width()));
+    QImage image(QSizeF(shown->size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    shown->render(&image);
     if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
         fail(QStringLiteral("Attention: the plot %1 could not be written (%2)")
                  .arg(QDir::toNativeSeparators(path), refused));

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace {
 
 // Block 2 of the simulator: 150 m at half a metre, cut to 240 lines; S1
@@ -213,6 +215,15 @@ void SurveyViewTest::zoomAndReset()
     QTRY_VERIFY(depth->max() - depth->min() < 25);
     QVERIFY(qAbs(depth->min() - 40) < 1);
     QVERIFY(qAbs(depth->max() - 60) < 1);
+    // The ticks fall on round depths of the zoomed range: 40, 42, 44 ... m.
+    QCOMPARE(depth->tickType(), QValueAxis::TicksDynamic);
+    const double interval = depth->tickInterval();
+    const double mantissa = interval / std::pow(10.0, std::floor(std::log10(interval)));
+    QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) || qFuzzyCompare(mantissa, 5.0)
+                 || qFuzzyCompare(mantissa, 2.5),
+             qPrintable(QString::number(interval)));
+    const double anchors = depth->tickAnchor() / interval;
+    QVERIFY(qAbs(anchors - std::round(anchors)) < 1e-9);
     view.findChild<QPushButton *>(QStringLiteral("resetZoom"))->click();
     QCOMPARE(depth->min(), top);
     QCOMPARE(depth->max(), bottom);
@@ -273,7 +284,16 @@ void SurveyViewTest::savesPlotAndReport()
     const QString png = dir.filePath(QStringLiteral("plot.png"));
     QVERIFY(view.savePlot(png));
     QImage image(png);
-    QCOMPARE(image.size(), view.plot()->size() * view.plot()->devicePixelRatio());
+    // At least 1600 pixels wide, in the plot's proportions.
+    QVERIFY2(image.width() >= 1600, qPrintable(QString::number(image.width())));
+    const QSize plot = view.plot()->size();
+    QVERIFY(qAbs(image.height() - double(image.width()) * plot.height() / plot.width()) <= 2);
+    // Drawn, not blank: the red of the flag rings is in it.
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; y += 2)
+        for (int x = 0; x < image.width() && !red; x += 2)
+            red = image.pixelColor(x, y) == QColor(Qt::red);
+    QVERIFY(red);
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     QVERIFY(view.saveReport(pdf));
     QFile f(pdf);
