@@ -6,6 +6,8 @@
 #include "archive/summary.h"
 #include "core/operator.h"
 #include "survey/csv.h"
+#include "survey/headertext.h"
+#include "survey/quality.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -161,7 +163,20 @@ void SurveysWindow::showSelected()
         m_header->setPlainText(QStringLiteral("Attention: ") + m_archive.error());
         return;
     }
-    m_header->setPlainText(surveySummary(*survey, *entry));
+    // The header with the program's own captions, the check's verdict, then
+    // the rest of the summary (the header file's raw lines left out).
+    QStringList lines;
+    for (const HeaderItem &item : headerItems(*survey)) {
+        QString value = item.value;
+        for (QChar &c : value)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                c = u'?';
+        lines << QStringLiteral("%1: %2").arg(item.caption, value);
+    }
+    lines << QString() << verdict(*survey, checkSurvey(*survey));
+    const QString summary = surveySummary(*survey, *entry);
+    const qsizetype rest = summary.indexOf(QStringLiteral("\n\n"));
+    m_header->setPlainText(lines.join(u'\n') + (rest >= 0 ? summary.mid(rest) : QStringLiteral("\n\n") + summary));
 }
 
 void SurveysWindow::connectNotify(const QMetaMethod &signal)

@@ -123,8 +123,11 @@ void SurveysWindowTest::selectingShowsTheHeader()
                       child<QTableView>("surveysGrid")->visualRect(model()->index(0, 1)).center());
     QCOMPARE(m_window->selectedId(), m_ids[1]);
     const QString header = child<QPlainTextEdit>("surveyHeader")->toPlainText();
-    QVERIFY2(header.contains(QStringLiteral("Cliente: ;GEO LAB")), qPrintable(header));
-    QVERIFY(header.contains(QStringLiteral("Data: ;01/01/25")));
+    // The program's own captions, not the export file's raw lines.
+    QVERIFY2(header.startsWith(QStringLiteral("Client: GEO LAB\n")), qPrintable(header));
+    QVERIFY2(header.contains(QStringLiteral("\nDate: 01/01/25\n")), qPrintable(header));
+    QVERIFY2(!header.contains(QStringLiteral("Cliente: ;")), qPrintable(header));
+    QVERIFY2(header.contains(QStringLiteral("\nBlock 02: 51 lines")), qPrintable(header));
     QVERIFY(header.contains(QStringLiteral("Lines read: 51 of 51")));
     select(m_ids[2]);
     QVERIFY(child<QPlainTextEdit>("surveyHeader")->toPlainText().contains(QStringLiteral("Missing at 49.5 m")));
