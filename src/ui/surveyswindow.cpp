@@ -18,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -261,10 +262,17 @@ void SurveysWindow::deleteSelected()
     if (!entry)
         return;
     const QString what = QStringLiteral("%1 %2 %3").arg(entry->client, entry->site, entry->tube).simplified();
-    if (!m_op.confirm(QStringLiteral("ATTENTION: THE SURVEY %1 (%2) WILL BE DELETED FROM THE ARCHIVE, "
-                                     "WOULD YOU LIKE TO CONTINUE ?")
-                          .arg(what.toUpper())
-                          .arg(id)))
+    // Asked over this window, in the program's sentence case; Enter is Cancel.
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Delete survey %1 (%2) from the archive? Its export files are not touched.")
+                        .arg(id)
+                        .arg(what),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("confirmDelete"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Delete"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Ok)
         return;
     if (!m_archive.remove(id)) {
         m_op.alert(QStringLiteral("Attention: the survey was not deleted: ") + m_archive.error());

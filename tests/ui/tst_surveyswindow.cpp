@@ -174,17 +174,28 @@ void SurveysWindowTest::exportCsv()
 void SurveysWindowTest::deleteAsksFirst()
 {
     select(m_ids[0]);
-    m_op.answers = {false};
-    QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
-    QCOMPARE(m_op.confirmations.size(), 1);
-    QVERIFY2(m_op.confirmations[0].startsWith(QStringLiteral("ATTENTION: THE SURVEY ACME SP NORTHDAM I-07")),
-             qPrintable(m_op.confirmations[0]));
-    QVERIFY(m_op.confirmations[0].endsWith(QStringLiteral("WOULD YOU LIKE TO CONTINUE ?")));
+    QStringList asked;
+    {
+        ModalAnswerer no(QMessageBox::Cancel);
+        no.onBox = [&] {
+            // Over the Surveys window, Cancel the default.
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QCOMPARE(box->parentWidget(), m_window);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        };
+        QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
+        asked = no.texts;
+    }
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0], QStringLiteral("Delete survey %1 (ACME SP NORTHDAM I-07) from the archive? Its export "
+                                      "files are not touched.")
+                           .arg(m_ids[0]));
     QCOMPARE(m_archive->count(), 3);
     QCOMPARE(model()->rowCount(), 3);
 
-    m_op.answers = {true};
+    ModalAnswerer yes(QMessageBox::Ok);
     QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
+    QCOMPARE(yes.texts.size(), 1);
     QCOMPARE(m_archive->count(), 2);
     QCOMPARE(model()->rowCount(), 2);
     QVERIFY(!m_archive->load(m_ids[0]));
