@@ -672,7 +672,7 @@ void MainWindow::updateEnabled()
 void MainWindow::openFolderWindow()
 {
     if (!m_folderWindow) {
-        m_folderWindow = new FolderWindow(this);
+        m_folderWindow = new FolderWindow(this, m_manager->downloadFolder);
         m_folderWindow->setEnabled(!m_manager->running());
         connect(m_folderWindow, &FolderWindow::chosen, this, [this](const QString &folder) {
             m_manager->downloadFolder = folder;
