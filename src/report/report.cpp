@@ -87,6 +87,14 @@ void paintReport(QPainter &painter, const QRectF &page, const ReportInput &in)
     const double line = fm.height();
     const double margin = page.width() / 16;
     QRectF body = page.adjusted(margin, margin, -margin, -margin);
+    // The footer: the program and its version, the page number.
+    painter.setPen(Qt::darkGray);
+    painter.drawText(QRectF(body.left(), body.bottom() - line, body.width(), line), Qt::AlignLeft,
+                     QStringLiteral("marvoLEX Manager %1").arg(QStringLiteral(MARVOLEX_VERSION)));
+    painter.drawText(QRectF(body.left(), body.bottom() - line, body.width(), line), Qt::AlignRight,
+                     QStringLiteral("Page 1 of 1"));
+    painter.setPen(Qt::black);
+    body.setBottom(body.bottom() - 2 * line);
 
     QFont big = font;
     big.setPixelSize(font.pixelSize() * 3 / 2);

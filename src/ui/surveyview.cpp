@@ -7,6 +7,7 @@
 #include "survey/headertext.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -89,6 +90,11 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     close->setObjectName(QStringLiteral("closeSurvey"));
     buttons->addWidget(report);
     buttons->addWidget(plot);
+    // What was saved, and where.
+    m_saved = new QLabel(this);
+    m_saved->setObjectName(QStringLiteral("surveyStatus"));
+    m_saved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    buttons->addWidget(m_saved, 1);
     buttons->addStretch();
     buttons->addWidget(close);
     connect(report, &QPushButton::clicked, this, &SurveyView::askReportPath);
@@ -324,7 +330,13 @@ QString SurveyView::suggestedPath(const QString &suffix) const
 {
     QString folder = m_survey.files.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                               : QFileInfo(m_survey.files.first()).absolutePath();
-    return QDir(folder).filePath(m_survey.stem() + suffix);
+    // The survey's date in the name, so that the tube's reports do not
+    // replace one another: "…-01-2024-05-13-report.pdf".
+    const QByteArray d = m_survey.header.field(BlockHeader::Field::date).left(6);
+    const QDate date = QDate::fromString(QString::fromLatin1(d), QStringLiteral("ddMMyy"));
+    const QString dated = date.isValid() ? date.addYears(date.year() < 1970 ? 100 : 0).toString(Qt::ISODate) + u'-'
+                                         : QString();
+    return QDir(folder).filePath(m_survey.stem() + dated + suffix);
 }
 
 void SurveyView::fail(const QString &text)
@@ -345,6 +357,7 @@ bool SurveyView::saveReport(const QString &path)
                  .arg(QDir::toNativeSeparators(path), error));
         return false;
     }
+    m_saved->setText(QStringLiteral("Report saved: %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
@@ -369,6 +382,7 @@ bool SurveyView::savePlot(const QString &path)
         fail(QStringLiteral("Attention: the plot %1 could not be written").arg(QDir::toNativeSeparators(path)));
         return false;
     }
+    m_saved->setText(QStringLiteral("Plot saved: %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

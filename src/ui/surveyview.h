@@ -60,6 +60,7 @@ private:
     QList<QualityFlag> m_flags;
     std::optional<Comparison> m_comparison;
     QString m_baselineText;
+    QLabel *m_saved = nullptr; // "Report saved: …"
 
     QStackedWidget *m_plotArea = nullptr; // the readings plot, or the comparison's
     DepthChart *m_plot = nullptr;

@@ -299,6 +299,9 @@ void SurveyViewTest::savesPlotAndReport()
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
+    // Each save is confirmed in the window.
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("surveyStatus"))->text(),
+             QStringLiteral("Report saved: ") + QDir::toNativeSeparators(pdf));
 
     if (const QString shot = qEnvironmentVariable("SURVEYVIEW_SHOT"); !shot.isEmpty())
         view.grab().save(shot);
