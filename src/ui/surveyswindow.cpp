@@ -1,5 +1,6 @@
 #include "surveyswindow.h"
 #include "screenfit.h"
+#include "surveylistmodel.h"
 
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
@@ -63,7 +64,10 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->setWordWrap(false);
     m_model = new QSqlQueryModel(this);
-    m_grid->setModel(m_model);
+    // The baseline, the downloads and the check in columns of their own.
+    auto *list = new SurveyListModel(archive, this);
+    list->setSourceModel(m_model);
+    m_grid->setModel(list);
     m_header = new QPlainTextEdit(split);
     m_header->setObjectName(QStringLiteral("surveyHeader"));
     m_header->setReadOnly(true);
@@ -134,7 +138,7 @@ qint64 SurveysWindow::selectedId() const
     if (!m_grid || !m_grid->selectionModel())
         return 0;
     const QModelIndexList rows = m_grid->selectionModel()->selectedRows(0);
-    return rows.isEmpty() ? 0 : m_model->data(rows.first()).toLongLong();
+    return rows.isEmpty() ? 0 : m_grid->model()->data(rows.first()).toLongLong();
 }
 
 bool SurveysWindow::selectId(qint64 id)

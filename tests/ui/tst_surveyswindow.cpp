@@ -7,6 +7,7 @@
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "survey/quality.h"
 #include "survey/csv.h"
 #include "ui/mainwindow.h"
 #include "ui/surveyswindow.h"
@@ -103,6 +104,22 @@ void SurveysWindowTest::gridNewestFirstAndFilterAsTyped()
     QCOMPARE(model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Client"));
     QCOMPARE(model()->index(1, 12).data().toString(), QStringLiteral("incomplete"));
     QCOMPARE(model()->index(1, 11).data().toString(), QStringLiteral("100/101"));
+    // The downloads and the check's verdict per survey, in columns of their own.
+    const int base = Archive::listColumns().size();
+    QCOMPARE(model()->headerData(base + 1, Qt::Horizontal).toString(), QStringLiteral("Downloads"));
+    QCOMPARE(model()->headerData(base + 2, Qt::Horizontal).toString(), QStringLiteral("Check"));
+    QCOMPARE(model()->index(0, base + 1).data().toInt(), 1);
+    auto checkText = [](const Survey &s) {
+        const int n = faultCount(checkSurvey(s));
+        return n == 0 ? QStringLiteral("no flags") : n == 1 ? QStringLiteral("1 flag") : QStringLiteral("%1 flags").arg(n);
+    };
+    QCOMPARE(model()->index(0, base + 2).data().toString(), checkText(m_surveys[1]));
+    QCOMPARE(model()->index(1, base + 2).data().toString(), checkText(m_surveys[2]));
+    QVERIFY(faultCount(checkSurvey(m_surveys[2])) > 0); // its missing line at least
+    m_archive->store(m_surveys[1]); // downloaded again
+    m_window->refresh();
+    QCOMPARE(model()->index(0, base + 1).data().toInt(), 2);
+    QCOMPARE(model()->index(0, 12).data().toString(), QString());
 
     auto *filter = child<QLineEdit>("surveysFilter");
     QTest::keyClicks(filter, QStringLiteral("slo"));
@@ -207,7 +224,12 @@ void SurveysWindowTest::setAsBaseline()
     QTest::mouseClick(child<QPushButton>("setBaselineButton"), Qt::LeftButton);
     QCOMPARE(m_archive->baselineFor(TubeKey::of(m_surveys[2])), m_ids[2]);
     QCOMPARE(m_window->selectedId(), m_ids[2]);
-    QVERIFY(model()->index(1, 12).data().toString().contains(QStringLiteral("baseline")));
+    // "Baseline" is a column of its own, beside the downloads and the check.
+    const int base = Archive::listColumns().size();
+    QCOMPARE(model()->headerData(base, Qt::Horizontal).toString(), QStringLiteral("Baseline"));
+    QCOMPARE(model()->index(1, base).data().toString(), QStringLiteral("baseline"));
+    QCOMPARE(model()->index(0, base).data().toString(), QString());
+    QCOMPARE(model()->index(1, 12).data().toString(), QStringLiteral("incomplete"));
 }
 
 void SurveysWindowTest::showSurveyOnlyWhenSomeoneListens()
