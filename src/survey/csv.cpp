@@ -42,6 +42,40 @@ QString textCell(const QString &text)
     return risky.contains(text.front()) ? QLatin1Char('\'') + text : text;
 }
 
+// The text fields the unit pads with blanks to their width (client, site,
+// tube, north, readout) go into the CSV without the padding, which a
+// spreadsheet would keep as part of the text; the export files keep theirs.
+// A field of blanks only stays as it is, so that it is not taken for a field
+// that was not read.
+int paddedWidth(int field)
+{
+    using F = BlockHeader::Field;
+    switch (F(field)) {
+    case F::client:
+    case F::site:
+    case F::tubeNo:
+    case F::north:
+    case F::readoutNo:
+        return BlockHeader::width(F(field));
+    default:
+        return 0;
+    }
+}
+
+QString unpadded(int field, QByteArray value)
+{
+    if (paddedWidth(field) && !value.trimmed().isEmpty())
+        while (value.endsWith(' '))
+            value.chop(1);
+    return QString::fromLatin1(value);
+}
+
+QByteArray repadded(int field, const QByteArray &value)
+{
+    const int width = paddedWidth(field);
+    return width && !value.isEmpty() && value.size() < width ? value.leftJustified(width, ' ') : value;
+}
+
 // The text cell back as it was written.
 QString fromTextCell(const QString &cell)
 {
@@ -135,7 +169,7 @@ QByteArray surveyCsv(const Survey &s)
 {
     QByteArray csv;
     for (int f = 0; f < BlockHeader::headerFields; ++f)
-        csv += "# " + QByteArray(fieldKeys[size_t(f)]) + ',' + quoted(textCell(QString::fromLatin1(s.header.fields[size_t(f)])))
+        csv += "# " + QByteArray(fieldKeys[size_t(f)]) + ',' + quoted(textCell(unpadded(f, s.header.fields[size_t(f)])))
             + "\r\n";
     csv += "# block," + QByteArray::number(s.block) + "\r\n";
     csv += "# lines_expected," + QByteArray::number(s.linesExpected) + "\r\n";
@@ -216,7 +250,7 @@ std::optional<Survey> readSurveyCsv(const QString &path, QString *error)
                     for (QChar c : value)
                         if (c.unicode() > 0xFF)
                             return fault(r.line, QStringLiteral("the %1 holds a character the unit cannot hold").arg(key));
-                    s.header.fields[size_t(fi)] = value.toLatin1();
+                    s.header.fields[size_t(fi)] = repadded(fi, value.toLatin1());
                     seen[size_t(fi)] = true;
                     known = true;
                 }
