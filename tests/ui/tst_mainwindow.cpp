@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 class MainWindowTest : public QObject
@@ -331,6 +332,14 @@ void MainWindowTest::folderWindowStartsAtTheDownloadFolder()
     QVERIFY(form);
     QCOMPARE(form->currentFolder(), chosen);
     QVERIFY(QFileInfo(QDir(m_dir->path()).filePath("dati")).isDir()); // made as ever
+    // Centred on the main window, as far as the screen lets it.
+    const QRect room = form->screen()->availableGeometry();
+    QPoint centre = m_window->frameGeometry().center();
+    centre.setX(qBound(room.left() + form->width() / 2, centre.x(), room.right() - form->width() / 2));
+    centre.setY(qBound(room.top() + form->height() / 2, centre.y(), room.bottom() - form->height() / 2));
+    QVERIFY2((form->geometry().center() - centre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(form->geometry().center().x()).arg(form->geometry().center().y())
+                            .arg(centre.x()).arg(centre.y())));
 
     // "New folder" inside the current one, which it becomes.
     form->askFolderName = [] { return QStringLiteral("day2"); };
