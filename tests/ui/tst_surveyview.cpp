@@ -346,6 +346,22 @@ void SurveyViewTest::readsSurveyFiles()
     }
     QVERIFY(!readSurveyFile(dir.filePath(QStringLiteral("none.csv")), &error));
     QVERIFY(!error.isEmpty());
+
+    // A link to a /proc file that reports no size and reads on for ever:
+    // the read stops at its bound and says so (it used to end in bad_alloc).
+    if (QFileInfo(QStringLiteral("/proc/self/pagemap")).isFile()) {
+        for (const QString &name : {QStringLiteral("P-Q-R-01-num.dat"), QStringLiteral("pagemap.csv")}) {
+            const QString link = dir.filePath(name);
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), link));
+            if (name.endsWith(QLatin1String(".dat"))) {
+                QFile header(dir.filePath(QStringLiteral("P-Q-R-01-dat.dat")));
+                QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), header.fileName()));
+            }
+            error.clear();
+            QVERIFY(!readSurveyFile(link, &error));
+            QVERIFY2(error.contains(QStringLiteral("too large to be")), qPrintable(error));
+        }
+    }
 }
 
 void SurveyViewTest::comparisonTakesThePlotArea()
