@@ -465,10 +465,9 @@ QFrame *MainWindow::buildBusyIndicator()
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: #b00000;"));
     l->addWidget(label, 0, Qt::AlignCenter);
-    // Keep the place of the caption so the window does not jump when it shows.
-    QSizePolicy keep = m_busy->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_busy->setSizePolicy(keep);
+    // Hidden, it takes no room: the pages have the window's whole height
+    // between exchanges (a small screen at a large scale needs every line);
+    // during an exchange the page above it gives up the caption's height.
     return m_busy;
 }
 
