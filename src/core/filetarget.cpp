@@ -24,6 +24,11 @@ bool isStandardOutput(const QString &path)
 BoundedRead readBounded(const QString &path, qint64 limit)
 {
     BoundedRead r;
+    // A named pipe or a device would block the open or the first read.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        r.error = QStringLiteral("not a regular file");
+        return r;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         r.error = f.errorString();

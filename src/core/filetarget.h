@@ -22,7 +22,8 @@ bool isStandardOutput(const QString &path);
 // The whole file, but never more than `limit` bytes: a file whose reported
 // size is 0 (a /proc file, a link to one) is read up to the limit and no
 // further. `tooLarge` is set when the file holds more; `error` gets the
-// reason when it cannot be opened.
+// reason when it cannot be opened or is not a regular file (a named pipe
+// would block).
 struct BoundedRead
 {
     QByteArray bytes;
