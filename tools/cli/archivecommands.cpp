@@ -19,6 +19,11 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 QString shown(const QString &path)
@@ -127,6 +132,10 @@ int exportSurvey(CliContext &c, const QStringList &args)
         // a pipe or a terminal; no file is made or replaced.
         const QByteArray bytes = surveyCsv(*s);
         std::fflush(stdout);
+#ifdef Q_OS_WIN
+        // The rows end in CR LF already: no translation of LF on the way out.
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
         if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
             || std::fflush(stdout) != 0) {
             c.op.error(QStringLiteral("Attention: the CSV could not be written to standard output"));
