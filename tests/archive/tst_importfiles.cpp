@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/sysmacros.h>
 
 namespace {
@@ -53,6 +54,7 @@ private slots:
     void upperCaseNamesAreRead();
     void skippedEntriesAreListedWithTheReason();
     void devicesAndPipesAreNeverReplaced();
+    void unreadableFoldersAreListed();
 
 private:
     QStringList writeSet(const Survey &s, const QString &sub = {});
@@ -364,6 +366,20 @@ void ImportFilesTest::devicesAndPipesAreNeverReplaced()
     QCOMPARE(refusedTarget(QStringLiteral("/dev/null")), QStringLiteral("not a regular file"));
     QVERIFY(refusedTarget(m_dir->filePath(QStringLiteral("new.csv"))).isEmpty());
     QVERIFY(refusedTarget(files[0]).isEmpty());
+}
+
+void ImportFilesTest::unreadableFoldersAreListed()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every folder");
+    writeSet(makeSurvey(), QStringLiteral("site/locked"));
+    const QString locked = m_dir->filePath(QStringLiteral("site/locked"));
+    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
+    QStringList problems;
+    const QStringList sets = findExportSets({m_dir->filePath(QStringLiteral("site"))}, &problems);
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    QCOMPARE(sets, QStringList());
+    QCOMPARE(problems, QStringList({QDir::toNativeSeparators(locked) + QStringLiteral(": the folder cannot be read")}));
 }
 
 QTEST_GUILESS_MAIN(ImportFilesTest)
