@@ -2,8 +2,12 @@
 
 #include "archive.h"
 
+#include "importfiles.h"
+
 #include "core/operator.h"
 #include "survey/survey.h"
+
+#include <algorithm>
 
 bool worthArchiving(const Survey &survey)
 {
@@ -11,6 +15,30 @@ bool worthArchiving(const Survey &survey)
         if (!line.isEmpty())
             return true;
     return false;
+}
+
+// The kept survey with the same header whose lines include every line of
+// `survey` that was read, byte for byte.
+std::optional<qint64> surveyHolding(Archive &archive, const Survey &survey)
+{
+    const TubeKey tube = TubeKey::of(survey);
+    const QList<ArchiveEntry> entries = archive.list(tube.tube.trimmed());
+    for (const ArchiveEntry &e : entries) {
+        if (e.client != tube.client || e.site != tube.site || e.tube != tube.tube)
+            continue;
+        const auto kept = archive.load(e.id);
+        if (!kept || kept->header.fields != survey.header.fields || kept->lines.size() != survey.lines.size())
+            continue;
+        bool holds = true;
+        for (qsizetype i = 0; i < survey.lines.size() && holds; ++i)
+            holds = survey.lines[i].missing() || kept->lines[i].raw == survey.lines[i].raw;
+        for (size_t f = 0; f < survey.headerLines.size() && holds; ++f)
+            holds = survey.headerLines[f].isEmpty() || kept->headerLines[f].isEmpty()
+                || kept->headerLines[f] == survey.headerLines[f];
+        if (holds)
+            return e.id;
+    }
+    return std::nullopt;
 }
 
 QString notArchivedText(const QString &error)
@@ -31,6 +59,14 @@ std::optional<Archive::Stored> archiveDownload(Archive &archive, const Survey &s
         op.alert(notArchivedText(archive.error()));
         return std::nullopt;
     }
+    // A download cut short (the window closed, Ctrl-C) that read nothing
+    // the archive does not hold already is not kept as a survey of its own.
+    const bool cutShort = std::any_of(survey.lines.cbegin(), survey.lines.cend(),
+                                      [](const SurveyLine &l) { return l.missing() && l.missingWhy.isEmpty(); });
+    if (cutShort) {
+        if (const auto holder = surveyHolding(archive, survey))
+            return Archive::Stored{*holder, true};
+    }
     Survey kept = survey;
     if (!kept.downloadedUtc.isValid())
         kept.downloadedUtc = QDateTime::currentDateTimeUtc();
@@ -41,4 +77,47 @@ std::optional<Archive::Stored> archiveDownload(Archive &archive, const Survey &s
     if (!stored)
         op.alert(notArchivedText(archive.error()));
     return stored;
+}
+
+namespace {
+QString trimmedRight(QString t)
+{
+    while (t.endsWith(u' '))
+        t.chop(1);
+    return t;
+}
+} // namespace
+
+std::optional<qint64> keepReplaced(Archive &archive, const ReplacedFiles &replaced, QString *error)
+{
+    if (!archive.isOpen()) {
+        *error = archive.error();
+        return std::nullopt;
+    }
+    const auto old = readExportBytes({replaced.headerPath, replaced.header}, {replaced.tablePath, replaced.table},
+                                     {replaced.workingPath, replaced.working}, error);
+    if (!old)
+        return std::nullopt;
+    using F = BlockHeader::Field;
+    auto field = [&](F f) { return trimmedRight(QString::fromLatin1(old->header.field(f))); };
+    const QList<ArchiveEntry> entries = archive.list(field(F::tubeNo));
+    for (const ArchiveEntry &e : entries) { // newest first
+        if (trimmedRight(e.client) == field(F::client) && trimmedRight(e.site) == field(F::site)
+            && trimmedRight(e.tube) == field(F::tubeNo) && e.date.left(6) == field(F::date).left(6)
+            && e.time.left(6) == field(F::time).left(6))
+            return e.id;
+    }
+    const auto stored = archive.store(*old);
+    if (!stored) {
+        *error = archive.error();
+        return std::nullopt;
+    }
+    return stored->id;
+}
+
+QString replacedText(const ReplacedFiles &replaced, std::optional<qint64> id, const QString &error)
+{
+    const QString what = QStringLiteral("replaced the files of the survey of %1").arg(replaced.when());
+    return id ? QStringLiteral("%1, kept in the archive as survey %2").arg(what).arg(*id)
+              : QStringLiteral("%1, which the archive does not hold (%2)").arg(what, error);
 }

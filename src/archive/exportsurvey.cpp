@@ -1,5 +1,7 @@
 #include "exportsurvey.h"
 
+#include "core/filetarget.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -19,6 +21,13 @@ QStringList writeExportFiles(const Survey &survey, const QString &folder, QStrin
         {dir.filePath(workingFileName), survey.workingFileBytes()},
         {dir.filePath(stem + QStringLiteral("num.dat")), survey.readingsTableBytes()},
     };
+    // A device or a named pipe under one of the names is never replaced.
+    for (const auto &file : files) {
+        if (const QString refused = refusedTarget(file.first); !refused.isEmpty()) {
+            *error = QStringLiteral("%1: %2").arg(shownPath(file.first), refused);
+            return {};
+        }
+    }
     std::vector<std::unique_ptr<QSaveFile>> saves;
     for (const auto &[path, bytes] : files) {
         auto f = std::make_unique<QSaveFile>(path);

@@ -1,9 +1,9 @@
 #include "importfiles.h"
 
 #include "core/boxes.h"
+#include "core/filetarget.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -18,10 +18,30 @@ using F = BlockHeader::Field;
 
 const QString headerSuffix = QStringLiteral("dat.dat");
 const QString tableSuffix = QStringLiteral("num.dat");
+constexpr qint64 exportFileLimit = 1024 * 1024;
 
 QString shown(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return shownPath(path);
+}
+
+// The file of `folder` named `name`, or, when there is none, the one whose
+// name differs only in case (a Windows PC may leave "X-DAT.DAT"): a name
+// with the same stem first, then any.
+QString sibling(const QString &folder, const QString &stem, const QString &suffix)
+{
+    const QDir dir(folder);
+    const QString exact = dir.filePath(stem + suffix);
+    if (QFileInfo::exists(exact) || QFileInfo(exact).isSymLink())
+        return exact;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &n : names)
+        if (n.size() == stem.size() + suffix.size() && n.startsWith(stem) && n.endsWith(suffix, Qt::CaseInsensitive))
+            return dir.filePath(n);
+    for (const QString &n : names)
+        if (n.compare(stem + suffix, Qt::CaseInsensitive) == 0)
+            return dir.filePath(n);
+    return exact;
 }
 
 // Reports a fault and gives nothing.
@@ -46,12 +66,15 @@ std::optional<QByteArray> readAll(const QString &path, const Fault &fault)
     // A named pipe or a device would block the first read for ever.
     if (!QFileInfo(path).isFile())
         return fault(path, 0, QStringLiteral("not a regular file"));
-    // The largest export file is a readings table of 242 records.
-    if (f.size() > 1024 * 1024)
-        return fault(path, 0, QStringLiteral("too large for an export file"));
-    if (!f.open(QIODevice::ReadOnly))
-        return fault(path, 0, f.errorString());
-    return f.readAll();
+    // The largest export file is a readings table of 242 records. The size
+    // a file reports is not trusted (a /proc file reports 0): the read stops
+    // at the bound.
+    const BoundedRead r = readBounded(path, exportFileLimit);
+    if (r.tooLarge)
+        return fault(path, 0, QStringLiteral("too large to be an export file"));
+    if (!r.ok)
+        return fault(path, 0, r.error);
+    return r.bytes;
 }
 
 QByteArray rightTrimmed(QByteArray b)
@@ -233,16 +256,52 @@ bool isWorkingFileName(const QString &name)
 QString tableMadeFrom(const QString &folder, const QByteArray &working)
 {
     const QByteArray table = readingsTable(working);
-    const QFileInfoList candidates =
-        QDir(folder).entryInfoList({QStringLiteral("*") + tableSuffix}, QDir::Files, QDir::Name);
-    for (const QFileInfo &c : candidates) {
+    const QFileInfoList all = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &c : all) {
+        if (!endsWith(c.fileName(), tableSuffix))
+            continue;
         if (c.size() != table.size())
             continue;
-        QFile f(c.filePath());
-        if (f.open(QIODevice::ReadOnly) && f.readAll() == table)
+        if (!c.isFile())
+            continue;
+        const BoundedRead r = readBounded(c.filePath(), exportFileLimit);
+        if (r.ok && r.bytes == table)
             return c.filePath();
     }
     return {};
+}
+
+// The export files under `folder`, its subfolders searched through. What is
+// not searched is said, with the reason: hidden files and folders, folders
+// that cannot be read, links to folders (a link may lead back up).
+void searchFolder(const QString &folder, QStringList *found, QStringList *problems)
+{
+    const QDir dir(folder);
+    if (!dir.isReadable()) {
+        *problems << QStringLiteral("%1: the folder cannot be read").arg(shown(folder));
+        return;
+    }
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &e : entries) {
+        const QString name = e.fileName();
+        const bool hidden = name.startsWith(u'.');
+        if (e.isDir()) {
+            if (hidden)
+                *problems << QStringLiteral("%1: a hidden folder, not searched").arg(shown(e.filePath()));
+            else if (e.isSymLink())
+                *problems << QStringLiteral("%1: a link to a folder, not searched").arg(shown(e.filePath()));
+            else
+                searchFolder(e.filePath(), found, problems);
+            continue;
+        }
+        if (!(endsWith(name, headerSuffix) || endsWith(name, tableSuffix)))
+            continue;
+        if (hidden)
+            *problems << QStringLiteral("%1: a hidden file, not read").arg(shown(e.filePath()));
+        else
+            *found << e.filePath();
+    }
 }
 
 } // namespace
@@ -259,7 +318,7 @@ std::optional<Survey> readExportFiles(const QString &anyOfTheFiles, QString *err
     const QFileInfo given(anyOfTheFiles);
     const QString folder = given.absolutePath();
     const QString name = given.fileName();
-    const QString workingPath = QDir(folder).filePath(workingFileName);
+    const QString workingPath = sibling(folder, {}, workingFileName);
 
     QString stemPath; // folder + stem
     if (isWorkingFileName(name)) {
@@ -277,26 +336,43 @@ std::optional<Survey> readExportFiles(const QString &anyOfTheFiles, QString *err
         return fault(given.absoluteFilePath(), 0,
                      QStringLiteral("not an export file (…dat.dat, …num.dat or datiram.dat)"));
     }
-    const QString headerPath = stemPath + headerSuffix;
-    const QString tablePath = stemPath + tableSuffix;
+    const QString stem = QFileInfo(stemPath + headerSuffix).fileName().chopped(headerSuffix.size());
+    const QString headerPath = sibling(folder, stem, headerSuffix);
+    const QString tablePath = sibling(folder, stem, tableSuffix);
 
     const std::optional<QByteArray> headerBytes = readAll(headerPath, fault);
     if (!headerBytes)
         return std::nullopt;
-    const std::optional<SurveyHeader> header = parseHeaderFile(headerPath, *headerBytes, fault);
-    if (!header)
+    if (!parseHeaderFile(headerPath, *headerBytes, fault))
         return std::nullopt;
     const std::optional<QByteArray> tableBytes = readAll(tablePath, fault);
     if (!tableBytes)
         return std::nullopt;
+    QByteArray working;
+    if (QFileInfo(workingPath).isFile()) {
+        const BoundedRead r = readBounded(workingPath, exportFileLimit);
+        if (r.ok && r.bytes.size() == tableBytes->size())
+            working = r.bytes;
+    }
+    return readExportBytes({headerPath, *headerBytes}, {tablePath, *tableBytes}, {workingPath, working}, error);
+}
+
+std::optional<Survey> readExportBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
+                                      const ExportFileBytes &workingFile, QString *error)
+{
+    QString scratch;
+    const Fault fault{error ? error : &scratch};
+    const QString &headerPath = headerFile.path;
+    const QString &tablePath = tableFile.path;
+    const QString &workingPath = workingFile.path;
+    const std::optional<SurveyHeader> header = parseHeaderFile(headerPath, headerFile.bytes, fault);
+    if (!header)
+        return std::nullopt;
+    const QByteArray *tableBytes = &tableFile.bytes;
+    const QByteArray &working = workingFile.bytes;
 
     // "datiram.dat" is the last download into the folder: it belongs to this
     // one only when the table is exactly what it makes.
-    QFile workingFile(workingPath);
-    QByteArray working;
-    if (QFileInfo(workingPath).isFile() && workingFile.size() == tableBytes->size()
-        && workingFile.open(QIODevice::ReadOnly))
-        working = workingFile.readAll();
     const bool fromWorking = !working.isEmpty() && readingsTable(working) == *tableBytes;
 
     const std::optional<QList<ParsedLine>> parsed = fromWorking
@@ -354,13 +430,7 @@ QStringList findExportSets(const QStringList &paths, QStringList *problems)
         const QFileInfo info(p);
         if (info.isDir()) {
             QStringList found;
-            QDirIterator it(info.absoluteFilePath(), QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString f = it.next();
-                const QString name = QFileInfo(f).fileName();
-                if (endsWith(name, headerSuffix) || endsWith(name, tableSuffix))
-                    found << f;
-            }
+            searchFolder(info.absoluteFilePath(), &found, problems);
             found.sort();
             for (const QString &f : found)
                 add(f);

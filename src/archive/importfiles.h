@@ -16,6 +16,16 @@
 // The files are only read. On failure `error` names the file and the line.
 std::optional<Survey> readExportFiles(const QString &anyOfTheFiles, QString *error);
 
+// The same from the files' bytes, read earlier (the files of a survey about
+// to be replaced); the paths name them in `error` and in the survey's files.
+struct ExportFileBytes
+{
+    QString path;
+    QByteArray bytes;
+};
+std::optional<Survey> readExportBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
+                                      const ExportFileBytes &workingFile, QString *error);
+
 // Whether the name is one of a download's export files.
 bool isExportFileName(const QString &fileName);
 

@@ -5,6 +5,7 @@
 #include "pendingexport.h"
 
 #include "core/blocknumber.h"
+#include "core/filetarget.h"
 #include "core/manager.h"
 #include "core/operator.h"
 #include "headers/headerfields.h"
@@ -89,8 +90,10 @@ bool readReadings(Manager &m, Survey &survey, DownloadReport &report)
 QString unwrittenText(const QStringList &paths)
 {
     QStringList names;
-    for (const QString &path : paths)
-        names << shown(path);
+    for (const QString &path : paths) {
+        const QString refused = refusedTarget(path);
+        names << (refused.isEmpty() ? shown(path) : QStringLiteral("%1 (%2)").arg(shown(path), refused));
+    }
     return QStringLiteral("Attention: cannot write %1").arg(names.join(QStringLiteral(", ")));
 }
 
@@ -205,9 +208,12 @@ DownloadReport downloadData(Manager &m)
     const ExportNames names = exportNames(folder, stem, block, headerComplete, complete);
     report.incompleteNames = names.incomplete;
     m.setBox(Box::Text1, shown(names.table));
+    report.replaced = filesOfAnotherSurvey(names, survey.surveyHeaderBytes());
     report.files = PendingExport::write(names, survey.surveyHeaderBytes(), survey.workingFileBytes(),
                                         survey.readingsTableBytes(), &report.unwritten);
     survey.files = report.files;
+    if (!report.files.contains(names.header))
+        report.replaced = {}; // the earlier files stay as they were
 
     s.hideBusy();
     // The busy caption is drawn gone before any message comes up.

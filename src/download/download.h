@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "download/pendingexport.h"
 #include "survey/survey.h"
 
 #include <QString>
@@ -21,6 +22,9 @@ struct DownloadReport
     // Everything read, the missing lines with their reasons; filled as far
     // as the download got.
     Survey survey;
+    // The files of another survey (another date or time) that this one's
+    // replaced, as they were.
+    ReplacedFiles replaced;
 };
 
 // "Ok" of the "Download Data" tab.

@@ -26,6 +26,26 @@ struct ExportNames
     bool incomplete = false;
 };
 
+// The export files a download is about to replace when they hold another
+// survey (another date or time in their survey header file): what they held,
+// so that the earlier survey can be kept before it goes. The names carry no
+// date, so the tube's next survey downloaded into the same folder replaces
+// the files of the last one.
+struct ReplacedFiles
+{
+    QString date; // "14/05/24", as the header file shows it
+    QString time; // "09:15:00"
+    QString headerPath, workingPath, tablePath;
+    QByteArray header, working, table;
+
+    bool any() const { return !header.isEmpty(); }
+    // "14/05/24 09:15" (the seconds when they are not 00)
+    QString when() const;
+};
+// Nothing when the names are free, the files hold the same survey, or the
+// header file there is not a survey header file.
+ReplacedFiles filesOfAnotherSurvey(const ExportNames &names, const QByteArray &newHeader);
+
 // `stem` is client-site-tubeNo-readoutNo- (made safe for a file name).
 // `headerComplete`: all ten header lines were read; `complete`: every line was.
 ExportNames exportNames(const QString &folder, const QString &stem, int block, bool headerComplete,

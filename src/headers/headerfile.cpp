@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace {
 bool validRecord(int n) { return n >= 1 && n <= HeaderFile::records; }
@@ -66,14 +69,47 @@ bool HeaderFile::writeDefaults() const
     return f.flush() && ok;
 }
 
+bool HeaderFile::underSystemPrefix(const QString &folder)
+{
+    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+    QStringList prefixes;
+#ifdef Q_OS_WIN
+    for (const char *var : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "SystemRoot"}) {
+        const QString v = qEnvironmentVariable(var);
+        if (!v.isEmpty())
+            prefixes << QDir::cleanPath(QDir::fromNativeSeparators(v)) + u'/';
+    }
+    return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                       [&](const QString &p) { return f.startsWith(p, Qt::CaseInsensitive); });
+#else
+    prefixes = {QStringLiteral("/usr/"), QStringLiteral("/opt/"), QStringLiteral("/bin/"),
+                QStringLiteral("/sbin/"), QStringLiteral("/lib/"), QStringLiteral("/snap/")};
+    return std::any_of(prefixes.cbegin(), prefixes.cend(), [&](const QString &p) { return f.startsWith(p); });
+#endif
+}
+
+QString HeaderFile::pathFor(const QString &programFolder, const QString &dataFolder)
+{
+    const QString inData = QDir(dataFolder).filePath(QLatin1String(fileName));
+    if (programFolder.isEmpty() || underSystemPrefix(programFolder))
+        return inData;
+    const QString beside = QDir(programFolder).filePath(QLatin1String(fileName));
+    const QFileInfo existing(beside);
+    if (existing.isFile() && existing.isWritable())
+        return beside;
+    // Whether the folder takes a new file is tried, not judged from its mode
+    // bits (which do not tell for root, or on a read-only mount).
+    QTemporaryFile probe(QDir(programFolder).filePath(QStringLiteral(".intestazione-XXXXXX")));
+    if (!existing.exists() && probe.open())
+        return beside;
+    return inData;
+}
+
 QString HeaderFile::defaultPath()
 {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QString inApp = QDir(appDir).filePath(QLatin1String(fileName));
-    QFileInfo dirInfo(appDir);
-    if (!appDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable())
-        return inApp;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
-    return QDir(data).filePath(QLatin1String(fileName));
+    const QString path = pathFor(QCoreApplication::applicationDirPath(), data);
+    if (path.startsWith(data))
+        QDir().mkpath(data);
+    return path;
 }

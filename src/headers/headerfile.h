@@ -31,9 +31,18 @@ public:
     // pipe is never read or written (a pipe would block the program).
     QString notRegular() const;
 
-    // Where "intestazione" lives: the program's own folder, or the per-user
-    // application data folder when the program's folder cannot be written.
+    // Where "intestazione" lives: pathFor() the program's own folder and the
+    // per-user application data folder.
     static QString defaultPath();
+
+    // Beside the program in `programFolder` when that folder is its own (a
+    // portable build) and can be written; in `dataFolder` when the program
+    // lies under a system prefix (/usr, /opt, Program Files), where a file
+    // would be left behind by the package's removal, or when its folder
+    // cannot be written. A header file already beside a portable build keeps
+    // being used.
+    static QString pathFor(const QString &programFolder, const QString &dataFolder);
+    static bool underSystemPrefix(const QString &folder);
 
 private:
     QString m_path;

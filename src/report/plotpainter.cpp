@@ -100,9 +100,13 @@ void drawDepthPlot(QPainter &painter, const QRectF &area, const DepthPlot &plot)
     for (double d = 0; d <= deepest + yStep / 2; d += yStep)
         painter.drawLine(QPointF(frame.left(), toY(d)), QPointF(frame.right(), toY(d)));
     painter.setPen(Qt::black);
+    // The first and last value labels stay within the frame's width, clear
+    // of the depth labels in the corner.
     for (double v = lowX; v <= highX + xStep / 2; v += xStep) {
         const QString t = tickText(v, xStep);
-        painter.drawText(QPointF(toX(v) - fm.horizontalAdvance(t) / 2, frame.bottom() + line), t);
+        const double w = fm.horizontalAdvance(t);
+        const double x = std::clamp(toX(v) - w / 2, frame.left(), frame.right() - w);
+        painter.drawText(QPointF(x, frame.bottom() + line), t);
     }
     for (double d = 0; d <= deepest + yStep / 2; d += yStep) {
         const QString t = tickText(d, yStep);

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "core/filetarget.h"
 #include "survey/headertext.h"
 
 #include <QFileInfo>
@@ -29,7 +30,7 @@ DepthPlot surveyDepthPlot(const Survey &survey, const QList<QualityFlag> &flags,
 {
     DepthPlot plot;
     plot.title = QStringLiteral("Readings");
-    plot.valueLabel = QStringLiteral("reading");
+    plot.valueLabel = QStringLiteral("reading (units)");
     plot.deepest = survey.depth();
     for (int c : channels) {
         PlotSeries s{channelName(c), channelColor(c), {}};
@@ -86,6 +87,14 @@ void paintReport(QPainter &painter, const QRectF &page, const ReportInput &in)
     const double line = fm.height();
     const double margin = page.width() / 16;
     QRectF body = page.adjusted(margin, margin, -margin, -margin);
+    // The footer: the program and its version, the page number.
+    painter.setPen(Qt::darkGray);
+    painter.drawText(QRectF(body.left(), body.bottom() - line, body.width(), line), Qt::AlignLeft,
+                     QStringLiteral("marvoLEX Manager %1").arg(QStringLiteral(MARVOLEX_VERSION)));
+    painter.drawText(QRectF(body.left(), body.bottom() - line, body.width(), line), Qt::AlignRight,
+                     QStringLiteral("Page 1 of 1"));
+    painter.setPen(Qt::black);
+    body.setBottom(body.bottom() - 2 * line);
 
     QFont big = font;
     big.setPixelSize(font.pixelSize() * 3 / 2);
@@ -152,6 +161,12 @@ void paintReport(QPainter &painter, const QRectF &page, const ReportInput &in)
 
 bool writeReportPdf(const QString &path, const ReportInput &input, QString *error)
 {
+    // A device or a named pipe that carries the name is never replaced.
+    if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

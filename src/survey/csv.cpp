@@ -1,8 +1,11 @@
 #include "csv.h"
 
+#include "core/filetarget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <array>
@@ -23,6 +26,60 @@ QByteArray quoted(const QString &field)
     QByteArray q = utf8;
     q.replace('"', "\"\"");
     return '"' + q + '"';
+}
+
+// A text cell as a spreadsheet must not take it: one that begins with "=",
+// "+", "-", "@", a tab or a carriage return would be read as a formula, so it
+// gets a leading "'" (which the spreadsheet shows as text and hides), and so
+// does one that begins with "'" itself, so that reading it back is plain. A
+// number ("+000", "-12", "150.5") stays a number.
+QString textCell(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    if (text.isEmpty() || number.match(text.trimmed()).hasMatch())
+        return text;
+    static const QString risky = QStringLiteral("=+-@\t\r'");
+    return risky.contains(text.front()) ? QLatin1Char('\'') + text : text;
+}
+
+// The text fields the unit pads with blanks to their width (client, site,
+// tube, north, readout) go into the CSV without the padding, which a
+// spreadsheet would keep as part of the text; the export files keep theirs.
+// A field of blanks only stays as it is, so that it is not taken for a field
+// that was not read.
+int paddedWidth(int field)
+{
+    using F = BlockHeader::Field;
+    switch (F(field)) {
+    case F::client:
+    case F::site:
+    case F::tubeNo:
+    case F::north:
+    case F::readoutNo:
+        return BlockHeader::width(F(field));
+    default:
+        return 0;
+    }
+}
+
+QString unpadded(int field, QByteArray value)
+{
+    if (paddedWidth(field) && !value.trimmed().isEmpty())
+        while (value.endsWith(' '))
+            value.chop(1);
+    return QString::fromLatin1(value);
+}
+
+QByteArray repadded(int field, const QByteArray &value)
+{
+    const int width = paddedWidth(field);
+    return width && !value.isEmpty() && value.size() < width ? value.leftJustified(width, ' ') : value;
+}
+
+// The text cell back as it was written.
+QString fromTextCell(const QString &cell)
+{
+    return cell.startsWith(u'\'') ? cell.mid(1) : cell;
 }
 
 QByteArray row(const QStringList &fields)
@@ -112,7 +169,7 @@ QByteArray surveyCsv(const Survey &s)
 {
     QByteArray csv;
     for (int f = 0; f < BlockHeader::headerFields; ++f)
-        csv += "# " + QByteArray(fieldKeys[size_t(f)]) + ',' + quoted(QString::fromLatin1(s.header.fields[size_t(f)]))
+        csv += "# " + QByteArray(fieldKeys[size_t(f)]) + ',' + quoted(textCell(unpadded(f, s.header.fields[size_t(f)])))
             + "\r\n";
     csv += "# block," + QByteArray::number(s.block) + "\r\n";
     csv += "# lines_expected," + QByteArray::number(s.linesExpected) + "\r\n";
@@ -133,6 +190,10 @@ QByteArray surveyCsv(const Survey &s)
 
 bool writeSurveyCsv(const Survey &survey, const QString &path, QString *error)
 {
+    if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
+        *error = QStringLiteral("%1: %2").arg(shownPath(path), refused);
+        return false;
+    }
     QSaveFile f(path);
     const QByteArray bytes = surveyCsv(survey);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
@@ -150,15 +211,16 @@ std::optional<Survey> readSurveyCsv(const QString &path, QString *error)
                           : QStringLiteral("%1: %2").arg(shown, what);
         return std::nullopt;
     };
-    QFile f(path);
     // A named pipe or a device would block the first read for ever.
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
         return fault(0, QStringLiteral("not a regular file"));
-    if (!f.open(QIODevice::ReadOnly))
-        return fault(0, f.errorString());
-    if (f.size() > 16 * 1024 * 1024)
-        return fault(0, QStringLiteral("too large for a survey"));
-    QByteArray bytes = f.readAll();
+    // The size a file reports is not trusted (a /proc file reports 0).
+    BoundedRead read = readBounded(path, 16 * 1024 * 1024);
+    if (read.tooLarge)
+        return fault(0, QStringLiteral("too large to be a survey CSV file"));
+    if (!read.ok)
+        return fault(0, read.error);
+    QByteArray bytes = std::move(read.bytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     const QString text = QString::fromUtf8(bytes);
@@ -181,14 +243,14 @@ std::optional<Survey> readSurveyCsv(const QString &path, QString *error)
             if (r.fields.size() != 2)
                 return fault(r.line, QStringLiteral("a \"#\" line holds a name and a value"));
             const QString key = r.fields[0].mid(1).trimmed();
-            const QString value = r.fields[1];
+            const QString value = fromTextCell(r.fields[1]);
             bool known = false;
             for (int fi = 0; fi < BlockHeader::headerFields; ++fi) {
                 if (key == QLatin1String(fieldKeys[size_t(fi)])) {
                     for (QChar c : value)
                         if (c.unicode() > 0xFF)
                             return fault(r.line, QStringLiteral("the %1 holds a character the unit cannot hold").arg(key));
-                    s.header.fields[size_t(fi)] = value.toLatin1();
+                    s.header.fields[size_t(fi)] = repadded(fi, value.toLatin1());
                     seen[size_t(fi)] = true;
                     known = true;
                 }

@@ -16,6 +16,9 @@
 //
 // Values are signed integers; values 5 to 8 are empty for a survey with two
 // guides, and every value is empty on a line that is missing (flag 1).
+// Client, site, tube, north and readout go without the unit's padding
+// blanks (put back on reading); a text that a spreadsheet would take for a
+// formula gets a leading "'" (taken off on reading).
 QByteArray surveyCsv(const Survey &survey);
 // Writes it to `path` in one go (nothing is left half-written).
 bool writeSurveyCsv(const Survey &survey, const QString &path, QString *error);

@@ -55,7 +55,8 @@ QString downloadedText(const Survey &s)
 {
     if (!s.downloadedUtc.isValid())
         return QStringLiteral("not known");
-    return s.downloadedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The survey's own form (13/05/24), so that a page shows one date format.
+    return s.downloadedUtc.toLocalTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
 }
 
 QString archivedSurveyName(qint64 id, const Survey &s)

@@ -26,11 +26,38 @@ DepthChart::DepthChart(QWidget *parent) : QChartView(new QChart, parent)
     m_values->setLabelFormat(QStringLiteral("%g"));
     chart()->addAxis(m_values, Qt::AlignBottom);
     chart()->addAxis(m_depths, Qt::AlignLeft);
+    // Ticks at round values whatever the range, after a zoom too.
+    for (QValueAxis *axis : {m_values, m_depths}) {
+        axis->setTickType(QValueAxis::TicksDynamic);
+        connect(axis, &QValueAxis::rangeChanged, this, [axis](qreal low, qreal high) {
+            // A range of one value (a first series of zeros) gets one tick:
+            // its tiny step would lay out millions when the range grows.
+            if (!std::isfinite(low) || !std::isfinite(high) || high - low < 1e-9) {
+                axis->setTickInterval(1e15);
+                return;
+            }
+            const double step = niceStep(low, high, axis->orientation() == Qt::Vertical ? 8 : 5);
+            if (step <= 0)
+                return;
+            axis->setTickAnchor(std::floor(low / step) * step);
+            axis->setTickInterval(step);
+        });
+    }
+}
+
+// Before the plot sets a range of its own: one tick across any range, so the
+// axis never lays out millions of ticks at the old interval while the new
+// range is applied; the range's own handler then sets the round interval.
+void DepthChart::coarseTicks()
+{
+    for (QValueAxis *axis : {m_values, m_depths})
+        axis->setTickInterval(1e15);
 }
 
 void DepthChart::setPlot(const DepthPlot &plot)
 {
     m_plot = plot;
+    coarseTicks();
     chart()->removeAllSeries();
     m_series.clear();
     chart()->setTitle(plot.title);
@@ -56,8 +83,13 @@ void DepthChart::setPlot(const DepthPlot &plot)
     chart()->addSeries(m_marks);
     m_marks->attachAxis(m_values);
     m_marks->attachAxis(m_depths);
-    if (plot.marks.isEmpty())
-        chart()->legend()->markers(m_marks).value(0)->setVisible(false);
+    // The legend shows the flags as the plot does: a red ring.
+    if (QLegendMarker *marker = chart()->legend()->markers(m_marks).value(0)) {
+        marker->setShape(QLegend::MarkerShapeFromSeries);
+        marker->setBrush(Qt::transparent);
+        marker->setPen(QPen(Qt::red, 2));
+        marker->setVisible(!plot.marks.isEmpty());
+    }
     fitValues();
 }
 
@@ -92,6 +124,7 @@ void DepthChart::fitValues()
         high += 1;
     }
     const double step = niceStep(low, high, 5);
+    coarseTicks();
     m_values->setRange(std::floor(low / step) * step, std::ceil(high / step) * step);
     m_values->setTickCount(int(std::lround((m_values->max() - m_values->min()) / step)) + 1);
     const double depthStep = niceStep(0, deepest, 8);

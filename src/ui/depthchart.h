@@ -34,6 +34,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void coarseTicks();
     void fitValues();
     void setReadout(const QString &text);
 

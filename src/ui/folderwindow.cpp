@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,14 +16,21 @@
 #include <QVBoxLayout>
 
 FolderWindow::FolderWindow(QWidget *parent, const QString &startFolder)
-    : QWidget(parent, Qt::Window), m_start(startFolder.isEmpty() ? defaultStartFolder() : startFolder)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Folder"));
     setAttribute(Qt::WA_DeleteOnClose);
     resizeWithinScreen(this, QSize(420, 460));
 
-    QDir().mkpath(m_start); // a failure shows as an unreadable start folder below
+    // The default folder is made as ever; the tree starts at the download
+    // folder when one is set and still there.
+    QDir().mkpath(defaultStartFolder()); // a failure shows as an unreadable start folder below
+    m_start = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : defaultStartFolder();
+    askFolderName = [this] {
+        return QInputDialog::getText(this, QStringLiteral("New folder"),
+                                     QStringLiteral("New folder in %1:").arg(QDir::toNativeSeparators(m_current)));
+    };
 
     auto *l = new QVBoxLayout(this);
     m_drives = new QComboBox(this);
@@ -50,10 +58,29 @@ FolderWindow::FolderWindow(QWidget *parent, const QString &startFolder)
     auto *ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("command3d1"));
     ok->setDefault(true);
+    auto *newFolder = new QPushButton(QStringLiteral("New folder"), this);
+    newFolder->setObjectName(QStringLiteral("newFolder"));
+    newFolder->setAutoDefault(false);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("folderCancel"));
+    cancel->setAutoDefault(false);
     auto *row = new QHBoxLayout;
+    row->addWidget(newFolder);
     row->addStretch(1);
     row->addWidget(ok);
+    row->addWidget(cancel);
     l->addLayout(row);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close); // changes nothing, as closing does
+    connect(newFolder, &QPushButton::clicked, this, &FolderWindow::makeNewFolder);
+    // The tree fills in as the folders are read: the current one is brought
+    // into view once its parent is there.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+        const QModelIndex index = m_model->index(m_current);
+        if (index.isValid()) {
+            m_tree->setCurrentIndex(index);
+            m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        }
+    });
 
     connect(m_drives, &QComboBox::activated, this, &FolderWindow::driveChosen);
     connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex &i) { chooseFolder(m_model->filePath(i)); });
@@ -120,6 +147,25 @@ void FolderWindow::backToStart(const QString &message)
 {
     QMessageBox::critical(this, QStringLiteral("Error"), message);
     setCurrentFolder(m_start);
+}
+
+void FolderWindow::makeNewFolder()
+{
+    const QString name = askFolderName ? askFolderName().trimmed() : QString();
+    if (name.isEmpty())
+        return;
+    if (name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\')) {
+        QMessageBox::critical(this, QStringLiteral("Error"),
+                              QStringLiteral("\"%1\" is not a folder name.").arg(name));
+        return;
+    }
+    const QString path = QDir(m_current).filePath(name);
+    if (!QDir(m_current).mkdir(name) && !QFileInfo(path).isDir()) {
+        QMessageBox::critical(this, QStringLiteral("Error"),
+                              QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    setCurrentFolder(path);
 }
 
 void FolderWindow::accept()

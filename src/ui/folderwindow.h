@@ -2,13 +2,16 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QFileSystemModel;
 class QTreeView;
 
-// "Folder": picks the download folder. The tree opens on the start folder
-// ("dati" in the user's home, C:\dati where there are drive letters), which is
-// created when the window opens.
+// "Folder": picks the download folder. The default folder ("dati" in the
+// user's home, C:\dati where there are drive letters) is created when the
+// window opens; the tree opens on the download folder when one is set, else
+// on the default folder. Cancel, like closing, changes nothing.
 class FolderWindow : public QWidget
 {
     Q_OBJECT
@@ -22,6 +25,9 @@ public:
     // What a click on a folder of the tree does: an unreadable folder gets a
     // message and the tree goes back to the start folder.
     void chooseFolder(const QString &path);
+    // "New folder": the name asked for (an input dialog unless replaced, as
+    // the tests do; empty is Cancel), made inside the current folder.
+    std::function<QString()> askFolderName;
 
 signals:
     void chosen(const QString &folder);
@@ -30,6 +36,7 @@ private:
     void driveChosen(int index);
     void accept();
     void backToStart(const QString &message);
+    void makeNewFolder();
 
     QString m_start;
     QString m_current;

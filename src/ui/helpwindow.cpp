@@ -32,4 +32,5 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     row->addWidget(close);
     l->addLayout(row);
     resizeWithinScreen(this, QSize(620, 560));
+    closeOnEscape(this);
 }

@@ -180,6 +180,11 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     bindBoxes();
     connectButtons();
     connect(m_tabs, &QTabBar::currentChanged, this, &MainWindow::showTab);
+    connect(&m_manager->boxes, &Boxes::changed, this, [this](Box b, const QString &) {
+        if (b == Box::numblocco)
+            clearStaleVerdict();
+    });
+    addMnemonics();
     connect(m_manager.get(), &Manager::runningChanged, this, &MainWindow::updateEnabled);
     connect(m_manager.get(), &Manager::downloadEnabledChanged, this, &MainWindow::updateEnabled);
 
@@ -321,7 +326,7 @@ QFrame *MainWindow::buildDownloadFrame()
     QLineEdit *address = makeBox(Box::Text17, f);
     address->setReadOnly(true);
     address->setMaximumWidth(90);
-    g->addWidget(address, row++, 1);
+    g->addWidget(address, row, 1);
 
     m_progress = new QProgressBar(f);
     m_progress->setObjectName(QStringLiteral("downloadProgress"));
@@ -329,23 +334,29 @@ QFrame *MainWindow::buildDownloadFrame()
     QSizePolicy keepPlace = m_progress->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_progress->setSizePolicy(keepPlace);
-    g->addWidget(m_progress, row++, 1, 1, 3);
+    // Beside the address, so that the result below fits a small screen.
+    g->addWidget(m_progress, row++, 2, 1, 2);
 
     m_downloadOk = makeButton(QStringLiteral("command3d1"), QStringLiteral("Ok"), f);
     m_downloadOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     m_downloadOk->setMinimumWidth(100);
-    g->addWidget(m_downloadOk, row++, 1);
+    g->addWidget(m_downloadOk, row, 1);
 
-    // After a download: the check's verdict, and the survey in its window.
+    // After a download: the check's verdict, and the survey in its window,
+    // on the rows right under "Ok" so that they fit a small screen.
     m_showSurvey = new QPushButton(QStringLiteral("Show survey"), f);
     m_showSurvey->setObjectName(QStringLiteral("showSurvey"));
     m_showSurvey->hide();
     connect(m_showSurvey, &QPushButton::clicked, this, &MainWindow::showLastSurvey);
-    g->addWidget(m_showSurvey, row++, 1);
+    g->addWidget(m_showSurvey, row++, 2, Qt::AlignLeft);
     m_downloadVerdict = new QLabel(f);
     m_downloadVerdict->setObjectName(QStringLiteral("downloadVerdict"));
     m_downloadVerdict->setWordWrap(true);
     m_downloadVerdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_downloadVerdict->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The verdict takes the room left under it, so that a wrapped verdict
+    // shows whole.
+    g->setRowStretch(row, 1);
     g->addWidget(m_downloadVerdict, row++, 0, 1, 4);
 
     // The channel fields of the header record ride here, never shown.
@@ -360,7 +371,6 @@ QFrame *MainWindow::buildDownloadFrame()
         e->hide();
         e->setEnabled(false);
     }
-    g->setRowStretch(row, 1);
     return f;
 }
 
@@ -455,10 +465,9 @@ QFrame *MainWindow::buildBusyIndicator()
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: #b00000;"));
     l->addWidget(label, 0, Qt::AlignCenter);
-    // Keep the place of the caption so the window does not jump when it shows.
-    QSizePolicy keep = m_busy->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_busy->setSizePolicy(keep);
+    // Hidden, it takes no room: the pages have the window's whole height
+    // between exchanges (a small screen at a large scale needs every line);
+    // during an exchange the page above it gives up the caption's height.
     return m_busy;
 }
 
@@ -593,6 +602,28 @@ void MainWindow::connectButtons()
     applyPorts();
 }
 
+void MainWindow::addMnemonics()
+{
+    // Alt+letter for the main buttons; their captions stay as they are, so
+    // the letter is named in the tooltip.
+    const std::pair<const char *, Qt::Key> keys[] = {
+        {"Command3", Qt::Key_R},   {"Command8", Qt::Key_A},       {"Command6", Qt::Key_S},
+        {"sscommand6", Qt::Key_L}, {"Command7", Qt::Key_E},       {"ssCommand8", Qt::Key_T},
+        {"CommandSurveys", Qt::Key_U}, {"Command12", Qt::Key_H},  {"guideButton", Qt::Key_G},
+        {"Command11", Qt::Key_B},  {"Command10", Qt::Key_F},      {"command3d1", Qt::Key_O},
+        {"showSurvey", Qt::Key_W}, {"sscommand11", Qt::Key_C},
+    };
+    for (const auto &[name, key] : keys) {
+        auto *b = findChild<QPushButton *>(QLatin1String(name));
+        if (!b)
+            continue;
+        const QKeySequence seq(Qt::ALT | key);
+        b->setShortcut(seq);
+        const QString hint = seq.toString(QKeySequence::NativeText);
+        b->setToolTip(b->toolTip().isEmpty() ? hint : b->toolTip() + QStringLiteral(" (") + hint + u')');
+    }
+}
+
 void MainWindow::load()
 {
     Manager &m = *m_manager;
@@ -640,7 +671,7 @@ void MainWindow::updateEnabled()
 void MainWindow::openFolderWindow()
 {
     if (!m_folderWindow) {
-        m_folderWindow = new FolderWindow(this);
+        m_folderWindow = new FolderWindow(this, m_manager->downloadFolder);
         m_folderWindow->setEnabled(!m_manager->running());
         connect(m_folderWindow, &FolderWindow::chosen, this, [this](const QString &folder) {
             m_manager->downloadFolder = folder;
@@ -685,6 +716,15 @@ void MainWindow::keepDownload(const DownloadReport &r)
         if (!tube.isEmpty() && !m_downloadVerdict->text().isEmpty())
             m_downloadVerdict->setText(m_downloadVerdict->text() + QStringLiteral("; ") + tube);
     }
+    // The files of the tube's earlier survey went: where it remains.
+    if (r.replaced.any()) {
+        QString error;
+        const auto id = keepReplaced(archive(), r.replaced, &error);
+        const QString text = replacedText(r.replaced, id, error);
+        m_status->say(m_status->text() + QStringLiteral("; ") + text);
+        if (m_lastSurvey)
+            m_downloadVerdict->setText(m_downloadVerdict->text() + u'\n' + text);
+    }
     if (m_surveysWindow)
         m_surveysWindow->refresh();
 }
@@ -708,6 +748,7 @@ void MainWindow::openSurveysWindow()
     } else {
         m_surveysWindow->refresh();
     }
+    m_surveysWindow->setStartFolder(m_manager->downloadFolder);
     m_surveysWindow->show();
     m_surveysWindow->raise();
     m_surveysWindow->activateWindow();
@@ -775,6 +816,25 @@ void MainWindow::reportDownload(const DownloadReport &r)
     m_lastSurveyId = 0; // until the archive has kept it
     m_downloadVerdict->setText(verdict(*m_lastSurvey, checkSurvey(*m_lastSurvey)));
     m_showSurvey->show();
+    // On a small screen the page scrolls: the result is brought into view.
+    if (auto *page = qobject_cast<QScrollArea *>(m_pages[1])) {
+        page->ensureWidgetVisible(m_downloadVerdict, 0, 4);
+        page->ensureWidgetVisible(m_showSurvey, 0, 4);
+    }
+}
+
+void MainWindow::clearStaleVerdict()
+{
+    // Another block number: the verdict and "Show survey" of the block
+    // downloaded before no longer answer to what the tab shows.
+    if (!m_lastSurvey || m_manager->running())
+        return;
+    if (leadingNumber(m_manager->box(Box::numblocco)) == m_lastSurvey->block)
+        return;
+    m_lastSurvey.reset();
+    m_lastSurveyId = 0;
+    m_downloadVerdict->clear();
+    m_showSurvey->hide();
 }
 
 void MainWindow::showLastSurvey()
@@ -857,6 +917,9 @@ void MainWindow::assignPort(int option, const PortEntry &entry)
     m_commandLinePorts.unmap(option);
     m_remembered.setPort(option, a);
     applyPorts();
+    // The option just given a device is the one in use.
+    if (!m_manager->running())
+        m_portGroup->button(option - 1)->click();
     m_status->say(QStringLiteral("Com %1 now opens %2")
                       .arg(option)
                       .arg(portLabel(nativePath(entry.device), entry.description)));

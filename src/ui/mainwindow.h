@@ -99,6 +99,11 @@ private:
     void reportDownload(const DownloadReport &r);
     // "Show survey": the survey of the last download in the "Survey" window.
     void showLastSurvey();
+    // The last download's verdict and "Show survey" go when the block number
+    // changes.
+    void clearStaleVerdict();
+    // Alt+letter for the main buttons.
+    void addMnemonics();
 
     // Which device each option opens: --port, else an assignment, else the standard one.
     void applyPorts();

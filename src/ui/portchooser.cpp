@@ -2,8 +2,11 @@
 #include "screenfit.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -42,6 +45,10 @@ PortChooser::PortChooser(int option, Lister lister, QWidget *parent)
     auto *empty = new QLabel(QStringLiteral("No serial ports found."), this);
     empty->setObjectName(QStringLiteral("noPorts"));
     l->addWidget(empty);
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("portNote"));
+    m_note->setWordWrap(true);
+    l->addWidget(m_note);
 
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const QString &caption) {
@@ -53,6 +60,7 @@ PortChooser::PortChooser(int option, Lister lister, QWidget *parent)
     };
     m_assign = button("assignButton", QStringLiteral("Assign"));
     m_default = button("defaultButton", QStringLiteral("Default"));
+    m_other = button("otherDeviceButton", QStringLiteral("Other device\u2026"));
     QPushButton *refreshButton = button("refreshButton", QStringLiteral("Refresh"));
     buttons->addStretch(1);
     QPushButton *close = button("closeButton", QStringLiteral("Close"));
@@ -62,6 +70,12 @@ PortChooser::PortChooser(int option, Lister lister, QWidget *parent)
     connect(m_table, &QTableWidget::cellDoubleClicked, this, &PortChooser::assignChosen);
     connect(m_default, &QPushButton::clicked, this, [this] { emit defaulted(this->option()); });
     connect(refreshButton, &QPushButton::clicked, this, &PortChooser::refresh);
+    connect(m_other, &QPushButton::clicked, this, &PortChooser::assignTyped);
+    askDevice = [this] {
+        return QInputDialog::getText(this, QStringLiteral("Other device"),
+                                     QStringLiteral("Device for %1 (for example /dev/ttyUSB0 or COM5):")
+                                         .arg(m_option->currentText()));
+    };
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &PortChooser::updateButtons);
 
@@ -93,6 +107,10 @@ void PortChooser::refresh()
             m_table->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     m_table->resizeColumnsToContents();
+    // Sizing the columns to their contents takes the stretch off the last
+    // one: it is given back, so the table keeps its full width.
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     if (!m_entries.isEmpty())
         m_table->selectRow(0);
     findChild<QLabel *>(QStringLiteral("noPorts"))->setVisible(m_entries.isEmpty());
@@ -113,8 +131,30 @@ void PortChooser::assignChosen()
     emit assigned(option(), m_entries[row]);
 }
 
+void PortChooser::assignTyped()
+{
+    if (!m_allowed || !askDevice)
+        return;
+    const QString device = askDevice().trimmed();
+    if (device.isEmpty())
+        return;
+#ifndef Q_OS_WIN
+    // Elsewhere than on Windows a device is a file; a typing error is said
+    // here rather than at the next "Attention: cannot open".
+    if (!QFileInfo::exists(device)) {
+        m_note->setText(QStringLiteral("Attention: %1 does not exist").arg(QDir::toNativeSeparators(device)));
+        return;
+    }
+#endif
+    m_note->clear();
+    PortEntry typed;
+    typed.device = device;
+    emit assigned(option(), typed);
+}
+
 void PortChooser::updateButtons()
 {
     m_assign->setEnabled(m_allowed && m_table->currentRow() >= 0);
     m_default->setEnabled(m_allowed);
+    m_other->setEnabled(m_allowed);
 }

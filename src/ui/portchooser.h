@@ -6,6 +6,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -28,12 +29,18 @@ public:
     // Assign and Default are off while an exchange runs.
     void setChangesAllowed(bool allowed);
 
+    // "Other device…": a device path typed by hand (a pseudo-terminal, an
+    // adapter the system does not list). An input dialog unless replaced
+    // (the tests do); empty is Cancel.
+    std::function<QString()> askDevice;
+
 signals:
     void assigned(int option, const PortEntry &entry);
     void defaulted(int option);
 
 private:
     void assignChosen();
+    void assignTyped();
     void updateButtons();
 
     Lister m_lister;
@@ -42,5 +49,7 @@ private:
     QTableWidget *m_table = nullptr;
     QPushButton *m_assign = nullptr;
     QPushButton *m_default = nullptr;
+    QPushButton *m_other = nullptr;
+    QLabel *m_note = nullptr;
     bool m_allowed = true;
 };

@@ -1,12 +1,36 @@
 #include "screenfit.h"
 
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 void resizeWithinScreen(QWidget *window, QSize usual)
 {
     // Room for the window manager's frame and a panel.
-    if (QScreen *s = window->screen())
-        usual = usual.boundedTo(s->availableGeometry().size() - QSize(40, 60));
+    QRect room;
+    if (QScreen *s = window->screen()) {
+        room = s->availableGeometry();
+        usual = usual.boundedTo(room.size() - QSize(40, 60));
+    }
     window->resize(usual);
+    // Centred on the window it was opened from, and kept on the screen.
+    if (QWidget *parent = window->parentWidget()) {
+        const QRect over = parent->window()->frameGeometry();
+        QRect r(QPoint(0, 0), window->size());
+        r.moveCenter(over.center());
+        if (room.isValid()) {
+            r.moveLeft(qBound(room.left(), r.left(), qMax(room.left(), room.right() - r.width())));
+            r.moveTop(qBound(room.top(), r.top(), qMax(room.top(), room.bottom() - r.height())));
+        }
+        window->move(r.topLeft());
+    }
+}
+
+void closeOnEscape(QWidget *window)
+{
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    esc->setObjectName(QStringLiteral("closeOnEscape"));
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, window, &QWidget::close);
 }

@@ -19,6 +19,8 @@ SurveyView *openSurveyView(const Survey &survey, Archive *archive, qint64 id, QW
         if (baseId && *baseId != id) {
             if (const auto base = archive->load(*baseId))
                 view->setBaseline(*base, archive->probeConstant(tube), archivedSurveyName(*baseId, *base));
+        } else if (baseId) {
+            view->setIsBaseline(archivedSurveyName(*baseId, survey));
         }
         if (id)
             view->setTubeOpener([archive, id, view] { openTubeWindow(*archive, id, nullptr, view); });

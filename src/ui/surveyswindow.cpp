@@ -1,5 +1,6 @@
 #include "surveyswindow.h"
 #include "screenfit.h"
+#include "surveylistmodel.h"
 #include "tubestatecolumn.h"
 #include "tubewindow.h"
 
@@ -8,15 +9,19 @@
 #include "archive/summary.h"
 #include "core/operator.h"
 #include "survey/csv.h"
+#include "survey/headertext.h"
+#include "survey/quality.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,13 +36,15 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     setObjectName(QStringLiteral("SurveysWindow"));
     setWindowTitle(QStringLiteral("Surveys"));
     resizeWithinScreen(this, QSize(1000, 600));
+    closeOnEscape(this);
 
     chooseFolder = [this] {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Export files into"));
     };
     chooseCsvFile = [this](const QString &suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
-                                            QDir::home().filePath(suggested),
+        const QDir start(m_startFolder.isEmpty() || !QFileInfo(m_startFolder).isDir() ? QDir::homePath()
+                                                                                     : m_startFolder);
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), start.filePath(suggested),
                                             QStringLiteral("CSV files (*.csv)"));
     };
 
@@ -59,8 +66,12 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->setWordWrap(false);
     m_model = new QSqlQueryModel(this);
+    // The baseline, the downloads and the check in columns of their own,
+    // then each survey's state in its tube's history.
+    auto *list = new SurveyListModel(archive, this);
+    list->setSourceModel(m_model);
     m_states = new TubeStateColumn(m_archive, this);
-    m_states->setSourceModel(m_model);
+    m_states->setSourceModel(list);
     m_grid->setModel(m_states);
     m_header = new QPlainTextEdit(split);
     m_header->setObjectName(QStringLiteral("surveyHeader"));
@@ -165,7 +176,20 @@ void SurveysWindow::showSelected()
         m_header->setPlainText(QStringLiteral("Attention: ") + m_archive.error());
         return;
     }
-    m_header->setPlainText(surveySummary(*survey, *entry));
+    // The header with the program's own captions, the check's verdict, then
+    // the rest of the summary (the header file's raw lines left out).
+    QStringList lines;
+    for (const HeaderItem &item : headerItems(*survey)) {
+        QString value = item.value;
+        for (QChar &c : value)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                c = u'?';
+        lines << QStringLiteral("%1: %2").arg(item.caption, value);
+    }
+    lines << QString() << verdict(*survey, checkSurvey(*survey));
+    const QString summary = surveySummary(*survey, *entry);
+    const qsizetype rest = summary.indexOf(QStringLiteral("\n\n"));
+    m_header->setPlainText(lines.join(u'\n') + (rest >= 0 ? summary.mid(rest) : QStringLiteral("\n\n") + summary));
 }
 
 void SurveysWindow::connectNotify(const QMetaMethod &signal)
@@ -229,7 +253,11 @@ void SurveysWindow::exportCsv()
         m_op.alert(QStringLiteral("Attention: ") + m_archive.error());
         return;
     }
-    const QString path = chooseCsvFile(survey->stem() + QStringLiteral(".csv"));
+    // "ACME SP -NORTHDAM-I-07-01.csv": the stem without its closing "-".
+    QString name = survey->stem();
+    while (name.endsWith(u'-'))
+        name.chop(1);
+    const QString path = chooseCsvFile(name + QStringLiteral(".csv"));
     if (path.isEmpty())
         return;
     QString error;
@@ -247,10 +275,17 @@ void SurveysWindow::deleteSelected()
     if (!entry)
         return;
     const QString what = QStringLiteral("%1 %2 %3").arg(entry->client, entry->site, entry->tube).simplified();
-    if (!m_op.confirm(QStringLiteral("ATTENTION: THE SURVEY %1 (%2) WILL BE DELETED FROM THE ARCHIVE, "
-                                     "WOULD YOU LIKE TO CONTINUE ?")
-                          .arg(what.toUpper())
-                          .arg(id)))
+    // Asked over this window, in the program's sentence case; Enter is Cancel.
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Delete survey %1 (%2) from the archive? Its export files are not touched.")
+                        .arg(id)
+                        .arg(what),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("confirmDelete"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Delete"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Ok)
         return;
     if (!m_archive.remove(id)) {
         m_op.alert(QStringLiteral("Attention: the survey was not deleted: ") + m_archive.error());

@@ -27,6 +27,8 @@ public:
     // dialogs unless replaced (the tests do).
     std::function<QString()> chooseFolder;
     std::function<QString(const QString &suggestedName)> chooseCsvFile;
+    // Where "Export CSV…" starts: the download folder, when one is set.
+    void setStartFolder(const QString &folder) { m_startFolder = folder; }
 
     // The list again, from the archive (after a download, say).
     void refresh();
@@ -64,4 +66,5 @@ private:
     QPushButton *m_show = nullptr;
     QPushButton *m_tube = nullptr;
     class TubeStateColumn *m_states = nullptr;
+    QString m_startFolder;
 };

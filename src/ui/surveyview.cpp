@@ -2,10 +2,12 @@
 #include "screenfit.h"
 
 #include "depthchart.h"
+#include "core/filetarget.h"
 #include "report/report.h"
 #include "survey/headertext.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,10 +21,13 @@
 #include <QScrollArea>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,12 +54,18 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     // display scale), so every control can be reached.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->addWidget(buildHeader());
 
+    // The plot area shows the readings, or the comparison while the Compare
+    // tab is chosen: either plot gets the same large place.
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(buildPlotPane());
+    m_plotArea = new QStackedWidget(splitter);
+    m_plotArea->setObjectName(QStringLiteral("plotArea"));
+    m_plotArea->addWidget(buildPlotPane());
+    splitter->addWidget(m_plotArea);
     m_tabs = new QTabWidget(splitter);
     m_tabs->setObjectName(QStringLiteral("surveyTabs"));
     m_readings = new QTableWidget(m_tabs);
@@ -64,6 +75,7 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     m_tabs->addTab(m_flagList, QStringLiteral("Check"));
     m_tabs->addTab(m_readings, QStringLiteral("Readings"));
     m_tabs->addTab(buildComparePane(), QStringLiteral("Compare"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) { showPlotForTab(); });
     splitter->addWidget(m_tabs);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -79,9 +91,13 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     buttons->addWidget(report);
     buttons->addWidget(plot);
     m_buttons = buttons;
+    // What was saved, and where.
+    m_saved = new QLabel(this);
+    m_saved->setObjectName(QStringLiteral("surveyStatus"));
+    m_saved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    buttons->addWidget(m_saved, 1);
     buttons->addStretch();
     buttons->addWidget(close);
-    layout->addLayout(buttons);
     connect(report, &QPushButton::clicked, this, &SurveyView::askReportPath);
     connect(plot, &QPushButton::clicked, this, &SurveyView::askPlotPath);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -89,7 +105,14 @@ SurveyView::SurveyView(const Survey &survey, QWidget *parent)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(content);
-    outer->addWidget(area);
+    outer->addWidget(area, 1);
+    // The buttons stay in view below what scrolls.
+    auto *buttonRow = new QWidget(this);
+    buttonRow->setObjectName(QStringLiteral("surveyButtons"));
+    buttonRow->setLayout(buttons);
+    buttons->setContentsMargins(9, 0, 9, 6);
+    outer->addWidget(buttonRow);
+    closeOnEscape(this);
 
     fillReadings();
     fillFlags();
@@ -175,18 +198,31 @@ QWidget *SurveyView::buildComparePane()
     m_compareNote = new QLabel(QStringLiteral("No baseline for this tube"), m_comparePane);
     m_compareNote->setObjectName(QStringLiteral("compareNote"));
     m_compareNote->setWordWrap(true);
-    auto *split = new QSplitter(Qt::Vertical, m_comparePane);
-    m_comparisonPlot = new DepthChart(split);
-    m_comparisonPlot->setObjectName(QStringLiteral("comparisonPlot"));
-    m_comparisonTable = new QTableWidget(split);
+    m_comparisonTable = new QTableWidget(m_comparePane);
     m_comparisonTable->setObjectName(QStringLiteral("comparisonTable"));
-    split->addWidget(m_comparisonPlot);
-    split->addWidget(m_comparisonTable);
     v->addWidget(m_compareNote);
-    v->addWidget(split, 1);
-    auto *readout = new QLabel(m_comparePane);
+    v->addWidget(m_comparisonTable, 1);
+
+    // The comparison's plot takes the plot area while this tab is chosen.
+    auto *plotPane = new QWidget(this);
+    auto *pv = new QVBoxLayout(plotPane);
+    pv->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *reset = new QPushButton(QStringLiteral("Reset zoom"), plotPane);
+    reset->setObjectName(QStringLiteral("resetComparisonZoom"));
+    row->addWidget(reset);
+    pv->addLayout(row);
+    m_comparisonPlot = new DepthChart(plotPane);
+    m_comparisonPlot->setObjectName(QStringLiteral("comparisonPlot"));
+    connect(reset, &QPushButton::clicked, m_comparisonPlot, &DepthChart::resetZoom);
+    pv->addWidget(m_comparisonPlot, 1);
+    auto *readout = new QLabel(plotPane);
+    readout->setObjectName(QStringLiteral("comparisonReadout"));
+    readout->setMinimumHeight(readout->fontMetrics().height());
     connect(m_comparisonPlot, &DepthChart::readoutChanged, readout, &QLabel::setText);
-    v->addWidget(readout);
+    pv->addWidget(readout);
+    m_plotArea->addWidget(plotPane);
     return m_comparePane;
 }
 
@@ -231,11 +267,18 @@ void SurveyView::setBaseline(const Survey &baseline, std::optional<double> probe
     fillComparison();
 }
 
+void SurveyView::showPlotForTab()
+{
+    const bool compare = m_tabs->currentWidget() == m_comparePane && m_comparison
+        && !m_comparison->noDepthInCommon();
+    m_plotArea->setCurrentIndex(compare ? 1 : 0);
+}
+
 void SurveyView::fillComparison()
 {
     const bool have = m_comparison && !m_comparison->noDepthInCommon();
-    m_comparisonPlot->setVisible(have);
     m_comparisonTable->setVisible(have);
+    showPlotForTab();
     if (!m_comparison) {
         m_compareNote->setText(QStringLiteral("No baseline for this tube"));
         return;
@@ -288,7 +331,13 @@ QString SurveyView::suggestedPath(const QString &suffix) const
 {
     QString folder = m_survey.files.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                               : QFileInfo(m_survey.files.first()).absolutePath();
-    return QDir(folder).filePath(m_survey.stem() + suffix);
+    // The survey's date in the name, so that the tube's reports do not
+    // replace one another: "…-01-2024-05-13-report.pdf".
+    const QByteArray d = m_survey.header.field(BlockHeader::Field::date).left(6);
+    const QDate date = QDate::fromString(QString::fromLatin1(d), QStringLiteral("ddMMyy"));
+    const QString dated = date.isValid() ? date.addYears(date.year() < 1970 ? 100 : 0).toString(Qt::ISODate) + u'-'
+                                         : QString();
+    return QDir(folder).filePath(m_survey.stem() + dated + suffix);
 }
 
 void SurveyView::fail(const QString &text)
@@ -309,18 +358,32 @@ bool SurveyView::saveReport(const QString &path)
                  .arg(QDir::toNativeSeparators(path), error));
         return false;
     }
+    m_saved->setText(QStringLiteral("Report saved: %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
 bool SurveyView::savePlot(const QString &path)
 {
     // Like the report, the file appears only when complete.
-    const QImage image = m_plot->grab().toImage();
+    // At least 1600 pixels wide whatever the window's size: the chart is
+    // drawn afresh at that scale, not blown up from the screen's pixels.
+    QWidget *shown = m_plotArea->currentIndex() == 1 ? static_cast<QWidget *>(m_comparisonPlot) : m_plot;
+    const qreal scale = std::max<qreal>(1.0, 1600.0 / std::max(1, shown->width()));
+    QImage image(QSizeF(shown->size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    shown->render(&image);
+    if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
+        fail(QStringLiteral("Attention: the plot %1 could not be written (%2)")
+                 .arg(QDir::toNativeSeparators(path), refused));
+        return false;
+    }
     QSaveFile file(path);
     if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
         fail(QStringLiteral("Attention: the plot %1 could not be written").arg(QDir::toNativeSeparators(path)));
         return false;
     }
+    m_saved->setText(QStringLiteral("Plot saved: %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
@@ -349,4 +412,17 @@ void SurveyView::setTubeOpener(const std::function<void()> &open)
     tube->setToolTip(QStringLiteral("This survey's tube over time"));
     m_buttons->insertWidget(2, tube);
     connect(tube, &QPushButton::clicked, this, open);
+}
+
+QWidget *SurveyView::shownPlotPane() const
+{
+    return m_plotArea->currentWidget();
+}
+
+void SurveyView::setIsBaseline(const QString &description)
+{
+    m_comparison.reset();
+    m_compareNote->setText(QStringLiteral("This survey is the baseline of its tube (%1)").arg(description));
+    m_comparisonTable->hide();
+    showPlotForTab();
 }

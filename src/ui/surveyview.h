@@ -11,6 +11,7 @@ class DepthChart;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
 
@@ -28,12 +29,16 @@ public:
     // The tube's baseline, with the probe constant when known; `description`
     // says which survey it is.
     void setBaseline(const Survey &baseline, std::optional<double> probeConstant, const QString &description);
+    // This survey is its tube's baseline: the Compare tab says so.
+    void setIsBaseline(const QString &description);
 
     const Survey &survey() const { return m_survey; }
     const QList<QualityFlag> &flags() const { return m_flags; }
     const std::optional<Comparison> &comparison() const { return m_comparison; }
     DepthChart *plot() const { return m_plot; }
     DepthChart *comparisonPlot() const { return m_comparisonPlot; }
+    // Which plot the plot area shows: the readings' or the comparison's.
+    QWidget *shownPlotPane() const;
 
     // Shows "Tube..." (the survey's tube over time), which calls `open`.
     void setTubeOpener(const std::function<void()> &open);
@@ -49,6 +54,7 @@ private:
     void fillReadings();
     void fillFlags();
     void fillComparison();
+    void showPlotForTab();
     void askReportPath();
     void askPlotPath();
     QString suggestedPath(const QString &suffix) const;
@@ -58,7 +64,9 @@ private:
     QList<QualityFlag> m_flags;
     std::optional<Comparison> m_comparison;
     QString m_baselineText;
+    QLabel *m_saved = nullptr; // "Report saved: …"
 
+    QStackedWidget *m_plotArea = nullptr; // the readings plot, or the comparison's
     DepthChart *m_plot = nullptr;
     class QHBoxLayout *m_buttons = nullptr;
     QList<QCheckBox *> m_channelBoxes;

@@ -4,7 +4,9 @@
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/archivedownload.h"
 #include "archive/archiveschema.h"
+#include "core/operator.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -26,6 +28,7 @@ private slots:
     void baselineAndProbeConstantPerTube();
     void twoConnectionsShareOneFile();
     void newArchiveIsVersionedInWalMode();
+    void cutShortDownloadThatAddsNothingIsNotKept();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("sub/folder/surveys.sqlite")); }
@@ -276,6 +279,46 @@ void ArchiveTest::newArchiveIsVersionedInWalMode()
     Archive again;
     QVERIFY2(again.open(path()), qPrintable(again.error()));
     QCOMPARE(again.count(), 0);
+}
+
+namespace {
+struct SilentOperator : Operator
+{
+    QStringList alerts;
+    void alert(const QString &text) override { alerts << text; }
+    void notice(const QString &) override {}
+    bool confirm(const QString &) override { return false; }
+    void setBusy(bool) override {}
+};
+} // namespace
+
+void ArchiveTest::cutShortDownloadThatAddsNothingIsNotKept()
+{
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    SilentOperator op;
+    const Survey whole = makeSurvey();
+    const auto first = archiveDownload(a, whole, op);
+    QVERIFY(first && !first->alreadyKept);
+
+    // The window closed half-way through the same survey again: every line
+    // read is in the survey kept, so no second survey appears.
+    Survey cut = whole;
+    for (qsizetype i = cut.lines.size() / 2; i < cut.lines.size(); ++i)
+        cut.lines[i].raw.clear();
+    const auto again = archiveDownload(a, cut, op);
+    QVERIFY(again);
+    QCOMPARE(again->id, first->id);
+    QVERIFY(again->alreadyKept);
+    QCOMPARE(a.count(), 1);
+
+    // Cut short with a line that differs: something new, kept.
+    Survey other = cut;
+    other.lines[0].raw[3] = char(other.lines[0].raw[3] ^ 0x01);
+    const auto kept = archiveDownload(a, other, op);
+    QVERIFY(kept && !kept->alreadyKept && kept->id != first->id);
+    QCOMPARE(a.count(), 2);
+    QVERIFY(op.alerts.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ArchiveTest)

@@ -51,6 +51,8 @@ private slots:
     void pythonReadsWhatWasWritten();
     void surveyComesBack_data();
     void surveyComesBack();
+    void formulaCellsStayText_data();
+    void formulaCellsStayText();
     void badFilesAreNamedWithTheirLine_data();
     void badFilesAreNamedWithTheirLine();
 
@@ -70,7 +72,7 @@ void CsvTest::pythonReadsWhatWasWritten_data()
     QTest::newRow("four guides") << SurveyRecipe{};
     QTest::newRow("two guides, missing lines") << SurveyRecipe{.guides = "2", .missingLines = {1, 2}};
     QTest::newRow("comma, quote and a letter beyond ASCII")
-        << SurveyRecipe{.client = "A,\"B\" \xE0", .site = "SITE\n 2 "};
+        << SurveyRecipe{.client = "A,\"B\" \xE0 ", .site = "SITE\n 2 "};
 }
 
 void CsvTest::pythonReadsWhatWasWritten()
@@ -90,8 +92,15 @@ void CsvTest::pythonReadsWhatWasWritten()
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     const QJsonObject meta = doc[QStringLiteral("meta")].toObject();
-    QCOMPARE(meta[QStringLiteral("client")].toString(), QString::fromLatin1(recipe.client));
-    QCOMPARE(meta[QStringLiteral("site")].toString(), QString::fromLatin1(recipe.site));
+    // Without the blanks the unit pads them with.
+    auto unpadded = [](const QByteArray &b) {
+        QString t = QString::fromLatin1(b);
+        while (t.endsWith(u' '))
+            t.chop(1);
+        return t;
+    };
+    QCOMPARE(meta[QStringLiteral("client")].toString(), unpadded(recipe.client));
+    QCOMPARE(meta[QStringLiteral("site")].toString(), unpadded(recipe.site));
     QCOMPARE(meta[QStringLiteral("depth")].toString(), QStringLiteral("0505"));
     const QJsonArray rows = doc[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), s.lines.size() + 1);
@@ -134,6 +143,49 @@ void CsvTest::surveyComesBack()
             QCOMPARE(back->lines[i].reading(k).value(), s.lines[i].reading(k).value());
     }
     QCOMPARE(back->readingsTableBytes().size(), s.readingsTableBytes().size());
+}
+
+void CsvTest::formulaCellsStayText_data()
+{
+    // What a spreadsheet would take as a formula gets a leading "'"; numbers
+    // stay numbers; the unit's padding is left out; the survey reads back as
+    // it was.
+    QTest::addColumn<QByteArray>("client");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("=") << QByteArray("=1+1    ") << QStringLiteral("'=1+1");
+    QTest::newRow("+") << QByteArray("+SUM(A1)") << QStringLiteral("'+SUM(A1)");
+    QTest::newRow("-") << QByteArray("-2+3 X  ") << QStringLiteral("'-2+3 X");
+    QTest::newRow("@") << QByteArray("@cmd    ") << QStringLiteral("'@cmd");
+    QTest::newRow("tab") << QByteArray("\t=1     ") << QStringLiteral("'\t=1");
+    QTest::newRow("carriage return") << QByteArray("\r=1     ") << QStringLiteral("'\r=1");
+    QTest::newRow("' itself") << QByteArray("'x      ") << QStringLiteral("''x");
+    QTest::newRow("signed number") << QByteArray("-12     ") << QStringLiteral("-12");
+    QTest::newRow("plus number") << QByteArray("+000    ") << QStringLiteral("+000");
+    QTest::newRow("plain text") << QByteArray("ACME SP ") << QStringLiteral("ACME SP");
+}
+
+void CsvTest::formulaCellsStayText()
+{
+    QFETCH(QByteArray, client);
+    QFETCH(QString, cell);
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const Survey s = makeSurvey({.client = client, .guides = "2", .missingLines = {0}});
+    const QString path = m_dir->filePath(QStringLiteral("survey.csv"));
+    QString error;
+    QVERIFY2(writeSurveyCsv(s, path, &error), qPrintable(error));
+    if (!python.isEmpty()) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonReader), path});
+        QVERIFY(p.waitForFinished(60000));
+        const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(doc[QStringLiteral("meta")].toObject()[QStringLiteral("client")].toString(), cell);
+        // The readings are numbers as before, negative ones included.
+        const QJsonArray row = doc[QStringLiteral("rows")].toArray()[2].toArray();
+        QCOMPARE(row[1].toString(), QString::number(s.lines[1].reading(0).value()));
+    }
+    const auto back = readSurveyCsv(path, &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->header.fields, s.header.fields);
 }
 
 void CsvTest::badFilesAreNamedWithTheirLine_data()

@@ -6,6 +6,7 @@
 
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
+#include "core/filetarget.h"
 #include "survey/csv.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -47,6 +50,11 @@ private slots:
     void badFilesAreNamedWithTheirLine();
     void foldersAreSearchedThrough();
     void pipesAreRefused();
+    void procFilesAreReadWithABound();
+    void upperCaseNamesAreRead();
+    void skippedEntriesAreListedWithTheReason();
+    void devicesAndPipesAreNeverReplaced();
+    void unreadableFoldersAreListed();
 
 private:
     QStringList writeSet(const Survey &s, const QString &sub = {});
@@ -245,6 +253,133 @@ void ImportFilesTest::pipesAreRefused()
     QVERIFY(::mkfifo(QFile::encodeName(csv).constData(), 0600) == 0);
     QVERIFY(!readSurveyCsv(csv, &error));
     QCOMPARE(error, QDir::toNativeSeparators(csv) + QStringLiteral(": not a regular file"));
+}
+
+void ImportFilesTest::procFilesAreReadWithABound()
+{
+    // /proc/self/pagemap reports a size of 0 and reads on for gigabytes: the
+    // read stops at the bound, and the file is named.
+    if (!QFileInfo(QStringLiteral("/proc/self/pagemap")).isFile())
+        QSKIP("no /proc/self/pagemap here");
+    for (int which : {2, 0}) {
+        const QStringList set = writeSet(makeSurvey(), QStringLiteral("proc%1").arg(which));
+        QVERIFY(QFile::remove(set[which]));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), set[which]));
+        QString error;
+        QVERIFY(!readExportFiles(set[which == 2 ? 0 : 2], &error));
+        QCOMPARE(error, QDir::toNativeSeparators(set[which]) + QStringLiteral(": too large to be an export file"));
+    }
+    const QString csv = m_dir->filePath(QStringLiteral("survey.csv"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), csv));
+    QString error;
+    QVERIFY(!readSurveyCsv(csv, &error));
+    QCOMPARE(error, QDir::toNativeSeparators(csv) + QStringLiteral(": too large to be a survey CSV file"));
+}
+
+void ImportFilesTest::upperCaseNamesAreRead()
+{
+    // A Windows PC may leave the names in capitals: "X-DAT.DAT", "DATIRAM.DAT".
+    const Survey s = makeSurvey();
+    const QStringList files = writeSet(s);
+    QStringList upper;
+    for (const QString &f : files) {
+        const QFileInfo info(f);
+        upper << info.dir().filePath(info.fileName().toUpper());
+        QVERIFY(QFile::rename(f, upper.last()));
+    }
+    QStringList problems;
+    const QStringList sets = findExportSets({m_dir->filePath(QStringLiteral("out"))}, &problems);
+    QCOMPARE(problems, QStringList());
+    QCOMPARE(sets.size(), 1);
+    for (const QString &given : upper + sets) {
+        QString error;
+        const auto back = readExportFiles(given, &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->readingsTableBytes(), s.readingsTableBytes());
+        QCOMPARE(back->files.size(), 3); // all eight values, from "DATIRAM.DAT"
+        QCOMPARE(back->files, QStringList({upper[0], upper[2], upper[1]}));
+    }
+}
+
+void ImportFilesTest::skippedEntriesAreListedWithTheReason()
+{
+    writeSet(makeSurvey({.seed = 1}), QStringLiteral("site"));
+    writeSet(makeSurvey({.tube = "I-08", .seed = 2}), QStringLiteral("site/.cache"));
+    const QStringList hidden = writeSet(makeSurvey({.tube = "I-09", .seed = 3}), QStringLiteral("other"));
+    const QString hiddenTable = QFileInfo(hidden[2]).dir().filePath(QStringLiteral(".x-num.dat"));
+    QVERIFY(QFile::rename(hidden[2], hiddenTable));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("other")), m_dir->filePath(QStringLiteral("site/linked"))));
+    QVERIFY(QFile::rename(hidden[0], QFileInfo(hidden[0]).dir().filePath(QStringLiteral("line\nbreak-dat.dat"))));
+    const QString strange = QFileInfo(hidden[0]).dir().filePath(QStringLiteral("tab\tand\x1b[2J-num.dat"));
+    QVERIFY(QFile::copy(hiddenTable, strange));
+    overwrite(m_dir->filePath(QStringLiteral("site/.notes-dat.dat")), "x");
+
+    QStringList problems;
+    const QStringList sets = findExportSets(
+        {m_dir->filePath(QStringLiteral("site")), m_dir->filePath(QStringLiteral("other"))}, &problems);
+    const QString site = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("site")));
+    const QString other = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("other")));
+    QCOMPARE(problems, QStringList({
+        site + QStringLiteral("/.cache: a hidden folder, not searched"),
+        site + QStringLiteral("/.notes-dat.dat: a hidden file, not read"),
+        site + QStringLiteral("/linked: a link to a folder, not searched"),
+        other + QStringLiteral("/.x-num.dat: a hidden file, not read"),
+    }));
+    QCOMPARE(sets.size(), 3); // the survey of "site", and the two strange names
+    // Control characters are shown escaped, never as they are.
+    for (const QString &set : sets)
+        QVERIFY(!shownPath(set).contains(u'\n') && !shownPath(set).contains(QChar(0x1b)));
+    QCOMPARE(shownPath(QStringLiteral("a\nb\tc\x1b\x7f")), QStringLiteral("a\\nb\\tc\\x1b\\x7f"));
+    QString error;
+    QVERIFY(!readExportFiles(strange, &error));
+    QVERIFY2(!error.contains(u'\t') && error.contains(QStringLiteral("tab\\tand\\x1b[2J-dat.dat")), qPrintable(error));
+}
+
+void ImportFilesTest::devicesAndPipesAreNeverReplaced()
+{
+    // Run as root, the writers would swap a device node or a named pipe under
+    // the name for a regular file: each refuses it and says why.
+    const Survey s = makeSurvey();
+    const QStringList files = writeSet(s);
+    QVERIFY(QFile::remove(files[1]));
+    QVERIFY(::mkfifo(QFile::encodeName(files[1]).constData(), 0600) == 0);
+    const QByteArray headerBefore = bytesOf(files[0]);
+    QString error;
+    QVERIFY(writeExportFiles(makeSurvey({.seed = 9}), m_dir->filePath(QStringLiteral("out")), &error).isEmpty());
+    QCOMPARE(error, QDir::toNativeSeparators(files[1]) + QStringLiteral(": not a regular file"));
+    QVERIFY(QFileInfo(files[1]).exists() && !QFileInfo(files[1]).isFile());
+    QCOMPARE(bytesOf(files[0]), headerBefore);
+
+    const QString fifo = m_dir->filePath(QStringLiteral("fifo.csv"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QVERIFY(!writeSurveyCsv(s, fifo, &error));
+    QCOMPARE(error, QDir::toNativeSeparators(fifo) + QStringLiteral(": not a regular file"));
+    QVERIFY(!QFileInfo(fifo).isFile());
+
+    const QString node = m_dir->filePath(QStringLiteral("mynull"));
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("making a device node needs root");
+    QVERIFY(!writeSurveyCsv(s, node, &error));
+    QCOMPARE(error, QDir::toNativeSeparators(node) + QStringLiteral(": not a regular file"));
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(node).constData(), &st) == 0 && S_ISCHR(st.st_mode));
+    QCOMPARE(refusedTarget(QStringLiteral("/dev/null")), QStringLiteral("not a regular file"));
+    QVERIFY(refusedTarget(m_dir->filePath(QStringLiteral("new.csv"))).isEmpty());
+    QVERIFY(refusedTarget(files[0]).isEmpty());
+}
+
+void ImportFilesTest::unreadableFoldersAreListed()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every folder");
+    writeSet(makeSurvey(), QStringLiteral("site/locked"));
+    const QString locked = m_dir->filePath(QStringLiteral("site/locked"));
+    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
+    QStringList problems;
+    const QStringList sets = findExportSets({m_dir->filePath(QStringLiteral("site"))}, &problems);
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    QCOMPARE(sets, QStringList());
+    QCOMPARE(problems, QStringList({QDir::toNativeSeparators(locked) + QStringLiteral(": the folder cannot be read")}));
 }
 
 QTEST_GUILESS_MAIN(ImportFilesTest)

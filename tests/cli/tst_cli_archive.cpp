@@ -12,7 +12,12 @@
 #include "survey/csv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -20,6 +25,19 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Keeps `count` surveys of distinct tubes in the archive by import; the id
+// of the first.
+QString importSome(const std::function<CliResult(QStringList)> &cli, const QString &folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString sub = QDir(folder).filePath(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')));
+        QDir().mkpath(sub);
+        QString error;
+        writeExportFiles(makeSurvey({.tube = QByteArray::number(1000 + i), .seed = i}), sub, &error);
+    }
+    return QString::fromUtf8(cli({QStringLiteral("import"), folder}).out).section(u' ', 0, 0);
 }
 
 } // namespace
@@ -36,6 +54,10 @@ private slots:
     void controlCharactersDoNotReachTheTerminal();
     void downloadIsArchived();
     void downloadWithAnUnusableArchive();
+    void csvToStandardOutputNeverToADevice();
+    void importStopsAtTheFirstInterrupt();
+    void importSaysWhatItSkipped();
+    void downloadSaysWhoseFilesItReplaced();
 
 private:
     CliResult cli(QStringList args, const QByteArray &input = {})
@@ -227,6 +249,144 @@ void CliArchiveTest::downloadWithAnUnusableArchive()
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), 3);
     QCOMPARE(r.out.count('\n'), 3); // the files, no survey
     QCOMPARE(bytesOf(archivePath()), notes);
+}
+
+void CliArchiveTest::csvToStandardOutputNeverToADevice()
+{
+    const QString id = importSome([this](QStringList a) { return cli(a); }, m_dir->filePath(QStringLiteral("in")), 1);
+    QVERIFY(id.toInt() > 0);
+    const CliResult file = cli({QStringLiteral("export"), id, QStringLiteral("--csv"), QStringLiteral("a.csv")});
+    QVERIFY2(file.status == 0, qPrintable(file.describe()));
+    const QByteArray csv = bytesOf(m_dir->filePath(QStringLiteral("a.csv")));
+    QVERIFY(csv.startsWith("# client,"));
+    // "-" and /dev/stdout: the CSV itself on standard output, nothing else.
+    for (const QString &target : {QStringLiteral("-"), QStringLiteral("/dev/stdout")}) {
+        const CliResult r = cli({QStringLiteral("export"), id, QStringLiteral("--csv"), target});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        QCOMPARE(r.out, csv);
+    }
+    // A named pipe and a device node stay what they are (this runs as root
+    // in the field: a regular file would replace the system's node).
+    const QString fifo = m_dir->filePath(QStringLiteral("fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QStringList targets{fifo};
+    const QString node = m_dir->filePath(QStringLiteral("mynull"));
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets << node;
+    for (const QString &target : targets) {
+        for (const QStringList &args : {QStringList{QStringLiteral("export"), id, QStringLiteral("--csv"), target},
+                                        QStringList{QStringLiteral("report"), id, target}}) {
+            const CliResult r = cli(args);
+            QVERIFY2(r.status == 2, qPrintable(r.describe()));
+            QVERIFY2(r.err.contains("not a regular file"), qPrintable(r.describe()));
+            QVERIFY2(r.err.contains(QFile::encodeName(QDir::toNativeSeparators(target))), qPrintable(r.describe()));
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+            QVERIFY(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+        }
+    }
+}
+
+void CliArchiveTest::importStopsAtTheFirstInterrupt()
+{
+    const QString in = m_dir->filePath(QStringLiteral("in"));
+    for (int i = 0; i < 40; ++i) {
+        const QString sub = QDir(in).filePath(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(QDir().mkpath(sub));
+        QString error;
+        QVERIFY(writeExportFiles(makeSurvey({.tube = QByteArray::number(1000 + i), .seed = i}), sub, &error).size() == 3);
+    }
+    QProcess p;
+    p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
+    p.setArguments({QStringLiteral("--archive"), archivePath(), QStringLiteral("import"), in});
+    p.setWorkingDirectory(m_dir->path());
+    p.start();
+    QVERIFY(p.waitForStarted(10000));
+    // At the first survey stored the program is held still, the signal sent,
+    // and let go: it must stop after the survey it is storing.
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains('\n') && clock.elapsed() < 60000 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        out += p.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains('\n'), p.readAllStandardError().constData());
+    const pid_t pid = pid_t(p.processId());
+    ::kill(pid, SIGSTOP);
+    ::kill(pid, SIGINT);
+    ::kill(pid, SIGCONT);
+    QVERIFY(p.waitForFinished(60000));
+    out += p.readAllStandardOutput();
+    const QByteArray err = p.readAllStandardError();
+    QCOMPARE(p.exitCode(), 130);
+    const int stored = int(out.count('\n'));
+    QVERIFY2(stored >= 1 && stored < 40, out.constData());
+    QVERIFY2(err.contains(QStringLiteral("marvolex-cli: import interrupted: %1 surveys imported, 0 already in the "
+                                         "archive, 0 skipped").arg(stored).toUtf8()),
+             err.constData());
+    // What was said stored is in the archive, and nothing else.
+    QCOMPARE(cli({QStringLiteral("surveys")}).out.count('\n'), stored);
+}
+
+void CliArchiveTest::importSaysWhatItSkipped()
+{
+    const QString in = m_dir->filePath(QStringLiteral("in"));
+    const QString hidden = QDir(in).filePath(QStringLiteral(".old"));
+    QVERIFY(QDir().mkpath(hidden));
+    QString error;
+    QVERIFY(writeExportFiles(makeSurvey(), hidden, &error).size() == 3);
+    // A name with a line break in it: stored, shown escaped on one line.
+    const QString odd = QDir(in).filePath(QStringLiteral("day\n2"));
+    QVERIFY(QDir().mkpath(odd));
+    QVERIFY(writeExportFiles(makeSurvey({.tube = "I-08"}), odd, &error).size() == 3);
+    const CliResult r = cli({QStringLiteral("import"), in});
+    QVERIFY2(r.status == 2, qPrintable(r.describe()));
+    QVERIFY2(r.err.contains("marvolex-cli: skipped " + QFile::encodeName(hidden) + ": a hidden folder, not searched"),
+             qPrintable(r.describe()));
+    QVERIFY2(r.err.contains("1 surveys imported, 0 already in the archive, 1 skipped"), qPrintable(r.describe()));
+    QCOMPARE(r.out.count('\n'), 1);
+    QVERIFY2(r.out.contains("day\\n2/"), r.out.constData());
+}
+
+void CliArchiveTest::downloadSaysWhoseFilesItReplaced()
+{
+    // Block 3 of the simulator: GEO LAB, PIER 12, T 12, readout 02, 14/05/24
+    // 09:15:00. The files of the tube's earlier surveys carry the same names.
+    auto earlier = [](const QByteArray &date, const QByteArray &time) {
+        Survey s = makeSurvey({.client = "GEO LAB ", .site = "PIER 12 ", .tube = "T 12", .date = date,
+                               .time = time, .seed = 7});
+        s.header.fields[size_t(BlockHeader::Field::readoutNo)] = "02";
+        return s;
+    };
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    QString error;
+    QVERIFY(writeExportFiles(earlier("120424", "081000"), out, &error).size() == 3);
+    CliResult r = cli({QStringLiteral("import"), out});
+    QVERIFY2(r.status == 0 && r.out.startsWith("1 "), qPrintable(r.describe()));
+    const QStringList download{"--header-file", m_dir->filePath(QStringLiteral("intestazione")), "--port",
+                               sim.device(), "download", "3", out};
+    r = cli(download);
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QVERIFY2(r.out.endsWith("archived as survey 2\nreplaced the files of the survey of 12/04/24 08:10, kept in "
+                            "the archive as survey 1\n"),
+             qPrintable(r.describe()));
+
+    // The same survey again: nothing of another survey was replaced.
+    r = cli(download);
+    QVERIFY2(r.out.endsWith("already archived as survey 2\n"), qPrintable(r.describe()));
+
+    // Files of a survey the archive never had: kept now, from what they held.
+    QVERIFY(writeExportFiles(earlier("110324", "074530"), out, &error).size() == 3);
+    r = cli(download);
+    QVERIFY2(r.out.endsWith("already archived as survey 2\nreplaced the files of the survey of 11/03/24 "
+                            "07:45:30, kept in the archive as survey 3\n"),
+             qPrintable(r.describe()));
+    r = cli({QStringLiteral("survey"), QStringLiteral("3")});
+    QVERIFY2(r.out.contains("Data: ;11/03/24") && r.out.contains("Lines read: 51 of 51"), r.out.constData());
 }
 
 QTEST_GUILESS_MAIN(CliArchiveTest)

@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray fileBytes(const QString &path)
@@ -44,6 +46,7 @@ private slots:
     void boxesCutToTheirLimits();
     void onlyARegularFileIsOpened_data();
     void onlyARegularFileIsOpened();
+    void fileLivesBesideAPortableBuildOnly();
 };
 
 void HeaderFileTest::startWithoutFile()
@@ -255,8 +258,6 @@ void HeaderFileTest::boxesCutToTheirLimits()
     QCOMPARE(leadingValue("3.5"), 3.5);
 }
 
-QTEST_GUILESS_MAIN(HeaderFileTest)
-#include "tst_headerfile.moc"
 
 void HeaderFileTest::onlyARegularFileIsOpened_data()
 {
@@ -289,3 +290,40 @@ void HeaderFileTest::onlyARegularFileIsOpened()
     QVERIFY(!rig.m.headerFile.read(1, h));
     QVERIFY(!saveEditorHeader(rig.m, Fields::All));
 }
+
+void HeaderFileTest::fileLivesBesideAPortableBuildOnly()
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.filePath(QStringLiteral("data"));
+    const QString inData = QDir(data).filePath(QStringLiteral("intestazione"));
+    const QString portable = tmp.filePath(QStringLiteral("portable"));
+    QVERIFY(QDir().mkpath(portable));
+    // A portable build: beside the program.
+    QCOMPARE(HeaderFile::pathFor(portable, data), QDir(portable).filePath(QStringLiteral("intestazione")));
+    // Installed under a system prefix, even when run as root: the data folder.
+    QCOMPARE(HeaderFile::pathFor(QStringLiteral("/usr/bin"), data), inData);
+    QCOMPARE(HeaderFile::pathFor(QStringLiteral("/usr/local/bin"), data), inData);
+    QCOMPARE(HeaderFile::pathFor(QStringLiteral("/opt/marvolex/bin"), data), inData);
+    QVERIFY(!HeaderFile::underSystemPrefix(QStringLiteral("/usrlocal/bin")));
+    // A folder that cannot be written: the data folder. /proc takes no new
+    // file even from root; a folder without write permission stands for it
+    // for anyone else.
+    QCOMPARE(HeaderFile::pathFor(QStringLiteral("/proc"), data), inData);
+    const QString readOnly = tmp.filePath(QStringLiteral("readonly"));
+    QVERIFY(QDir().mkpath(readOnly));
+    QVERIFY(::chmod(QFile::encodeName(readOnly).constData(), 0555) == 0);
+    if (::geteuid() != 0)
+        QCOMPARE(HeaderFile::pathFor(readOnly, data), inData);
+    // A header file already beside a portable build keeps being used, even
+    // once its folder is made read-only.
+    QVERIFY(::chmod(QFile::encodeName(readOnly).constData(), 0755) == 0);
+    const QString kept = QDir(readOnly).filePath(QStringLiteral("intestazione"));
+    QVERIFY(HeaderFile(kept).writeDefaults());
+    QVERIFY(::chmod(QFile::encodeName(readOnly).constData(), 0555) == 0);
+    QCOMPARE(HeaderFile::pathFor(readOnly, data), kept);
+    QVERIFY(::chmod(QFile::encodeName(readOnly).constData(), 0755) == 0);
+    QVERIFY(!QFileInfo::exists(inData)); // nothing is made by asking
+}
+
+QTEST_GUILESS_MAIN(HeaderFileTest)
+#include "tst_headerfile.moc"

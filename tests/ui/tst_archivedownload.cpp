@@ -4,7 +4,11 @@
 #include "modal.h"
 #include "simprocess.h"
 
+#include "../archive/surveymaker.h"
+
 #include "archive/archive.h"
+#include "archive/exportsurvey.h"
+#include "ui/statusline.h"
 #include "core/manager.h"
 #include "ui/mainwindow.h"
 #include "ui/surveyswindow.h"
@@ -38,6 +42,7 @@ private slots:
     void downloadsAreKeptOnce();
     void unusableArchiveStillWritesTheFiles();
     void verdictGivesTheTubeState();
+    void replacedFilesOfAnotherSurveyAreNamed();
 
 private:
     // Runs "Ok" of the download tab for `block`, answering every message box.
@@ -175,6 +180,39 @@ void ArchiveDownloadTest::verdictGivesTheTubeState()
     QVERIFY2(verdict->text().startsWith(QStringLiteral("Block 03: 60 lines")), qPrintable(verdict->text()));
     QVERIFY2(verdict->text().endsWith(QStringLiteral("; tube T12: ALERT: 2.6 mm at 12.5 m (alert level 2.5 mm)")),
              qPrintable(verdict->text()));
+}
+
+void ArchiveDownloadTest::replacedFilesOfAnotherSurveyAreNamed()
+{
+    // Block 3 of the simulator is GEO LAB, PIER 12, T 12, readout 02 of
+    // 14/05/24 09:15:00; the folder holds the files of the tube's survey of
+    // 12/04/24 08:10, under the same names, never archived.
+    Survey earlier = makeSurvey({.client = "GEO LAB ", .site = "PIER 12 ", .tube = "T 12", .date = "120424",
+                                 .time = "081000", .seed = 5});
+    earlier.header.fields[size_t(BlockHeader::Field::readoutNo)] = "02";
+    QString error;
+    QVERIFY(writeExportFiles(earlier, m_folder, &error).size() == 3);
+    SimProcess sim;
+    QVERIFY2(sim.start(), "the simulator did not start");
+    MainWindow::Options o;
+    o.ports.map(1, sim.device());
+    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
+    o.archivePath = m_dir->filePath(QStringLiteral("surveys.sqlite"));
+    MainWindow w(o);
+    w.show();
+    download(w, 3);
+    const QString said = QStringLiteral("replaced the files of the survey of 12/04/24 08:10, kept in the archive "
+                                        "as survey 2");
+    const QString status = w.findChild<StatusLine *>()->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Block 03 downloaded")) && status.endsWith(QStringLiteral("; ") + said),
+             qPrintable(status));
+    const QString verdict = w.findChild<QLabel *>(QStringLiteral("downloadVerdict"))->text();
+    QVERIFY2(verdict.endsWith(u'\n' + said), qPrintable(verdict));
+    // The earlier survey is in the archive, as its files held it.
+    const auto kept = w.archive().load(2);
+    QVERIFY(kept);
+    QCOMPARE(kept->readingsTableBytes(), earlier.readingsTableBytes());
+    QCOMPARE(w.archive().count(), 2);
 }
 
 QTEST_MAIN(ArchiveDownloadTest)

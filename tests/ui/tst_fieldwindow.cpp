@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -38,11 +40,13 @@ private slots:
     void firstStartIsTheUsualStart();
     void chooserListsAssignsAndGivesBack();
     void chooserRefreshes();
+    void chooserTakesADeviceByHand();
     void commandLinePortWinsForTheRun();
     void keptAcrossARestart();
     void goneThingsAreNotRestored();
     void helpFallsBackToTheGuide_data();
     void helpFallsBackToTheGuide();
+    void altLettersAndEscape();
 
 private:
     // A window on the test's own settings file and port list.
@@ -209,6 +213,38 @@ void FieldWindowTest::chooserRefreshes()
     QCOMPARE(child<QTableWidget>(chooser, "portTable")->item(0, 0)->text(), QStringLiteral("COM7"));
 }
 
+void FieldWindowTest::chooserTakesADeviceByHand()
+{
+    auto w = open();
+    auto &port = static_cast<QtSerialPort &>(w->manager().port());
+    QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
+    auto *chooser = w->findChild<PortChooser *>("portChooser");
+    QVERIFY(chooser);
+    child<QComboBox>(chooser, "portOption")->setCurrentIndex(1); // Com 2
+    // A path that is not there is said, and nothing changes.
+    chooser->askDevice = [this] { return m_dir->filePath("no-such-tty"); };
+    QTest::mouseClick(child<QPushButton>(chooser, "otherDeviceButton"), Qt::LeftButton);
+    QVERIFY(child<QLabel>(chooser, "portNote")->text().contains("does not exist"));
+    QCOMPARE(port.deviceFor(2), standard(2));
+    // A pseudo-terminal's link, say: assigned, and Com 2 is now the option in use.
+    const QString pty = m_dir->filePath("ttyACM0");
+    chooser->askDevice = [&] { return pty; };
+    QTest::mouseClick(child<QPushButton>(chooser, "otherDeviceButton"), Qt::LeftButton);
+    QCOMPARE(port.deviceFor(2), pty);
+    QCOMPARE(child<QLabel>(w.get(), "portLabel_1")->text(), QStringLiteral("→ ") + QDir::toNativeSeparators(pty));
+    QVERIFY(child<QRadioButton>(w.get(), "ssOption1_1")->isChecked());
+    QCOMPARE(w->manager().portNumber, 2);
+    QCOMPARE(child<QLabel>(chooser, "portNote")->text(), QString());
+
+    // The last column still reaches the table's right edge after "Refresh".
+    auto *table = child<QTableWidget>(chooser, "portTable");
+    chooser->resize(1100, 300); // room to spare beyond the columns' contents
+    QTest::mouseClick(child<QPushButton>(chooser, "refreshButton"), Qt::LeftButton);
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY(header->stretchLastSection());
+    QTRY_COMPARE(header->sectionViewportPosition(5) + header->sectionSize(5), table->viewport()->width());
+}
+
 void FieldWindowTest::commandLinePortWinsForTheRun()
 {
     m_settings->setValue("ports/com1/device", "/dev/ttyUSB0");
@@ -340,6 +376,25 @@ void FieldWindowTest::helpFallsBackToTheGuide()
                              "The survey archive", "Surveys", "marvolex-cli surveys", "The survey view",
                              "quality check", "baseline"})
         QVERIFY2(guide.contains(QLatin1String(part)), part);
+}
+
+void FieldWindowTest::altLettersAndEscape()
+{
+    auto w = open();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    // The captions stay as they were; Alt+letter presses the button.
+    QCOMPARE(child<QPushButton>(w.get(), "Command3")->text(), QStringLiteral(" Read Block"));
+    QCOMPARE(child<QPushButton>(w.get(), "Command10")->text(), QStringLiteral("Folder"));
+    QCOMPARE(child<QPushButton>(w.get(), "Command10")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F));
+    QTest::keyClick(w.get(), Qt::Key_G, Qt::AltModifier);
+    // The button is pressed as by the mouse, after its short press animation.
+    QTRY_VERIFY(w->findChild<HelpWindow *>("helpWindow") && w->findChild<HelpWindow *>("helpWindow")->isVisible());
+    QPointer<HelpWindow> help = w->findChild<HelpWindow *>("helpWindow");
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTRY_VERIFY(help.isNull() || !help->isVisible());
 }
 
 QTEST_MAIN(FieldWindowTest)

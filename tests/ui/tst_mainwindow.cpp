@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 class MainWindowTest : public QObject
@@ -44,6 +46,7 @@ private slots:
     void splashShowsVersionThenCloses();
     void folderWindowOkSetsFolderAndEnablesDownload();
     void unreadableFolderGoesBackToStart();
+    void folderWindowStartsAtTheDownloadFolder();
     void aboutWindowTexts();
 
 private:
@@ -316,6 +319,45 @@ void MainWindowTest::unreadableFolderGoesBackToStart()
     QVERIFY(answers.texts[0].contains("cannot be read"));
     QCOMPARE(answers.icons[0], QMessageBox::Critical);
     QCOMPARE(form.currentFolder(), m_dir->filePath("dati"));
+}
+
+void MainWindowTest::folderWindowStartsAtTheDownloadFolder()
+{
+    const QString chosen = m_dir->filePath("site/day1");
+    QVERIFY(QDir().mkpath(chosen));
+    m_window->manager().downloadFolder = chosen;
+    m_window->manager().setDownloadEnabled(true);
+    QTest::mouseClick(child<QPushButton>("Command10"), Qt::LeftButton);
+    QPointer<FolderWindow> form = m_window->findChild<FolderWindow *>("Form6");
+    QVERIFY(form);
+    QCOMPARE(form->currentFolder(), chosen);
+    QVERIFY(QFileInfo(QDir(m_dir->path()).filePath("dati")).isDir()); // made as ever
+    // Centred on the main window, as far as the screen lets it.
+    const QRect room = form->screen()->availableGeometry();
+    QPoint centre = m_window->frameGeometry().center();
+    centre.setX(qBound(room.left() + form->width() / 2, centre.x(), room.right() - form->width() / 2));
+    centre.setY(qBound(room.top() + form->height() / 2, centre.y(), room.bottom() - form->height() / 2));
+    QVERIFY2((form->geometry().center() - centre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(form->geometry().center().x()).arg(form->geometry().center().y())
+                            .arg(centre.x()).arg(centre.y())));
+
+    // "New folder" inside the current one, which it becomes.
+    form->askFolderName = [] { return QStringLiteral("day2"); };
+    QTest::mouseClick(form->findChild<QPushButton *>("newFolder"), Qt::LeftButton);
+    QVERIFY(QFileInfo(m_dir->filePath("site/day1/day2")).isDir());
+    QCOMPARE(form->currentFolder(), m_dir->filePath("site/day1/day2"));
+    {
+        ModalAnswerer answers;
+        form->askFolderName = [] { return QStringLiteral("../escape"); };
+        QTest::mouseClick(form->findChild<QPushButton *>("newFolder"), Qt::LeftButton);
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("site/day1/escape")));
+    }
+
+    // Cancel changes nothing, as closing does.
+    QTest::mouseClick(form->findChild<QPushButton *>("folderCancel"), Qt::LeftButton);
+    QTRY_VERIFY(form.isNull() || !form->isVisible());
+    QCOMPARE(m_window->manager().downloadFolder, chosen);
 }
 
 void MainWindowTest::aboutWindowTexts()

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,8 +40,12 @@ void SurveyDownloadTest::verdictAndShowSurvey()
     o.ports.map(1, sim.device());
     o.headerFilePath = home.filePath(QStringLiteral("intestazione"));
     MainWindow window(o);
+    // The logical size of a 1366x768 screen at display scale 2, less the
+    // window manager's frame and panel.
+    window.resize(683, 340);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QTabBar *>(QStringLiteral("TabStrip1"))->setCurrentIndex(1);
     Manager &m = window.manager();
     auto *verdictLabel = window.findChild<QLabel *>(QStringLiteral("downloadVerdict"));
     auto *show = window.findChild<QPushButton *>(QStringLiteral("showSurvey"));
@@ -61,6 +67,15 @@ void SurveyDownloadTest::verdictAndShowSurvey()
         "spike at 37.5 m S1 (+12000))");
     QTRY_COMPARE(verdictLabel->text(), expected);
     QVERIFY(!show->isHidden());
+    // In view without scrolling by hand, however small the window.
+    auto *page = window.findChild<QScrollArea *>(QStringLiteral("Frame2Scroll"));
+    QVERIFY(page);
+    for (QWidget *w : {static_cast<QWidget *>(verdictLabel), static_cast<QWidget *>(show)}) {
+        const QRect r(w->mapTo(page->viewport(), QPoint(0, 0)), w->size());
+        QVERIFY2(page->viewport()->rect().contains(r), qPrintable(w->objectName()));
+    }
+    if (const QString shot = qEnvironmentVariable("FOLD_SHOT"); !shot.isEmpty())
+        window.grab().save(shot);
 
     QTest::mouseClick(show, Qt::LeftButton);
     SurveyView *view = nullptr;
@@ -80,6 +95,12 @@ void SurveyDownloadTest::verdictAndShowSurvey()
         view->grab().save(shot);
     }
     view->close();
+
+    // Another block number: the verdict and "Show survey" of block 02 go.
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+    QCOMPARE(window.box(Box::numblocco)->text(), QStringLiteral("01"));
+    QCOMPARE(verdictLabel->text(), QString());
+    QVERIFY(show->isHidden());
 }
 
 QTEST_MAIN(SurveyDownloadTest)

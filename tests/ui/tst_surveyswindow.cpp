@@ -7,6 +7,7 @@
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "survey/quality.h"
 #include "survey/csv.h"
 #include "ui/mainwindow.h"
 #include "ui/surveyswindow.h"
@@ -46,6 +47,7 @@ private slots:
     void setAsBaseline();
     void showSurveyOnlyWhenSomeoneListens();
     void mainWindowOpensItOrNamesTheBadFile();
+    void escapeCloses();
 
 private:
     template<typename T = QWidget>
@@ -102,6 +104,22 @@ void SurveysWindowTest::gridNewestFirstAndFilterAsTyped()
     QCOMPARE(model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Client"));
     QCOMPARE(model()->index(1, 12).data().toString(), QStringLiteral("incomplete"));
     QCOMPARE(model()->index(1, 11).data().toString(), QStringLiteral("100/101"));
+    // The downloads and the check's verdict per survey, in columns of their own.
+    const int base = Archive::listColumns().size();
+    QCOMPARE(model()->headerData(base + 1, Qt::Horizontal).toString(), QStringLiteral("Downloads"));
+    QCOMPARE(model()->headerData(base + 2, Qt::Horizontal).toString(), QStringLiteral("Check"));
+    QCOMPARE(model()->index(0, base + 1).data().toInt(), 1);
+    auto checkText = [](const Survey &s) {
+        const int n = faultCount(checkSurvey(s));
+        return n == 0 ? QStringLiteral("no flags") : n == 1 ? QStringLiteral("1 flag") : QStringLiteral("%1 flags").arg(n);
+    };
+    QCOMPARE(model()->index(0, base + 2).data().toString(), checkText(m_surveys[1]));
+    QCOMPARE(model()->index(1, base + 2).data().toString(), checkText(m_surveys[2]));
+    QVERIFY(faultCount(checkSurvey(m_surveys[2])) > 0); // its missing line at least
+    m_archive->store(m_surveys[1]); // downloaded again
+    m_window->refresh();
+    QCOMPARE(model()->index(0, base + 1).data().toInt(), 2);
+    QCOMPARE(model()->index(0, 12).data().toString(), QString());
 
     auto *filter = child<QLineEdit>("surveysFilter");
     QTest::keyClicks(filter, QStringLiteral("slo"));
@@ -122,8 +140,11 @@ void SurveysWindowTest::selectingShowsTheHeader()
                       child<QTableView>("surveysGrid")->visualRect(model()->index(0, 1)).center());
     QCOMPARE(m_window->selectedId(), m_ids[1]);
     const QString header = child<QPlainTextEdit>("surveyHeader")->toPlainText();
-    QVERIFY2(header.contains(QStringLiteral("Cliente: ;GEO LAB")), qPrintable(header));
-    QVERIFY(header.contains(QStringLiteral("Data: ;01/01/25")));
+    // The program's own captions, not the export file's raw lines.
+    QVERIFY2(header.startsWith(QStringLiteral("Client: GEO LAB\n")), qPrintable(header));
+    QVERIFY2(header.contains(QStringLiteral("\nDate: 01/01/25\n")), qPrintable(header));
+    QVERIFY2(!header.contains(QStringLiteral("Cliente: ;")), qPrintable(header));
+    QVERIFY2(header.contains(QStringLiteral("\nBlock 02: 51 lines")), qPrintable(header));
     QVERIFY(header.contains(QStringLiteral("Lines read: 51 of 51")));
     select(m_ids[2]);
     QVERIFY(child<QPlainTextEdit>("surveyHeader")->toPlainText().contains(QStringLiteral("Missing at 49.5 m")));
@@ -163,24 +184,35 @@ void SurveysWindowTest::exportCsv()
     };
     select(m_ids[0]);
     QTest::mouseClick(child<QPushButton>("exportCsvButton"), Qt::LeftButton);
-    QCOMPARE(suggested, m_surveys[0].stem() + QStringLiteral(".csv"));
+    QCOMPARE(suggested, m_surveys[0].stem().chopped(1) + QStringLiteral(".csv")); // no "-" before ".csv"
     QCOMPARE(bytesOf(path), surveyCsv(m_surveys[0]));
 }
 
 void SurveysWindowTest::deleteAsksFirst()
 {
     select(m_ids[0]);
-    m_op.answers = {false};
-    QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
-    QCOMPARE(m_op.confirmations.size(), 1);
-    QVERIFY2(m_op.confirmations[0].startsWith(QStringLiteral("ATTENTION: THE SURVEY ACME SP NORTHDAM I-07")),
-             qPrintable(m_op.confirmations[0]));
-    QVERIFY(m_op.confirmations[0].endsWith(QStringLiteral("WOULD YOU LIKE TO CONTINUE ?")));
+    QStringList asked;
+    {
+        ModalAnswerer no(QMessageBox::Cancel);
+        no.onBox = [&] {
+            // Over the Surveys window, Cancel the default.
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QCOMPARE(box->parentWidget(), m_window);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        };
+        QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
+        asked = no.texts;
+    }
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0], QStringLiteral("Delete survey %1 (ACME SP NORTHDAM I-07) from the archive? Its export "
+                                      "files are not touched.")
+                           .arg(m_ids[0]));
     QCOMPARE(m_archive->count(), 3);
     QCOMPARE(model()->rowCount(), 3);
 
-    m_op.answers = {true};
+    ModalAnswerer yes(QMessageBox::Ok);
     QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
+    QCOMPARE(yes.texts.size(), 1);
     QCOMPARE(m_archive->count(), 2);
     QCOMPARE(model()->rowCount(), 2);
     QVERIFY(!m_archive->load(m_ids[0]));
@@ -192,7 +224,12 @@ void SurveysWindowTest::setAsBaseline()
     QTest::mouseClick(child<QPushButton>("setBaselineButton"), Qt::LeftButton);
     QCOMPARE(m_archive->baselineFor(TubeKey::of(m_surveys[2])), m_ids[2]);
     QCOMPARE(m_window->selectedId(), m_ids[2]);
-    QVERIFY(model()->index(1, 12).data().toString().contains(QStringLiteral("baseline")));
+    // "Baseline" is a column of its own, beside the downloads and the check.
+    const int base = Archive::listColumns().size();
+    QCOMPARE(model()->headerData(base, Qt::Horizontal).toString(), QStringLiteral("Baseline"));
+    QCOMPARE(model()->index(1, base).data().toString(), QStringLiteral("baseline"));
+    QCOMPARE(model()->index(0, base).data().toString(), QString());
+    QCOMPARE(model()->index(1, 12).data().toString(), QStringLiteral("incomplete"));
 }
 
 void SurveysWindowTest::showSurveyOnlyWhenSomeoneListens()
@@ -239,6 +276,20 @@ void SurveysWindowTest::mainWindowOpensItOrNamesTheBadFile()
     QVERIFY2(answerer.texts[0].contains(QDir::toNativeSeparators(notAnArchive)), qPrintable(answerer.texts[0]));
     QVERIFY(!w.surveysWindow());
     QCOMPARE(bytesOf(notAnArchive), QByteArray("field notes, not an archive\n"));
+}
+
+void SurveysWindowTest::escapeCloses()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // From the grid and from the filter box alike.
+    QTest::keyClick(m_window->findChild<QWidget *>(QStringLiteral("surveysGrid")), Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::keyClick(m_window->findChild<QWidget *>(QStringLiteral("surveysFilter")), Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
 }
 
 QTEST_MAIN(SurveysWindowTest)

@@ -17,10 +17,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QPointer>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -82,6 +86,8 @@ private slots:
     void noReadings();
     void savesPlotAndReport();
     void readsSurveyFiles();
+    void comparisonTakesThePlotArea();
+    void escapeClosesAndButtonsStayInView();
 };
 
 void SurveyViewTest::headerReadingsAndFlags()
@@ -209,6 +215,15 @@ void SurveyViewTest::zoomAndReset()
     QTRY_VERIFY(depth->max() - depth->min() < 25);
     QVERIFY(qAbs(depth->min() - 40) < 1);
     QVERIFY(qAbs(depth->max() - 60) < 1);
+    // The ticks fall on round depths of the zoomed range: 40, 42, 44 ... m.
+    QCOMPARE(depth->tickType(), QValueAxis::TicksDynamic);
+    const double interval = depth->tickInterval();
+    const double mantissa = interval / std::pow(10.0, std::floor(std::log10(interval)));
+    QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) || qFuzzyCompare(mantissa, 5.0)
+                 || qFuzzyCompare(mantissa, 2.5),
+             qPrintable(QString::number(interval)));
+    const double anchors = depth->tickAnchor() / interval;
+    QVERIFY(qAbs(anchors - std::round(anchors)) < 1e-9);
     view.findChild<QPushButton *>(QStringLiteral("resetZoom"))->click();
     QCOMPARE(depth->min(), top);
     QCOMPARE(depth->max(), bottom);
@@ -269,12 +284,24 @@ void SurveyViewTest::savesPlotAndReport()
     const QString png = dir.filePath(QStringLiteral("plot.png"));
     QVERIFY(view.savePlot(png));
     QImage image(png);
-    QCOMPARE(image.size(), view.plot()->size() * view.plot()->devicePixelRatio());
+    // At least 1600 pixels wide, in the plot's proportions.
+    QVERIFY2(image.width() >= 1600, qPrintable(QString::number(image.width())));
+    const QSize plot = view.plot()->size();
+    QVERIFY(qAbs(image.height() - double(image.width()) * plot.height() / plot.width()) <= 2);
+    // Drawn, not blank: the red of the flag rings is in it.
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; y += 2)
+        for (int x = 0; x < image.width() && !red; x += 2)
+            red = image.pixelColor(x, y) == QColor(Qt::red);
+    QVERIFY(red);
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     QVERIFY(view.saveReport(pdf));
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
+    // Each save is confirmed in the window.
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("surveyStatus"))->text(),
+             QStringLiteral("Report saved: ") + QDir::toNativeSeparators(pdf));
 
     if (const QString shot = qEnvironmentVariable("SURVEYVIEW_SHOT"); !shot.isEmpty())
         view.grab().save(shot);
@@ -319,6 +346,72 @@ void SurveyViewTest::readsSurveyFiles()
     }
     QVERIFY(!readSurveyFile(dir.filePath(QStringLiteral("none.csv")), &error));
     QVERIFY(!error.isEmpty());
+
+    // A link to a /proc file that reports no size and reads on for ever:
+    // the read stops at its bound and says so (it used to end in bad_alloc).
+    if (QFileInfo(QStringLiteral("/proc/self/pagemap")).isFile()) {
+        for (const QString &name : {QStringLiteral("P-Q-R-01-num.dat"), QStringLiteral("pagemap.csv")}) {
+            const QString link = dir.filePath(name);
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), link));
+            if (name.endsWith(QLatin1String(".dat"))) {
+                QFile header(dir.filePath(QStringLiteral("P-Q-R-01-dat.dat")));
+                QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), header.fileName()));
+            }
+            error.clear();
+            QVERIFY(!readSurveyFile(link, &error));
+            QVERIFY2(error.contains(QStringLiteral("too large to be")), qPrintable(error));
+        }
+    }
+}
+
+void SurveyViewTest::comparisonTakesThePlotArea()
+{
+    Survey now = makeSurvey("0505", "0");
+    const Survey base = makeSurvey("0400", "0");
+    SurveyView view(now);
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.resize(1000, 680);
+    view.setBaseline(base, std::nullopt, QStringLiteral("Block 05"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *tabs = view.findChild<QTabWidget *>(QStringLiteral("surveyTabs"));
+    const QSize readings = view.plot()->size();
+    QVERIFY(view.plot()->isVisible() && !view.comparisonPlot()->isVisible());
+    // The Compare tab puts the comparison where the readings were, as large.
+    tabs->setCurrentIndex(2);
+    QTRY_VERIFY(view.comparisonPlot()->isVisible());
+    QVERIFY(!view.plot()->isVisible());
+    QTRY_VERIFY(view.comparisonPlot()->height() >= readings.height() - 40);
+    QVERIFY(view.comparisonPlot()->width() >= readings.width() - 10);
+    QVERIFY2(view.comparisonPlot()->height() > 300, qPrintable(QString::number(view.comparisonPlot()->height())));
+    if (const QString shot = qEnvironmentVariable("COMPARE_SHOT"); !shot.isEmpty())
+        view.grab().save(shot);
+    tabs->setCurrentIndex(1);
+    QTRY_VERIFY(view.plot()->isVisible());
+
+    // The baseline's own window says it is the baseline.
+    SurveyView baseline(base);
+    baseline.setAttribute(Qt::WA_DeleteOnClose, false);
+    baseline.setIsBaseline(QStringLiteral("survey 5"));
+    QCOMPARE(baseline.findChild<QLabel *>(QStringLiteral("compareNote"))->text(),
+             QStringLiteral("This survey is the baseline of its tube (survey 5)"));
+}
+
+void SurveyViewTest::escapeClosesAndButtonsStayInView()
+{
+    auto *view = new SurveyView(faultySurvey());
+    QPointer<SurveyView> alive(view);
+    // A screen's worth at display scale 2 on 1366x768.
+    view->resize(683, 340);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    for (const char *name : {"saveReport", "savePlot", "closeSurvey"}) {
+        auto *b = view->findChild<QPushButton *>(QLatin1String(name));
+        const QRect r(b->mapTo(view, QPoint(0, 0)), b->size());
+        QVERIFY2(view->rect().contains(r) && b->isVisible(), name);
+    }
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(alive.isNull()); // closed, and gone
 }
 
 QTEST_MAIN(SurveyViewTest)

@@ -10,17 +10,25 @@
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
 #include "archive/summary.h"
+#include "core/filetarget.h"
 #include "survey/csv.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 QString shown(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return shownPath(path);
 }
 
 QString absolute(const QString &path)
@@ -119,6 +127,22 @@ int exportSurvey(CliContext &c, const QStringList &args)
         return status::badInput;
     }
     QString error;
+    if (csv && isStandardOutput(c.args.csv)) {
+        // "-" or /dev/stdout: the CSV goes down standard output, which may be
+        // a pipe or a terminal; no file is made or replaced.
+        const QByteArray bytes = surveyCsv(*s);
+        std::fflush(stdout);
+#ifdef Q_OS_WIN
+        // The rows end in CR LF already: no translation of LF on the way out.
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+            || std::fflush(stdout) != 0) {
+            c.op.error(QStringLiteral("Attention: the CSV could not be written to standard output"));
+            return status::badInput;
+        }
+        return status::done;
+    }
     if (csv) {
         const QString path = absolute(c.args.csv);
         if (!writeSurveyCsv(*s, path, &error)) {
@@ -159,6 +183,10 @@ int importFiles(CliContext &c, const QStringList &args)
     int kept = 0;
     QSet<QString> done; // a header file given with its table is one survey
     for (const QString &set : sets) {
+        // Ctrl-C or SIGTERM: stop after the survey being stored, with what
+        // was done so far.
+        if (terminal::interrupted())
+            break;
         QString error;
         const auto s = readExportFiles(set, &error);
         if (!s) {
@@ -180,11 +208,18 @@ int importFiles(CliContext &c, const QStringList &args)
                           .arg(result->id)
                           .arg(shown(s->files.first()))
                           .arg(result->alreadyKept ? QStringLiteral(" (already in the archive)") : QString()));
+        std::fflush(stdout);
     }
-    c.op.inform(QStringLiteral("marvolex-cli: %1 surveys imported, %2 already in the archive, %3 skipped")
-                    .arg(stored)
-                    .arg(kept)
-                    .arg(skipped));
+    const QString counts = QStringLiteral("%1 surveys imported, %2 already in the archive, %3 skipped")
+                               .arg(stored)
+                               .arg(kept)
+                               .arg(skipped);
+    if (terminal::interrupted()) {
+        // Said even with --quiet: the operator must know where it stopped.
+        c.op.error(QStringLiteral("marvolex-cli: import interrupted: ") + counts);
+        return status::interrupted;
+    }
+    c.op.inform(QStringLiteral("marvolex-cli: ") + counts);
     return skipped ? status::badInput : status::done;
 }
 

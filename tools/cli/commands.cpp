@@ -185,6 +185,12 @@ int download(CliContext &c, const QStringList &args)
             terminal::out(archivedText(*stored) + u'\n');
         else if (result == status::done)
             result = status::badInput;
+        // The files of the tube's earlier survey went: where it remains.
+        if (report.replaced.any()) {
+            QString error;
+            const auto id = keepReplaced(archive, report.replaced, &error);
+            terminal::out(replacedText(report.replaced, id, error) + u'\n');
+        }
     }
     return result;
 }
