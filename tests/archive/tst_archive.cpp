@@ -4,6 +4,8 @@
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/archiveschema.h"
+#include "pgcluster.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,20 +18,54 @@ class ArchiveTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void storedSurveyComesBackAsItWas_data();
     void storedSurveyComesBackAsItWas();
+    void sameSurveyIsKeptOnce_data() { engines(); }
     void sameSurveyIsKeptOnce();
+    void newestFirstAndFilter_data() { engines(); }
     void newestFirstAndFilter();
+    void deleteTakesEverythingOfTheSurvey_data() { engines(); }
     void deleteTakesEverythingOfTheSurvey();
+    void baselineAndProbeConstantPerTube_data() { engines(); }
     void baselineAndProbeConstantPerTube();
     void twoConnectionsShareOneFile();
     void newArchiveIsVersionedInWalMode();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("sub/folder/surveys.sqlite")); }
+    // Every case runs on the laptop's file and on the team server.
+    static void engines();
+    // The archive of this case's engine: a new file, or a new database.
+    QString location();
     std::unique_ptr<QTemporaryDir> m_dir;
+    PgCluster m_server;
+    int m_databases = 0;
 };
+
+void ArchiveTest::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+}
+
+void ArchiveTest::engines()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+QString ArchiveTest::location()
+{
+    QFETCH(QString, engine);
+    if (engine == u"sqlite")
+        return path();
+    const QString uri = m_server.createDatabase(QStringLiteral("archive%1").arg(++m_databases));
+    if (uri.isEmpty())
+        qWarning("%s", qPrintable(m_server.error()));
+    return uri;
+}
 
 void ArchiveTest::init()
 {
@@ -39,27 +75,33 @@ void ArchiveTest::init()
 
 void ArchiveTest::storedSurveyComesBackAsItWas_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<SurveyRecipe>("recipe");
     QTest::addColumn<bool>("imported");
+    for (const char *engine : {"sqlite", "postgresql"}) {
+    auto row = [engine](const char *name) -> QTestData & {
+        return QTest::addRow("%s: %s", engine, name) << QString::fromLatin1(engine);
+    };
     SurveyRecipe four;
-    QTest::newRow("four guides, 1 m") << four << false;
+    row("four guides, 1 m") << four << false;
     SurveyRecipe two;
     two.guides = "2";
     two.step = "0";
     two.client = "CLIENT 1";
-    QTest::newRow("two guides, 0.5 m") << two << false;
+    row("two guides, 0.5 m") << two << false;
     SurveyRecipe capped;
     capped.depth = "1500";
     capped.step = "0";
-    QTest::newRow("240 lines of 300") << capped << false;
+    row("240 lines of 300") << capped << false;
     SurveyRecipe incomplete;
     incomplete.missingLines = {0, 7, 50};
     incomplete.missingHeaderLines = {6};
-    QTest::newRow("lines and a header line missing") << incomplete << false;
+    row("lines and a header line missing") << incomplete << false;
     SurveyRecipe none;
     none.depth = "0000";
-    QTest::newRow("no reading lines") << none << false;
-    QTest::newRow("imported: no header lines") << four << true;
+    row("no reading lines") << none << false;
+    row("imported: no header lines") << four << true;
+    }
 }
 
 void ArchiveTest::storedSurveyComesBackAsItWas()
@@ -75,7 +117,7 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
         s.downloadedUtc = {};
     }
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QVERIFY2(a.open(location()), qPrintable(a.error()));
     const auto stored = a.store(s);
     QVERIFY2(stored, qPrintable(a.error()));
     QVERIFY(!stored->alreadyKept);
@@ -116,7 +158,7 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
 void ArchiveTest::sameSurveyIsKeptOnce()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QVERIFY2(a.open(location()), qPrintable(a.error()));
     Survey s = makeSurvey();
     const auto first = a.store(s);
     QVERIFY(first);
@@ -145,7 +187,7 @@ void ArchiveTest::sameSurveyIsKeptOnce()
 void ArchiveTest::newestFirstAndFilter()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QVERIFY2(a.open(location()), qPrintable(a.error()));
     struct Row { QByteArray client, site, tube, date, time; };
     const Row rows[] = {
         {"ACME SP ", "NORTHDAM", "I-07", "130524", "101500"},
@@ -192,7 +234,7 @@ void ArchiveTest::newestFirstAndFilter()
 void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QVERIFY2(a.open(location()), qPrintable(a.error()));
     const qint64 keep = a.store(makeSurvey({.seed = 1}))->id;
     const qint64 gone = a.store(makeSurvey({.seed = 2}))->id;
     QVERIFY(a.setBaseline(gone));
@@ -213,7 +255,7 @@ void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 void ArchiveTest::baselineAndProbeConstantPerTube()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QVERIFY2(a.open(location()), qPrintable(a.error()));
     const Survey s = makeSurvey();
     const TubeKey tube = TubeKey::of(s);
     QCOMPARE(tube.client, QStringLiteral("ACME SP "));
@@ -267,7 +309,7 @@ void ArchiveTest::newArchiveIsVersionedInWalMode()
         QVERIFY2(a.open(path()), qPrintable(a.error()));
         QSqlQuery q(QSqlDatabase::database(a.connectionName()));
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(0).toInt(), archiveVersion);
         QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
     }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+// Everything the archive says differently to SQLite (the laptop's file) and
+// to PostgreSQL (the team server). The rest of the archive's SQL is written
+// once and runs on both.
+enum class Engine { SQLite, PostgreSQL };
+
+struct Dialect
+{
+    Engine engine = Engine::SQLite;
+
+    bool isServer() const { return engine == Engine::PostgreSQL; }
+    // The Qt SQL driver.
+    QString driver() const;
+    // A write transaction that holds its lock from the start, so that a lock
+    // held elsewhere shows here (after the wait) and not halfway through.
+    QString beginWrite() const;
+    // Case-insensitive LIKE.
+    QString like() const;
+    // The text of an ISO 8601 UTC column as local "yyyy-MM-dd hh:mm:ss", '' when NULL.
+    QString localTimeOf(const QString &column) const;
+    // A table statement written with {ID} (the row id key), {BLOB}, {REAL}
+    // and {NOROWID} in this engine's words.
+    QString ddl(const char *statement) const;
+};
+
+// One place that turns a failure of either engine into the operator's words.
+QString archiveReason(const QSqlError &e, Engine engine, const QString &server = {},
+                      const QString &database = {});

@@ -1,0 +1,51 @@
+// marvolex-cli sync URI: the laptop's archive and the team archive.
+#include "archivecommands.h"
+
+#include "clioperator.h"
+#include "commands.h"
+#include "commandtable.h"
+#include "terminal.h"
+
+#include "archive/archive.h"
+#include "archive/sync.h"
+
+namespace cmd {
+
+int sync(CliContext &c, const QStringList &args)
+{
+    if (!Archive::isServerAddress(args[0])) {
+        c.op.error(QStringLiteral("Attention: \"%1\" is not a team archive address; write "
+                                  "postgresql://[USER@][HOST][:PORT]/DATABASE")
+                       .arg(args[0]));
+        return status::badInput;
+    }
+    Archive local;
+    if (!openArchive(c, local))
+        return status::badInput;
+    if (!local.isServerAddress(local.path()) && local.readOnly()) {
+        c.op.error(QStringLiteral("Attention: %1: the archive file is read-only").arg(local.path()));
+        return status::badInput;
+    }
+    Archive server;
+    if (!server.open(args[0])) {
+        c.op.error(QStringLiteral("Attention: ") + server.error());
+        return status::notConnected;
+    }
+    terminal::catchInterrupts();
+    QString error;
+    const auto result = syncArchives(local, server,
+                                     [&](int done, int total) {
+                                         c.op.progress(done, total);
+                                         return !terminal::interrupted();
+                                     },
+                                     &error);
+    if (!result) {
+        c.op.error(QStringLiteral("Attention: ") + error);
+        return terminal::interrupted() ? status::interrupted : status::notConnected;
+    }
+    c.op.progress(0, 0);
+    terminal::out(result->text() + u'\n');
+    return status::done;
+}
+
+} // namespace cmd
