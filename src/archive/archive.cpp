@@ -16,6 +16,9 @@
 #include <QUrlQuery>
 #include <QtEndian>
 
+#include <cstdio>
+#include <mutex>
+
 namespace {
 
 QString shown(const QString &path)
@@ -32,26 +35,30 @@ QString newConnectionName()
 // Qt warns on standard error when a connection goes while a query of it
 // still exists (a list model that outlives the archive): the archive is
 // closed on purpose, the query stops working, and the warning is only noise
-// for the operator.
+// for the operator. The filter is installed once; it drops only that
+// warning, for the connection this thread is removing.
 QtMessageHandler previousHandler = nullptr;
-QString droppedConnection;
+thread_local QString removing;
 
 void dropInUseWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QSqlDatabasePrivate::removeDatabase"))
-        && message.contains(u'\'' + droppedConnection + u'\''))
+    if (type == QtWarningMsg && !removing.isEmpty()
+        && message.startsWith(QLatin1String("QSqlDatabasePrivate::removeDatabase"))
+        && message.contains(u'\'' + removing + u'\''))
         return;
     if (previousHandler)
         previousHandler(type, context, message);
+    else
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 void removeQuietly(const QString &connection)
 {
-    droppedConnection = connection;
-    previousHandler = qInstallMessageHandler(dropInUseWarning);
+    static std::once_flag installed;
+    std::call_once(installed, [] { previousHandler = qInstallMessageHandler(dropInUseWarning); });
+    removing = connection;
     QSqlDatabase::removeDatabase(connection);
-    qInstallMessageHandler(previousHandler);
-    previousHandler = nullptr;
+    removing.clear();
 }
 
 // The "-wal" file beside an archive: when there is none, nobody is writing
@@ -213,6 +220,7 @@ bool Archive::openFile()
 {
     bool isNew = false;
     bool sizeInDoubt = false;
+    bool current = false; // of this version already: no write needed to open it
     if (!check(m_path, &isNew, &sizeInDoubt))
         return false;
     if (isNew && !QDir().mkpath(QFileInfo(m_path).absolutePath()))
@@ -246,6 +254,7 @@ bool Archive::openFile()
             }
         }
         d.close();
+        current = kind == ArchiveKind::Current;
         switch (kind) {
         case ArchiveKind::Current:
         case ArchiveKind::Older:
@@ -288,7 +297,7 @@ bool Archive::openFile()
     q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     q.finish();
     QString why;
-    if (!migrateArchive(d, m_dialect, &why)) {
+    if (!current && !migrateArchive(d, m_dialect, &why)) {
         fail(why);
         close();
         return false;

@@ -88,6 +88,8 @@ public:
     bool open(const QString &path);
     // Whether `location` names a server rather than a file.
     static bool isServerAddress(const QString &location);
+    // A server address as messages show it: without any password.
+    static QString addressShown(const QString &address);
     const Dialect &dialect() const { return m_dialect; }
     void close();
     bool isOpen() const { return m_open; }

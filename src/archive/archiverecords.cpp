@@ -190,7 +190,7 @@ int Archive::unsentCount(const QString &server)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT count(*) FROM surveys WHERE id > "
                              "coalesce((SELECT sent_up_to FROM sync_marks WHERE server = ?), 0)"));
-    q.addBindValue(server);
+    q.addBindValue(addressShown(server));
     if (q.exec() && q.next())
         return q.value(0).toInt();
     return count();
@@ -206,7 +206,7 @@ bool Archive::markSent(const QString &server, qint64 upTo)
     if (ok) {
         q.prepare(QStringLiteral("INSERT INTO sync_marks (server, sent_up_to) VALUES (?, ?) "
                                  "ON CONFLICT (server) DO UPDATE SET sent_up_to = excluded.sent_up_to"));
-        q.addBindValue(server);
+        q.addBindValue(addressShown(server));
         q.addBindValue(upTo);
         ok = q.exec();
     }

@@ -211,6 +211,8 @@ ArchiveKind archiveKind(QSqlDatabase &db, QString *why)
             *why = QStringLiteral("the archive is in use by another program (%1)").arg(failure(q));
         else if (code == 26)
             *why = QStringLiteral("not a survey archive (%1)").arg(failure(q));
+        else if (code == 11)
+            *why = QStringLiteral("the archive is damaged (%1)").arg(failure(q));
         else
             *why = QStringLiteral("the archive cannot be read (%1)").arg(failure(q));
         return ArchiveKind::Unreadable;

@@ -23,16 +23,24 @@ bool plainValue(const QString &v)
 
 } // namespace
 
-bool Archive::openServer(const QString &address)
+QString Archive::addressShown(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    // Shown in every message: the address without any password.
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return QStringLiteral("postgresql://…");
     QUrl safe = url;
     safe.setPassword({});
     QUrlQuery safeQuery(safe);
     safeQuery.removeAllQueryItems(QStringLiteral("password"));
     safe.setQuery(safeQuery);
-    m_path = url.isValid() ? safe.toString(QUrl::RemovePassword) : QStringLiteral("postgresql://…");
+    return safe.toString(QUrl::RemovePassword);
+}
+
+bool Archive::openServer(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    // Shown in every message: the address without any password.
+    m_path = addressShown(address);
 
     if (!url.isValid() || url.path().size() < 2)
         return fail(QStringLiteral("not a server address; write postgresql://[USER@][HOST][:PORT]/DATABASE"));

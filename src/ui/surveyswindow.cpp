@@ -1,5 +1,6 @@
 #include "surveyswindow.h"
 #include "screenfit.h"
+#include "teamsyncbar.h"
 
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
@@ -87,6 +88,9 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     m_status->setObjectName(QStringLiteral("surveysStatus"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     root->addWidget(m_status);
+    m_team = new TeamSyncBar(m_archive, m_op, this);
+    root->addWidget(m_team);
+    connect(m_team, &TeamSyncBar::synced, this, &SurveysWindow::refresh);
 
     connect(m_filter, &QLineEdit::textChanged, this, &SurveysWindow::refresh);
     connect(m_show, &QPushButton::clicked, this, [this] {
@@ -116,6 +120,8 @@ void SurveysWindow::refresh()
     const QStringList columns = Archive::listColumns();
     for (int i = 0; i < columns.size(); ++i)
         m_model->setHeaderData(i, Qt::Horizontal, columns[i]);
+    if (m_team)
+        m_team->refreshCount();
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SurveysWindow::showSelected, Qt::UniqueConnection);
     m_grid->resizeColumnsToContents();
