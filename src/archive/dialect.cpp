@@ -84,7 +84,8 @@ QString serverReason(const QSqlError &e, const QString &server, const QString &d
     const QString code = e.nativeErrorCode();
     auto has = [&](const char *words) { return native.contains(QLatin1String(words), Qt::CaseInsensitive); };
     if (has("password authentication failed") || has("no password supplied") || has("no pg_hba.conf entry")
-        || has("authentication failed") || (has("role \"") && has("does not exist")) || code == u"28P01"
+        || has("authentication failed") || (has("role \"") && has("does not exist"))
+        || has("not permitted to log in") || code == u"28P01"
         || code == u"28000")
         return QStringLiteral("the server %1 refused the login to the database %2 (%3); check the user "
                               "name and its password in ~/.pgpass or PGPASSWORD")

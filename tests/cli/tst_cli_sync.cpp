@@ -33,13 +33,23 @@ Content contentOf(const QString &location)
         return c;
     }
     const auto prints = a.fingerprints();
+    const auto settings = a.tubeSettings();
+    if (!prints || !settings) {
+        qWarning("%s", qPrintable(a.error()));
+        return c;
+    }
     for (auto it = prints->constBegin(); it != prints->constEnd(); ++it) {
         const auto s = a.load(it.value());
         const auto e = a.entry(it.value());
+        if (!s || !e) {
+            qWarning("%s", qPrintable(a.error()));
+            c.surveys.insert(it.key().toHex(), "unreadable");
+            continue;
+        }
         c.surveys.insert(it.key().toHex(), s->surveyHeaderBytes() + s->workingFileBytes() + s->readingsTableBytes()
                                                + QByteArray::number(e->downloads) + s->port.toUtf8());
     }
-    for (const TubeSettingRow &r : *a.tubeSettings())
+    for (const TubeSettingRow &r : *settings)
         c.settings.insert(r.tube.tube + u'/' + r.key, r.value.toString() + u'@' + r.changedUtc);
     return c;
 }
