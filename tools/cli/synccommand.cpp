@@ -4,6 +4,7 @@
 #include "clioperator.h"
 #include "commands.h"
 #include "commandtable.h"
+#include "arguments.h"
 #include "terminal.h"
 
 #include "archive/archive.h"
@@ -33,17 +34,24 @@ int sync(CliContext &c, const QStringList &args)
     }
     terminal::catchInterrupts();
     QString error;
+    // On a terminal: "surveys done/total", one line rewriting itself.
+    const bool show = !c.args.quiet && terminal::stderrIsTerminal();
+    bool shown = false;
     const auto result = syncArchives(local, server,
                                      [&](int done, int total) {
-                                         c.op.progress(done, total);
+                                         if (show && total > 0) {
+                                             terminal::err(QStringLiteral("\rsurveys %1/%2").arg(done).arg(total));
+                                             shown = true;
+                                         }
                                          return !terminal::interrupted();
                                      },
                                      &error);
+    if (shown)
+        terminal::err(QStringLiteral("\n"));
     if (!result) {
         c.op.error(QStringLiteral("Attention: ") + error);
         return terminal::interrupted() ? status::interrupted : status::notConnected;
     }
-    c.op.progress(0, 0);
     terminal::out(result->text() + u'\n');
     return status::done;
 }
