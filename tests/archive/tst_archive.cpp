@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,8 @@ private slots:
     void deleteTakesEverythingOfTheSurvey();
     void baselineAndProbeConstantPerTube_data() { engines(); }
     void baselineAndProbeConstantPerTube();
+    void upgradeMovesBaselineAndKIntoSettings_data() { engines(); }
+    void upgradeMovesBaselineAndKIntoSettings();
     void twoConnectionsShareOneFile();
     void newArchiveIsVersionedInWalMode();
 
@@ -286,6 +289,42 @@ void ArchiveTest::baselineAndProbeConstantPerTube()
         if (q.value(0).toLongLong() == second)
             flagged = q.value(12).toString().contains(QStringLiteral("baseline"));
     QVERIFY(flagged);
+}
+
+// A version-1 archive (made here from a new one) gets its tubes' baseline,
+// as the survey's fingerprint, and K as settings rows when opened.
+void ArchiveTest::upgradeMovesBaselineAndKIntoSettings()
+{
+    const QString at = location();
+    QByteArray print;
+    {
+        Archive a;
+        QVERIFY2(a.open(at), qPrintable(a.error()));
+        const qint64 id = a.store(makeSurvey())->id;
+        print = a.fingerprints()->key(id);
+        QSqlQuery q(QSqlDatabase::database(a.connectionName()));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE tube_settings")));
+        QVERIFY(q.exec(a.dialect().isServer() ? QStringLiteral("UPDATE archive_info SET version = 1")
+                                              : QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tubes (client, site, tube, baseline_id, probe_constant) "
+                                      "VALUES ('ACME SP ', 'NORTHDAM', 'I-07', %1, 0.25), "
+                                      "('ACME SP ', 'NORTHDAM', 'I-08', NULL, 1.5)")
+                           .arg(id)));
+    }
+    Archive a;
+    QVERIFY2(a.open(at), qPrintable(a.error()));
+    const auto rows = a.tubeSettings();
+    QVERIFY2(rows, qPrintable(a.error()));
+    QMap<QString, QString> settings;
+    for (const TubeSettingRow &r : *rows) {
+        settings.insert(r.tube.tube + u'/' + r.key, r.value.toString());
+        QVERIFY(QDateTime::fromString(r.changedUtc, Qt::ISODateWithMs).isValid());
+        QVERIFY(r.changedUtc.endsWith(u'Z'));
+    }
+    const QMap<QString, QString> expected{{QStringLiteral("I-07/baseline"), QString::fromLatin1(print.toHex())},
+                                          {QStringLiteral("I-07/k"), QStringLiteral("0.25")},
+                                          {QStringLiteral("I-08/k"), QStringLiteral("1.5")}};
+    QCOMPARE(settings, expected);
 }
 
 void ArchiveTest::twoConnectionsShareOneFile()
