@@ -83,9 +83,10 @@ bool Archive::openServer(const QString &address)
     if (m_database.contains(u'/') || !plainValue(m_database))
         return fail(QStringLiteral("\"%1\" is not a database name").arg(m_database));
 
+    if (!QSqlDatabase::isDriverAvailable(m_dialect.driver()))
+        return fail(QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed; on Debian it is the "
+                                   "package libqt6sql6-psql"));
     QSqlDatabase d = QSqlDatabase::addDatabase(m_dialect.driver(), m_connection);
-    if (!d.isValid())
-        return fail(QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed"));
     d.setDatabaseName(m_database);
     if (!host.isEmpty())
         d.setHostName(host);
