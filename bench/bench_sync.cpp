@@ -3,7 +3,7 @@
 // archive of 1,000 surveys to an empty server, a sync with nothing new, and
 // the list of 100,000 surveys on the server found by a filter.
 //
-//   build/bench/bench_sync [--surveys N] [--server-surveys N]
+//   build/bench/bench_sync [--surveys N] [--server-surveys N] [--full]
 //
 // Aims: first sync of 1,000 surveys under 15 s; nothing new under 1 s;
 // listing 100,000 surveys with a filter under 300 ms.
@@ -25,7 +25,7 @@
 
 namespace {
 
-Survey generated(int n)
+Survey generated(int n, bool full)
 {
     static const char *const clients[] = {"ACME SP ", "GEO LAB ", "HYDRO CO", "ROADS   ", "RAIL NET"};
     Survey s;
@@ -34,8 +34,8 @@ Survey generated(int n)
         clients[n % 5],
         "SITE" + QByteArray::number(n % 97).rightJustified(4, '0'),
         "T" + QByteArray::number(n % 999).rightJustified(3, '0'),
-        QByteArray::number(100 + (n * 37) % 400).rightJustified(4, '0'),
-        n % 3 ? "1" : "0",
+        full ? QByteArray("1500") : QByteArray::number(100 + (n * 37) % 400).rightJustified(4, '0'),
+        full || n % 3 == 0 ? "0" : "1",
         n % 2 ? "4" : "2",
         "N   ",
         QByteArray::number(n % 100).rightJustified(2, '0'),
@@ -85,7 +85,8 @@ int main(int argc, char *argv[])
                                      QStringLiteral("N"), QStringLiteral("1000"));
     QCommandLineOption serverOption(QStringLiteral("server-surveys"), QStringLiteral("Surveys on the server to list."),
                                     QStringLiteral("N"), QStringLiteral("100000"));
-    parser.addOptions({surveysOption, serverOption});
+    QCommandLineOption fullOption(QStringLiteral("full"), QStringLiteral("Every survey 240 lines (150 m at 0.5 m)."));
+    parser.addOptions({surveysOption, serverOption, fullOption});
     parser.process(app);
     const int surveys = parser.value(surveysOption).toInt();
     const int serverSurveys = parser.value(serverOption).toInt();
@@ -105,7 +106,7 @@ int main(int argc, char *argv[])
     QSqlQuery(QSqlDatabase::database(laptop.connectionName())).exec(QStringLiteral("PRAGMA synchronous=OFF"));
     qint64 lines = 0;
     for (int n = 0; n < surveys; ++n) {
-        const Survey s = generated(n);
+        const Survey s = generated(n, parser.isSet(fullOption));
         lines += s.lines.size();
         if (!laptop.store(s)) {
             std::fprintf(stderr, "%s\n", qPrintable(laptop.error()));
