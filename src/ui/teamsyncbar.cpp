@@ -47,6 +47,9 @@ TeamSyncBar::TeamSyncBar(Archive &archive, Operator &op, QWidget *parent)
     m_where = new QLabel(this);
     m_where->setObjectName(QStringLiteral("teamArchiveLabel"));
     m_where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long address (a socket folder, parameters) never widens the window;
+    // the tooltip holds all of it.
+    m_where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_choose = new QPushButton(QStringLiteral("Team archive\u2026"), this);
     m_choose->setObjectName(QStringLiteral("teamArchiveButton"));
     m_choose->setAutoDefault(false);
@@ -91,6 +94,7 @@ void TeamSyncBar::refreshCount()
     m_where->setText(m_address.isEmpty() ? QStringLiteral("Team archive: none")
                                          : QStringLiteral("Team archive: ") + Archive::addressShown(m_address)
                              + (m_lastResult.isEmpty() ? QString() : QStringLiteral(" \u2014 ") + m_lastResult));
+    m_where->setToolTip(m_where->text());
     m_sync->setEnabled(!m_address.isEmpty() && local && !m_archive.readOnly() && !m_thread);
     m_choose->setEnabled(!m_thread);
     if (m_address.isEmpty() || !local) {
