@@ -75,6 +75,7 @@ private slots:
     void init();
     void twoLaptopsOneServer();
     void killedHalfWayThenRunAgain();
+    void twoLaptopsAtOnce();
     void failuresAreNamed_data();
     void failuresAreNamed();
 
@@ -189,6 +190,45 @@ void CliSyncTest::killedHalfWayThenRunAgain()
                         .arg(before)
                         .toUtf8());
     QCOMPARE(server.count(), surveys);
+    QVERIFY(contentOf(laptop("a")) == contentOf(m_uri));
+}
+
+// Two laptops sending the surveys they share at the same moment: each is
+// kept once on the server, and a second round brings both to all of them.
+void CliSyncTest::twoLaptopsAtOnce()
+{
+    {
+        Archive a, b;
+        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
+        for (int seed = 1; seed <= 90; ++seed) {
+            if (seed <= 60)
+                QVERIFY(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
+            if (seed > 30)
+                QVERIFY(b.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
+        }
+    }
+    QProcess one, two;
+    for (auto [p, name] : {std::pair{&one, "a"}, std::pair{&two, "b"}}) {
+        p->setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
+        p->setArguments({QStringLiteral("--archive"), laptop(name), QStringLiteral("sync"), m_uri});
+        p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    }
+    one.start();
+    two.start();
+    QVERIFY(one.waitForFinished(120000));
+    QVERIFY(two.waitForFinished(120000));
+    QVERIFY2(one.exitCode() == 0, one.readAllStandardError().constData());
+    QVERIFY2(two.exitCode() == 0, two.readAllStandardError().constData());
+    Archive server;
+    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
+    QCOMPARE(server.count(), 90);
+    for (const char *name : {"a", "b"}) {
+        const CliResult r = runCli({QStringLiteral("--archive"), laptop(name), QStringLiteral("sync"), m_uri});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    }
+    QCOMPARE(server.count(), 90);
+    QVERIFY(contentOf(laptop("a")) == contentOf(laptop("b")));
     QVERIFY(contentOf(laptop("a")) == contentOf(m_uri));
 }
 
