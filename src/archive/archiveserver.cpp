@@ -75,9 +75,21 @@ bool Archive::openServer(const QString &address)
         timeoutGiven = timeoutGiven || key == u"connect_timeout";
         options << key + u'=' + value;
     }
-    // A server that does not answer is given up after 10 s.
+    // A server that does not answer is given up after 10 s: at the
+    // connection, and (over TCP) when it stops answering later on.
     if (!timeoutGiven)
         options << QStringLiteral("connect_timeout=10");
+    const QStringList given = [&] {
+        QStringList keys;
+        for (const QString &o : options)
+            keys << o.section(u'=', 0, 0);
+        return keys;
+    }();
+    for (const char *o : {"tcp_user_timeout=10000", "keepalives_idle=10", "keepalives_interval=3", "keepalives_count=3"}) {
+        const QString option = QLatin1String(o);
+        if (!given.contains(option.section(u'=', 0, 0)))
+            options << option;
+    }
     m_server = (host.isEmpty() ? QStringLiteral("localhost") : host)
         + (port > 0 ? u':' + QString::number(port) : QString());
     if (m_database.contains(u'/') || !plainValue(m_database))

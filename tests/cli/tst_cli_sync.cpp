@@ -10,6 +10,10 @@
 #include "archive/archiveschema.h"
 
 #include <QSet>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -239,6 +243,7 @@ void CliSyncTest::failuresAreNamed_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("password in the address") << "password" << 1 << "carries a password";
     QTest::newRow("no server there") << "unreachable" << 1 << "cannot be reached";
+    QTest::newRow("a server that does not answer") << "silent" << 1 << "timeout expired";
     QTest::newRow("database missing") << "database" << 1 << "the database nosuchdb does not exist";
     QTest::newRow("login refused") << "login" << 1 << "refused the login";
     QTest::newRow("no permission") << "permission" << 1 << "no permission";
@@ -258,10 +263,27 @@ void CliSyncTest::failuresAreNamed()
     }
     const QString socket = m_server.socketDir();
     QString uri = m_uri;
+    int silent = -1;
+    auto closeSilent = qScopeGuard([&] {
+        if (silent >= 0)
+            ::close(silent);
+    });
     if (what == u"password") {
         uri = QStringLiteral("postgresql://marvolex:s3cret@/team?host=%1").arg(socket);
     } else if (what == u"unreachable") {
         uri = QStringLiteral("postgresql:///team?host=%1").arg(m_dir->path());
+    } else if (what == u"silent") {
+        // Takes the connection and never answers (on the loopback only).
+        // The kernel completes the handshake; nobody ever reads or writes.
+        silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(silent, 4) == 0);
+        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        uri = QStringLiteral("postgresql://127.0.0.1:%1/team").arg(ntohs(address.sin_port));
     } else if (what == u"database") {
         uri = QStringLiteral("postgresql:///nosuchdb?host=%1&user=marvolex").arg(socket);
     } else if (what == u"login") {
@@ -286,7 +308,10 @@ void CliSyncTest::failuresAreNamed()
     QVERIFY2(!err.contains(QStringLiteral("s3cret")), qPrintable(err));
     if (what != u"garbage" && what != u"password")
         QVERIFY2(err.contains(u"team") || err.contains(u"nosuchdb") || err.contains(u"postgres"), qPrintable(err));
-    QVERIFY(r.ms < 15000);
+    // Given up after 10 s when the server does not answer; at once otherwise.
+    QVERIFY2(r.ms < (what == u"silent" ? 30000 : 9000), qPrintable(r.describe()));
+    if (what == u"silent")
+        QVERIFY2(r.ms >= 9000, qPrintable(r.describe()));
     QCOMPARE(contentOf(laptop("a")).surveys.keys().join(','), before);
 }
 
