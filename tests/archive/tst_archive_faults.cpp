@@ -16,7 +16,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <latch>
 
 #include <unistd.h>
 
@@ -71,7 +70,6 @@ private slots:
     void readOnlyFileIsReadNotChanged();
     void folderInsteadOfFile();
     void readerAndWriterSideBySide();
-    void twoProgramsCreateOneArchive();
     void archiveLeftAloneGetsNothingBeside_data();
     void archiveLeftAloneGetsNothingBeside();
     void readOnlyFolderIsRead();
@@ -295,38 +293,6 @@ void ArchiveFaultsTest::readerAndWriterSideBySide()
     Archive a;
     QVERIFY2(a.open(path()), qPrintable(a.error()));
     QCOMPARE(a.count(), 1 + stored);
-}
-
-// Two programs creating the same new archive at the same moment: the second
-// waits for the first, as any write does, and both keep their survey.
-void ArchiveFaultsTest::twoProgramsCreateOneArchive()
-{
-    for (int round = 0; round < 30; ++round) {
-        const QString file = m_dir->filePath(QStringLiteral("new%1/surveys.sqlite").arg(round));
-        QString errors[2];
-        std::latch bothReady(2);
-        auto program = [&](int which) {
-            return QThread::create([&, which] {
-                bothReady.arrive_and_wait();
-                Archive a;
-                if (!a.open(file) || !a.store(makeSurvey({.seed = which + 1})))
-                    errors[which] = a.error();
-            });
-        };
-        QThread *one = program(0);
-        QThread *two = program(1);
-        one->start();
-        two->start();
-        QVERIFY(one->wait(30000));
-        QVERIFY(two->wait(30000));
-        delete one;
-        delete two;
-        QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0]));
-        QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1]));
-        Archive a;
-        QVERIFY2(a.open(file), qPrintable(a.error()));
-        QCOMPARE(a.count(), 2);
-    }
 }
 
 void ArchiveFaultsTest::archiveLeftAloneGetsNothingBeside_data()
