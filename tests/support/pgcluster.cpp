@@ -130,11 +130,33 @@ bool PgCluster::start(bool durable)
              150000))
         return false;
     m_running = true;
+    QStringList stopCommand{QDir(m_bin).filePath(QStringLiteral("pg_ctl")), QStringLiteral("-D"), data,
+                            QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")};
+    if (asRoot())
+        stopCommand = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
+                                  QStringLiteral("--")}
+            + stopCommand;
+    m_watchdog = std::make_unique<QProcess>();
+    m_watchdog->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_watchdog->setStandardOutputFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MLX_CLUSTER_DIR"), m_dir->path());
+    m_watchdog->setProcessEnvironment(env);
+    m_watchdog->start(QStringLiteral("sh"),
+                      QStringList{QStringLiteral("-c"),
+                                  QStringLiteral("read x; \"$0\" \"$@\" >/dev/null 2>&1; rm -rf \"$MLX_CLUSTER_DIR\"")}
+                          + stopCommand);
+    m_watchdog->waitForStarted(10000);
     return true;
 }
 
 void PgCluster::stop()
 {
+    if (m_watchdog) {
+        m_watchdog->kill();
+        m_watchdog->waitForFinished(10000);
+        m_watchdog.reset();
+    }
     if (!m_running)
         return;
     m_running = false;

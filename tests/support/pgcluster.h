@@ -3,8 +3,10 @@
 // A throw-away PostgreSQL cluster for the tests: initdb and pg_ctl in a
 // temporary folder, listening only on a unix socket in that folder (nothing
 // on the network), run as an unprivileged user ("nobody") when the tests run
-// as root. Stopped and removed when the object goes, whatever the test did.
+// as root. Stopped and removed when the object goes, whatever the test did,
+// and stopped too when the test process is killed.
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -35,6 +37,9 @@ public:
 
 private:
     bool run(const QString &program, const QStringList &args, int timeoutMs, QString *output = nullptr);
+    // Stops the cluster should this process die without stop(): it waits
+    // for the end of a pipe only this process holds.
+    std::unique_ptr<QProcess> m_watchdog;
     QString m_bin;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_error;
