@@ -229,6 +229,8 @@ void ArchiveTest::newestFirstAndFilter()
     QCOMPARE(q.value(0).toLongLong(), ids[2]);
     QCOMPARE(q.value(5).toString(), QStringLiteral("31/12/24"));
     QCOMPARE(q.value(6).toString(), QStringLiteral("23:59:59"));
+    QCOMPARE(q.value(7).toString(),
+             makeSurvey().downloadedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     QCOMPARE(q.value(8).toString(), QStringLiteral("050.5"));
     QCOMPARE(q.value(11).toString(), QStringLiteral("51/51"));
     QCOMPARE(q.record().count(), Archive::listColumns().size());
