@@ -266,7 +266,9 @@ bool Archive::openFile()
             return fail(why);
         }
         if (!QFileInfo(m_path).isWritable() || !folderWritable) {
-            if (kind != ArchiveKind::Current)
+            // An archive of an earlier version is read as it is (what it
+            // lacks, such as tube settings, reads as not set).
+            if (kind != ArchiveKind::Current && kind != ArchiveKind::Older)
                 return fail(QStringLiteral("the file is read-only and cannot be made an archive of this version"));
             // A folder nobody can write holds no "-wal" to come: the file
             // is read as it is, and nothing is created beside it.

@@ -72,6 +72,7 @@ private slots:
     void readerAndWriterSideBySide();
     void archiveLeftAloneGetsNothingBeside_data();
     void archiveLeftAloneGetsNothingBeside();
+    void readOnlyFolderIsRead_data();
     void readOnlyFolderIsRead();
     void closingUnderAQueryIsQuiet();
 
@@ -327,12 +328,25 @@ void ArchiveFaultsTest::archiveLeftAloneGetsNothingBeside()
     QCOMPARE(bytesOf(path()), before);
 }
 
+void ArchiveFaultsTest::readOnlyFolderIsRead_data()
+{
+    QTest::addColumn<bool>("earlierVersion");
+    QTest::newRow("this version") << false;
+    QTest::newRow("an earlier version") << true;
+}
+
 void ArchiveFaultsTest::readOnlyFolderIsRead()
 {
+    QFETCH(bool, earlierVersion);
     if (geteuid() == 0)
         QSKIP("root writes into read-only folders");
     const qint64 id = archiveWithOneSurvey();
     QVERIFY(id);
+    if (earlierVersion) {
+        OtherProgram other(path());
+        QVERIFY(other.exec(QStringLiteral("DROP TABLE tube_settings")));
+        QVERIFY(other.exec(QStringLiteral("PRAGMA user_version = 1")));
+    }
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadUser);
     const QFile::Permissions folder = QFile::permissions(m_dir->path());
