@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QUrl>
 
 namespace {
@@ -42,8 +43,11 @@ TeamSyncBar::TeamSyncBar(Archive &archive, Operator &op, QWidget *parent)
                                      QLineEdit::Normal, current);
     };
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The address and the buttons; below, the progress or what the last
+    // sync did and how many surveys are not sent yet.
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
     m_where = new QLabel(this);
     m_where->setObjectName(QStringLiteral("teamArchiveLabel"));
     m_where->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -56,16 +60,23 @@ TeamSyncBar::TeamSyncBar(Archive &archive, Operator &op, QWidget *parent)
     m_sync = new QPushButton(QStringLiteral("Sync with team archive"), this);
     m_sync->setObjectName(QStringLiteral("syncButton"));
     m_sync->setAutoDefault(false);
+    row->addWidget(m_where, 1);
+    row->addWidget(m_choose);
+    row->addWidget(m_sync);
+    rows->addLayout(row);
+    auto *state = new QHBoxLayout;
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("syncProgress"));
     m_progress->setVisible(false);
     m_unsent = new QLabel(this);
     m_unsent->setObjectName(QStringLiteral("unsentLabel"));
-    row->addWidget(m_where, 1);
-    row->addWidget(m_unsent);
-    row->addWidget(m_progress);
-    row->addWidget(m_choose);
-    row->addWidget(m_sync);
+    m_result = new QLabel(this);
+    m_result->setObjectName(QStringLiteral("syncResultLabel"));
+    m_result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    state->addWidget(m_progress, 1);
+    state->addWidget(m_result, 1);
+    state->addWidget(m_unsent);
+    rows->addLayout(state);
 
     connect(m_choose, &QPushButton::clicked, this, &TeamSyncBar::chooseServer);
     connect(m_sync, &QPushButton::clicked, this, &TeamSyncBar::startSync);
@@ -92,9 +103,10 @@ void TeamSyncBar::refreshCount()
 {
     const bool local = m_archive.isOpen() && !Archive::isServerAddress(m_archive.path());
     m_where->setText(m_address.isEmpty() ? QStringLiteral("Team archive: none")
-                                         : QStringLiteral("Team archive: ") + Archive::addressShown(m_address)
-                             + (m_lastResult.isEmpty() ? QString() : QStringLiteral(" \u2014 ") + m_lastResult));
+                                         : QStringLiteral("Team archive: ") + Archive::addressShown(m_address));
     m_where->setToolTip(m_where->text());
+    m_result->setText(m_lastResult.isEmpty() ? QString() : QStringLiteral("Last sync: ") + m_lastResult);
+    m_result->setVisible(!m_thread);
     m_sync->setEnabled(!m_address.isEmpty() && local && !m_archive.readOnly() && !m_thread);
     m_choose->setEnabled(!m_thread);
     if (m_address.isEmpty() || !local) {
@@ -137,6 +149,7 @@ void TeamSyncBar::startSync()
     m_stop = false;
     m_progress->setRange(0, 0);
     m_progress->setVisible(true);
+    m_result->setVisible(false);
     m_sync->setEnabled(false);
     m_choose->setEnabled(false);
     m_thread = QThread::create([this, localPath, address] {

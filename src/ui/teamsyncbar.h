@@ -52,6 +52,7 @@ private:
     QString m_lastResult; // "sent 12 surveys, received 3, 240 already on both"
     QLabel *m_where = nullptr;
     QLabel *m_unsent = nullptr;
+    QLabel *m_result = nullptr; // "Last sync: sent 12 surveys, received 3, 240 already on both"
     QPushButton *m_choose = nullptr;
     QPushButton *m_sync = nullptr;
     QProgressBar *m_progress = nullptr;

@@ -88,8 +88,9 @@ void TeamSyncTest::syncFromTheWindow()
     sync->click();
     QTRY_VERIFY_WITH_TIMEOUT(!bar->syncing(), 60000);
     QVERIFY2(op.alerts.size() == 1, qPrintable(op.alerts.join(u'\n')));
-    QVERIFY2(where->text().contains(QStringLiteral("sent 3 surveys, received 1, 0 already on both")),
-             qPrintable(where->text()));
+    auto *result = window.findChild<QLabel *>(QStringLiteral("syncResultLabel"));
+    QVERIFY(result);
+    QCOMPARE(result->text(), QStringLiteral("Last sync: sent 3 surveys, received 1, 0 already on both"));
     QCOMPARE(unsent->text(), QStringLiteral("0 surveys not yet sent"));
     // The survey received is in the list.
     QCOMPARE(window.findChild<QTableView *>(QStringLiteral("surveysGrid"))->model()->rowCount(), 4);
