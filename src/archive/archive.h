@@ -138,7 +138,8 @@ public:
     std::optional<int> addRecords(const QList<SurveyRecord> &records);
     std::optional<QList<TubeSettingRow>> tubeSettings();
     // Each row replaces the archive's row of its tube and key only when that
-    // is missing or was changed earlier.
+    // is missing or was changed earlier (at the same moment: the greater
+    // value wins, so that both sides agree).
     bool keepNewerSettings(const QList<TubeSettingRow> &rows);
     // The surveys not yet on the team archive `server` as of the last sync
     // with it (all of them before the first).

@@ -165,7 +165,8 @@ bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
     q.prepare(QStringLiteral(
         "INSERT INTO tube_settings (client, site, tube, key, value, changed_utc) VALUES (?, ?, ?, ?, ?, ?) "
         "ON CONFLICT (client, site, tube, key) DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc "
-        "WHERE tube_settings.changed_utc < excluded.changed_utc"));
+        "WHERE tube_settings.changed_utc < excluded.changed_utc OR (tube_settings.changed_utc = excluded.changed_utc "
+        "AND coalesce(tube_settings.value, '') < coalesce(excluded.value, ''))"));
     for (const TubeSettingRow &r : rows) {
         q.bindValue(0, r.tube.client);
         q.bindValue(1, r.tube.site);

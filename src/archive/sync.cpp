@@ -12,12 +12,6 @@ namespace {
 // enough that the server's commits do not dominate.
 constexpr int batchSize = 25;
 
-struct Setting
-{
-    QString key;
-    const TubeSettingRow *row;
-};
-
 QString settingKey(const TubeSettingRow &r)
 {
     return r.tube.client + u'\x1f' + r.tube.site + u'\x1f' + r.tube.tube + u'\x1f' + r.key;
@@ -26,13 +20,16 @@ QString settingKey(const TubeSettingRow &r)
 // The rows of `from` that `to` lacks or holds with an older change.
 QList<TubeSettingRow> newerIn(const QList<TubeSettingRow> &from, const QList<TubeSettingRow> &to)
 {
-    QHash<QString, QString> changed;
+    QHash<QString, const TubeSettingRow *> there;
     for (const TubeSettingRow &r : to)
-        changed.insert(settingKey(r), r.changedUtc);
+        there.insert(settingKey(r), &r);
     QList<TubeSettingRow> newer;
     for (const TubeSettingRow &r : from) {
-        const auto it = changed.constFind(settingKey(r));
-        if (it == changed.constEnd() || *it < r.changedUtc)
+        const TubeSettingRow *other = there.value(settingKey(r));
+        // Changed at the same moment on both sides: the greater value wins
+        // on both (a cleared setting is the smallest).
+        if (!other || other->changedUtc < r.changedUtc
+            || (other->changedUtc == r.changedUtc && other->value.toString() < r.value.toString()))
             newer << r;
     }
     return newer;

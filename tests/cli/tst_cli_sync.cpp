@@ -115,10 +115,13 @@ void CliSyncTest::twoLaptopsOneServer()
         for (int seed : {3, 4, 5})
             QVERIFY(b.store(survey(seed, seed == 3 ? "I-07" : "I-08")));
         // K changed on A, later on B: B's wins. The alarm changed later on A.
+        // The fixed end set at the same moment on both: the greater value, on both.
         QVERIFY(a.keepNewerSettings({setting("I-07", "k", "0.25", "2026-12-01T08:00:00.000Z"),
-                                     setting("I-07", "alarm", "12", "2026-12-03T08:00:00.000Z")}));
+                                     setting("I-07", "alarm", "12", "2026-12-03T08:00:00.000Z"),
+                                     setting("I-07", "fixed-end", "top", "2026-12-01T07:00:00.000Z")}));
         QVERIFY(b.keepNewerSettings({setting("I-07", "k", "0.5", "2026-12-02T08:00:00.000Z"),
                                      setting("I-07", "alarm", "30", "2026-12-02T09:00:00.000Z"),
+                                     setting("I-07", "fixed-end", "bottom", "2026-12-01T07:00:00.000Z"),
                                      setting("I-08", "reduction", "pairs", "2026-11-30T08:00:00.000Z")}));
         QCOMPARE(a.unsentCount(m_uri), 3);
     }
@@ -144,6 +147,7 @@ void CliSyncTest::twoLaptopsOneServer()
     QCOMPARE(a.settings.value(QStringLiteral("I-07/k")), QStringLiteral("0.5@2026-12-02T08:00:00.000Z"));
     QCOMPARE(a.settings.value(QStringLiteral("I-07/alarm")), QStringLiteral("12@2026-12-03T08:00:00.000Z"));
     QCOMPARE(a.settings.value(QStringLiteral("I-08/reduction")), QStringLiteral("pairs@2026-11-30T08:00:00.000Z"));
+    QCOMPARE(a.settings.value(QStringLiteral("I-07/fixed-end")), QStringLiteral("top@2026-12-01T07:00:00.000Z"));
     // The survey both had is kept once, with the downloads of the laptop that sent it.
     Archive check;
     QVERIFY2(check.open(m_uri), qPrintable(check.error()));
