@@ -136,6 +136,12 @@ public:
     // Keeps the records in one transaction; a fingerprint already kept (by
     // anybody, even meanwhile) is skipped. How many were new.
     std::optional<int> addRecords(const QList<SurveyRecord> &records);
+    // Per fingerprint, what tells whether two archives know the same
+    // downloads of a survey: their count and the latest time.
+    std::optional<QHash<QByteArray, QString>> downloadMarks();
+    std::optional<QList<QSqlRecord>> downloadsOf(qint64 id); // without id and survey_id
+    // Adds the downloads to survey `id` and counts them again, in one transaction.
+    bool addDownloads(qint64 id, const QList<QSqlRecord> &downloads);
     std::optional<QList<TubeSettingRow>> tubeSettings();
     // Each row replaces the archive's row of its tube and key only when that
     // is missing or was changed earlier (at the same moment: the greater

@@ -138,6 +138,63 @@ std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
     return added;
 }
 
+std::optional<QHash<QByteArray, QString>> Archive::downloadMarks()
+{
+    QHash<QByteArray, QString> marks;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!m_open || !q.exec(QStringLiteral("SELECT fingerprint, download_count, last_downloaded_utc FROM surveys"))) {
+        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+        return std::nullopt;
+    }
+    while (q.next())
+        marks.insert(q.value(0).toByteArray(), q.value(1).toString() + u'|' + q.value(2).toString());
+    return marks;
+}
+
+std::optional<QList<QSqlRecord>> Archive::downloadsOf(qint64 id)
+{
+    QList<QSqlRecord> rows;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT * FROM downloads WHERE survey_id = ? ORDER BY id"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    while (q.next())
+        rows << rowWithout(q, {"id", "survey_id"});
+    return rows;
+}
+
+bool Archive::addDownloads(qint64 id, const QList<QSqlRecord> &downloads)
+{
+    if (downloads.isEmpty())
+        return true;
+    if (!begin())
+        return false;
+    QSqlQuery q(db());
+    bool ok = insertRows(q, "downloads", id, downloads);
+    if (ok) {
+        q.prepare(QStringLiteral("UPDATE surveys SET"
+                                 " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
+                                 " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
+                                 " WHERE id = ?"));
+        q.addBindValue(id);
+        q.addBindValue(id);
+        q.addBindValue(id);
+        ok = q.exec();
+    }
+    if (!ok) {
+        failQuery(q);
+        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    q.finish();
+    return commitOrFail();
+}
+
 std::optional<QList<TubeSettingRow>> Archive::tubeSettings()
 {
     QList<TubeSettingRow> rows;

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlRecord>
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -33,6 +35,68 @@ QList<TubeSettingRow> newerIn(const QList<TubeSettingRow> &from, const QList<Tub
             newer << r;
     }
     return newer;
+}
+
+QString downloadKey(const QSqlRecord &r)
+{
+    QStringList parts;
+    for (const char *name : {"utc", "local", "port", "files"})
+        parts << r.value(QLatin1String(name)).toString();
+    return parts.join(u'\x1f');
+}
+
+// The downloads of each survey both archives hold, made the same on both.
+bool mergeDownloads(Archive &local, Archive &server, QString *error)
+{
+    auto failed = [&](Archive &a) {
+        *error = a.error();
+        return false;
+    };
+    const auto marksHere = local.downloadMarks();
+    if (!marksHere)
+        return failed(local);
+    const auto marksThere = server.downloadMarks();
+    if (!marksThere)
+        return failed(server);
+    QList<QByteArray> differing;
+    for (auto it = marksHere->constBegin(); it != marksHere->constEnd(); ++it) {
+        const auto there = marksThere->constFind(it.key());
+        if (there != marksThere->constEnd() && *there != it.value())
+            differing << it.key();
+    }
+    if (differing.isEmpty())
+        return true;
+    const auto idsHere = local.fingerprints();
+    if (!idsHere)
+        return failed(local);
+    const auto idsThere = server.fingerprints();
+    if (!idsThere)
+        return failed(server);
+    for (const QByteArray &print : differing) {
+        const qint64 idHere = idsHere->value(print);
+        const qint64 idThere = idsThere->value(print);
+        const auto rowsHere = local.downloadsOf(idHere);
+        if (!rowsHere)
+            return failed(local);
+        const auto rowsThere = server.downloadsOf(idThere);
+        if (!rowsThere)
+            return failed(server);
+        auto missing = [](const QList<QSqlRecord> &from, const QList<QSqlRecord> &in) {
+            QSet<QString> known;
+            for (const QSqlRecord &r : in)
+                known.insert(downloadKey(r));
+            QList<QSqlRecord> out;
+            for (const QSqlRecord &r : from)
+                if (!known.contains(downloadKey(r)))
+                    out << r;
+            return out;
+        };
+        if (!server.addDownloads(idThere, missing(*rowsHere, *rowsThere)))
+            return failed(server);
+        if (!local.addDownloads(idHere, missing(*rowsThere, *rowsHere)))
+            return failed(local);
+    }
+    return true;
 }
 
 } // namespace
@@ -112,6 +176,11 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
     if (!copy(local, server, toSend, &result.sent))
         return std::nullopt;
     if (!copy(server, local, toReceive, &result.received))
+        return std::nullopt;
+
+    // A survey both had: the downloads one side knows and the other not
+    // (downloaded again since the last sync) go across.
+    if (!mergeDownloads(local, server, error))
         return std::nullopt;
 
     // Tube settings: each row goes the way of its newer change.

@@ -26,8 +26,9 @@ using SyncProgress = std::function<bool(int done, int total)>;
 // tube settings. Surveys are matched by fingerprint and copied whole (their
 // reading lines and downloads), a batch per transaction, so an interrupted
 // sync leaves both consistent and the next one finishes the job; a survey
-// is never kept twice, even when two laptops send it at once. Each tube
-// setting goes the way of its newer change. Nothing is deleted anywhere.
+// is never kept twice, even when two laptops send it at once; a survey both
+// had gets the downloads only one side knew. Each tube setting goes the way
+// of its newer change. Nothing is deleted anywhere.
 // Without a result, the reason is in `*error`.
 std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress,
                                        QString *error);

@@ -131,6 +131,15 @@ void CliSyncTest::twoLaptopsOneServer()
     r = runCli({QStringLiteral("--archive"), laptop("b"), QStringLiteral("sync"), m_uri});
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
     QCOMPARE(r.out, QByteArray("sent 2 surveys, received 2, 1 already on both\n"));
+    {
+        // Survey 1 downloaded again on A: the server and B learn of it.
+        Archive a;
+        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        Survey again = survey(1);
+        again.downloadedUtc = again.downloadedUtc.addDays(5);
+        again.port = QStringLiteral("COM7");
+        QVERIFY(a.store(again)->alreadyKept);
+    }
     r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri});
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
     QCOMPARE(r.out, QByteArray("sent 0 surveys, received 2, 3 already on both\n"));
@@ -144,6 +153,11 @@ void CliSyncTest::twoLaptopsOneServer()
     QCOMPARE(a.surveys.size(), 5);
     QVERIFY(a == b);
     QVERIFY(a == server);
+    // The second download of survey 1 reached the server and B.
+    for (const Content *c : {&a, &b, &server})
+        QCOMPARE(std::count_if(c->surveys.cbegin(), c->surveys.cend(),
+                               [](const QByteArray &v) { return v.endsWith("2COM7"); }),
+                 1);
     QCOMPARE(a.settings.value(QStringLiteral("I-07/k")), QStringLiteral("0.5@2026-12-02T08:00:00.000Z"));
     QCOMPARE(a.settings.value(QStringLiteral("I-07/alarm")), QStringLiteral("12@2026-12-03T08:00:00.000Z"));
     QCOMPARE(a.settings.value(QStringLiteral("I-08/reduction")), QStringLiteral("pairs@2026-11-30T08:00:00.000Z"));
