@@ -11,9 +11,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QThread>
-#include <QTimeZone>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QtEndian>
 
 #include <cstdio>
@@ -184,6 +182,7 @@ bool Archive::open(const QString &path)
     close();
     m_error.clear();
     m_readOnly = false;
+    m_addressRefused = false;
     m_server.clear();
     m_database.clear();
     if (isServerAddress(path)) {

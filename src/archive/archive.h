@@ -91,6 +91,9 @@ public:
     // A server address as messages show it: without any password.
     static QString addressShown(const QString &address);
     const Dialect &dialect() const { return m_dialect; }
+    // The last open() failed on the server address itself (a password in
+    // it, not an address, a parameter not taken), before any connection.
+    bool addressRefused() const { return m_addressRefused; }
     void close();
     bool isOpen() const { return m_open; }
     // The file cannot be written: the archive can be read, not changed.
@@ -177,5 +180,6 @@ private:
     QString m_error;
     bool m_open = false;
     bool m_readOnly = false;
+    bool m_addressRefused = false;
     int m_busyTimeoutMs = 3000;
 };

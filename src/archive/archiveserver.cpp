@@ -41,6 +41,7 @@ bool Archive::openServer(const QString &address)
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     // Shown in every message: the address without any password.
     m_path = addressShown(address);
+    m_addressRefused = true; // until the address has been read
 
     if (!url.isValid() || url.path().size() < 2)
         return fail(QStringLiteral("not a server address; write postgresql://[USER@][HOST][:PORT]/DATABASE"));
@@ -95,6 +96,7 @@ bool Archive::openServer(const QString &address)
     if (m_database.contains(u'/') || !plainValue(m_database))
         return fail(QStringLiteral("\"%1\" is not a database name").arg(m_database));
 
+    m_addressRefused = false;
     if (!QSqlDatabase::isDriverAvailable(m_dialect.driver()))
         return fail(QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed; on Debian it is the "
                                    "package libqt6sql6-psql"));

@@ -259,7 +259,7 @@ void CliSyncTest::failuresAreNamed_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::newRow("password in the address") << "password" << 1 << "carries a password";
+    QTest::newRow("password in the address") << "password" << 2 << "carries a password";
     QTest::newRow("no server there") << "unreachable" << 1 << "cannot be reached";
     QTest::newRow("a server that does not answer") << "silent" << 1 << "timeout expired";
     QTest::newRow("database missing") << "database" << 1 << "the database nosuchdb does not exist";

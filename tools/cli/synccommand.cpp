@@ -20,17 +20,22 @@ int sync(CliContext &c, const QStringList &args)
                        .arg(args[0]));
         return status::badInput;
     }
+    if (Archive::isServerAddress(archivePath(c))) {
+        c.op.error(QStringLiteral("Attention: sync brings this computer's archive file and a team archive "
+                                  "together; --archive names a server"));
+        return status::badInput;
+    }
     Archive local;
     if (!openArchive(c, local))
         return status::badInput;
-    if (!local.isServerAddress(local.path()) && local.readOnly()) {
+    if (local.readOnly()) {
         c.op.error(QStringLiteral("Attention: %1: the archive file is read-only").arg(local.path()));
         return status::badInput;
     }
     Archive server;
     if (!server.open(args[0])) {
         c.op.error(QStringLiteral("Attention: ") + server.error());
-        return status::notConnected;
+        return server.addressRefused() ? status::badInput : status::notConnected;
     }
     terminal::catchInterrupts();
     QString error;
