@@ -49,7 +49,13 @@ private:
 
 void ArchiveTest::initTestCase()
 {
+#ifdef Q_OS_LINUX
     QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+#else
+    // Elsewhere the PostgreSQL cases run where a server can be started.
+    if (!m_server.start())
+        qWarning("PostgreSQL cases skipped: %s", qPrintable(m_server.error()));
+#endif
 }
 
 void ArchiveTest::engines()
@@ -64,9 +70,14 @@ QString ArchiveTest::location()
     QFETCH(QString, engine);
     if (engine == u"sqlite")
         return path();
+    if (!m_server.isRunning())
+        return {};
     const QString uri = m_server.createDatabase(QStringLiteral("archive%1").arg(++m_databases));
-    if (uri.isEmpty())
+    if (uri.isEmpty()) {
+        // Fails in open(), not skipped.
         qWarning("%s", qPrintable(m_server.error()));
+        return QStringLiteral("postgresql:///database-not-created");
+    }
     return uri;
 }
 
@@ -120,7 +131,10 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
         s.downloadedUtc = {};
     }
     Archive a;
-    QVERIFY2(a.open(location()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     const auto stored = a.store(s);
     QVERIFY2(stored, qPrintable(a.error()));
     QVERIFY(!stored->alreadyKept);
@@ -161,7 +175,10 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
 void ArchiveTest::sameSurveyIsKeptOnce()
 {
     Archive a;
-    QVERIFY2(a.open(location()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     Survey s = makeSurvey();
     const auto first = a.store(s);
     QVERIFY(first);
@@ -190,7 +207,10 @@ void ArchiveTest::sameSurveyIsKeptOnce()
 void ArchiveTest::newestFirstAndFilter()
 {
     Archive a;
-    QVERIFY2(a.open(location()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     struct Row { QByteArray client, site, tube, date, time; };
     const Row rows[] = {
         {"ACME SP ", "NORTHDAM", "I-07", "130524", "101500"},
@@ -239,7 +259,10 @@ void ArchiveTest::newestFirstAndFilter()
 void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 {
     Archive a;
-    QVERIFY2(a.open(location()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     const qint64 keep = a.store(makeSurvey({.seed = 1}))->id;
     const qint64 gone = a.store(makeSurvey({.seed = 2}))->id;
     QVERIFY(a.setBaseline(gone));
@@ -260,7 +283,10 @@ void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 void ArchiveTest::baselineAndProbeConstantPerTube()
 {
     Archive a;
-    QVERIFY2(a.open(location()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     const Survey s = makeSurvey();
     const TubeKey tube = TubeKey::of(s);
     QCOMPARE(tube.client, QStringLiteral("ACME SP "));
@@ -298,6 +324,8 @@ void ArchiveTest::baselineAndProbeConstantPerTube()
 void ArchiveTest::upgradeMovesBaselineAndKIntoSettings()
 {
     const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
     QByteArray print;
     {
         Archive a;
