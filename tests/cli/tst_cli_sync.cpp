@@ -8,6 +8,10 @@
 
 #include "archive/archive.h"
 #include "archive/archiveschema.h"
+#include "archive/exportsurvey.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QSet>
 
@@ -80,6 +84,7 @@ private slots:
     void twoLaptopsOneServer();
     void killedHalfWayThenRunAgain();
     void twoLaptopsAtOnce();
+    void commandsWorkOnTheServer();
     void failuresAreNamed_data();
     void failuresAreNamed();
 
@@ -252,6 +257,37 @@ void CliSyncTest::twoLaptopsAtOnce()
     QCOMPARE(server.count(), 90);
     QVERIFY(contentOf(laptop("a")) == contentOf(laptop("b")));
     QVERIFY(contentOf(laptop("a")) == contentOf(m_uri));
+}
+
+// --archive naming the server: the archive commands work there as on the
+// file, and give the same export files byte for byte.
+void CliSyncTest::commandsWorkOnTheServer()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("set"));
+    QVERIFY(QDir().mkpath(folder));
+    QString error;
+    const QStringList written = writeExportFiles(makeSurvey({.depth = "1500", .step = "0"}), folder, &error);
+    QVERIFY2(!written.isEmpty(), qPrintable(error));
+    for (const QString &where : {laptop("a"), m_uri}) {
+        const QStringList archive{QStringLiteral("--archive"), where};
+        CliResult r = runCli(archive + QStringList{QStringLiteral("import"), folder});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        const QString id = QString::fromLocal8Bit(r.out).section(u' ', 0, 0);
+        r = runCli(archive + QStringList{QStringLiteral("surveys"), QStringLiteral("acme")});
+        QVERIFY2(r.status == 0 && r.out.contains("NORTHDAM") && r.out.contains("240/240 lines"), qPrintable(r.describe()));
+        const QString out = m_dir->filePath(QStringLiteral("out-%1").arg(where == m_uri ? 2 : 1));
+        r = runCli(archive + QStringList{QStringLiteral("export"), id, out});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        for (const QString &file : written) {
+            QFile original(file), again(QDir(out).filePath(QFileInfo(file).fileName()));
+            QVERIFY(original.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly));
+            QCOMPARE(again.readAll(), original.readAll());
+        }
+        r = runCli(archive + QStringList{QStringLiteral("--yes"), QStringLiteral("delete"), id});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        r = runCli(archive + QStringList{QStringLiteral("surveys")});
+        QCOMPARE(r.out, QByteArray());
+    }
 }
 
 void CliSyncTest::failuresAreNamed_data()
