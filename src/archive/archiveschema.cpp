@@ -146,51 +146,6 @@ int pragma(QSqlQuery &q, const char *name, bool *ok)
     return *ok ? q.value(0).toInt() : 0;
 }
 
-// The application id and version the database holds, read inside the
-// write transaction. On the server they live in archive_info; a database
-// without it that has a surveys table is someone else's.
-bool readMark(QSqlQuery &q, const Dialect &dialect, int *appId, int *version)
-{
-    bool ok = false;
-    if (!dialect.isServer()) {
-        *appId = pragma(q, "application_id", &ok);
-        *version = ok ? pragma(q, "user_version", &ok) : 0;
-        return ok;
-    }
-    if (!q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
-                               "WHERE table_schema = current_schema() AND table_name IN ('archive_info', 'surveys')")))
-        return false;
-    QStringList tables;
-    while (q.next())
-        tables << q.value(0).toString();
-    *appId = 0;
-    *version = 0;
-    if (!tables.contains(QStringLiteral("archive_info"))) {
-        if (tables.contains(QStringLiteral("surveys")))
-            *version = -1; // tables of ours without the mark: not an archive
-        return true;
-    }
-    if (!q.exec(QStringLiteral("SELECT application, version FROM archive_info")))
-        return false;
-    if (q.next()) {
-        *appId = q.value(0).toInt();
-        *version = q.value(1).toInt();
-    }
-    return true;
-}
-
-bool writeMark(QSqlQuery &q, const Dialect &dialect, int version)
-{
-    if (!dialect.isServer())
-        return q.exec(QStringLiteral("PRAGMA application_id=%1").arg(archiveApplicationId))
-            && q.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
-    if (version == 1)
-        return q.exec(QStringLiteral("CREATE TABLE archive_info (application INTEGER NOT NULL, version INTEGER NOT NULL)"))
-            && q.exec(QStringLiteral("INSERT INTO archive_info (application, version) VALUES (%1, 1)")
-                          .arg(archiveApplicationId));
-    return q.exec(QStringLiteral("UPDATE archive_info SET version = %1").arg(version));
-}
-
 } // namespace
 
 ArchiveKind archiveKind(QSqlDatabase &db, QString *why)
@@ -240,10 +195,7 @@ bool migrateArchive(QSqlDatabase &db, const Dialect &dialect, QString *why)
         // Each step looks at the version again inside its own write
         // transaction, which waits for another program's lock like any
         // write: another program may be creating or upgrading it meanwhile.
-        bool ok = q.exec(dialect.beginWrite());
-        // The server: one creator or upgrader at a time.
-        if (ok && dialect.isServer())
-            ok = q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(archiveApplicationId));
+        bool ok = q.exec(dialect.beginWrite()) && dialect.lockForUpgrade(q, archiveApplicationId);
         if (!ok) {
             *why = QStringLiteral("the archive cannot be written (%1)").arg(failure(q));
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -251,7 +203,7 @@ bool migrateArchive(QSqlDatabase &db, const Dialect &dialect, QString *why)
         }
         int appId = 0;
         int version = 0;
-        ok = readMark(q, dialect, &appId, &version);
+        ok = dialect.readMark(q, &appId, &version);
         if (ok && version > archiveVersion && appId == archiveApplicationId) {
             q.exec(QStringLiteral("ROLLBACK"));
             *why = QStringLiteral("made by a newer version of the program (archive version %1, this one "
@@ -269,7 +221,7 @@ bool migrateArchive(QSqlDatabase &db, const Dialect &dialect, QString *why)
             q.exec(QStringLiteral("COMMIT"));
             continue;
         }
-        ok = ok && step.run(q, dialect) && writeMark(q, dialect, step.to);
+        ok = ok && step.run(q, dialect) && dialect.writeMark(q, archiveApplicationId, step.to);
         if (ok)
             ok = q.exec(QStringLiteral("COMMIT"));
         if (!ok) {

@@ -45,6 +45,55 @@ QString Dialect::ddl(const char *statement) const
     return s;
 }
 
+bool Dialect::lockForUpgrade(QSqlQuery &q, int key) const
+{
+    return !isServer() || q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(key));
+}
+
+bool Dialect::readMark(QSqlQuery &q, int *appId, int *version) const
+{
+    *appId = 0;
+    *version = 0;
+    if (!isServer()) {
+        if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
+            return false;
+        *appId = q.value(0).toInt();
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+            return false;
+        *version = q.value(0).toInt();
+        return true;
+    }
+    if (!q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                               "WHERE table_schema = current_schema() AND table_name IN ('archive_info', 'surveys')")))
+        return false;
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    if (!tables.contains(QStringLiteral("archive_info"))) {
+        if (tables.contains(QStringLiteral("surveys")))
+            *version = -1;
+        return true;
+    }
+    if (!q.exec(QStringLiteral("SELECT application, version FROM archive_info")))
+        return false;
+    if (q.next()) {
+        *appId = q.value(0).toInt();
+        *version = q.value(1).toInt();
+    }
+    return true;
+}
+
+bool Dialect::writeMark(QSqlQuery &q, int appId, int version) const
+{
+    if (!isServer())
+        return q.exec(QStringLiteral("PRAGMA application_id=%1").arg(appId))
+            && q.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+    if (version == 1)
+        return q.exec(QStringLiteral("CREATE TABLE archive_info (application INTEGER NOT NULL, version INTEGER NOT NULL)"))
+            && q.exec(QStringLiteral("INSERT INTO archive_info (application, version) VALUES (%1, 1)").arg(appId));
+    return q.exec(QStringLiteral("UPDATE archive_info SET version = %1").arg(version));
+}
+
 namespace {
 
 QString nativeText(const QSqlError &e)

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,16 @@ struct Dialect
     // A table statement written with {ID} (the row id key), {BLOB}, {REAL}
     // and {NOROWID} in this engine's words.
     QString ddl(const char *statement) const;
+
+    // The archive's mark, read and written inside the upgrade's write
+    // transaction: in a file PRAGMA application_id and user_version, on the
+    // server the table archive_info. A server database without the mark but
+    // with a surveys table gives version -1 (someone else's).
+    bool readMark(QSqlQuery &q, int *appId, int *version) const;
+    bool writeMark(QSqlQuery &q, int appId, int version) const;
+    // One creator or upgrader at a time: the file's write lock is enough,
+    // the server takes an advisory lock until the transaction ends.
+    bool lockForUpgrade(QSqlQuery &q, int key) const;
 };
 
 // One place that turns a failure of either engine into the operator's words.
