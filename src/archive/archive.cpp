@@ -3,12 +3,19 @@
 #include "archiveschema.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QThread>
+#include <QUrl>
 #include <QtEndian>
+
+#include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -23,29 +30,47 @@ QString newConnectionName()
     return QStringLiteral("marvolex-archive-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-// What an SQLite failure means to the engineer.
-QString reasonOf(const QSqlError &e)
+// Qt warns on standard error when a connection goes while a query of it
+// still exists (a list model that outlives the archive): the archive is
+// closed on purpose, the query stops working, and the warning is only noise
+// for the operator. The filter is installed once; it drops only that
+// warning, for the connection this thread is removing.
+QtMessageHandler previousHandler = nullptr;
+thread_local QString removing;
+
+void dropInUseWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const QString native = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    switch (e.nativeErrorCode().toInt() & 0xFF) {
-    case 5: // SQLITE_BUSY
-    case 6: // SQLITE_LOCKED
-        return QStringLiteral("the archive is in use by another program (%1)").arg(native);
-    case 8: // SQLITE_READONLY
-        return QStringLiteral("the archive cannot be written (%1)").arg(native);
-    case 10: // SQLITE_IOERR
-        return QStringLiteral("the archive could not be read or written (%1)").arg(native);
-    case 11: // SQLITE_CORRUPT
-        return QStringLiteral("the archive is damaged (%1)").arg(native);
-    case 13: // SQLITE_FULL
-        return QStringLiteral("the disk is full (%1)").arg(native);
-    case 14: // SQLITE_CANTOPEN
-        return QStringLiteral("the archive cannot be opened (%1)").arg(native);
-    case 26: // SQLITE_NOTADB
-        return QStringLiteral("not a survey archive (%1)").arg(native);
-    default:
-        return native;
-    }
+    if (type == QtWarningMsg && !removing.isEmpty()
+        && message.startsWith(QLatin1String("QSqlDatabasePrivate::removeDatabase"))
+        && message.contains(u'\'' + removing + u'\''))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+void removeQuietly(const QString &connection)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { previousHandler = qInstallMessageHandler(dropInUseWarning); });
+    removing = connection;
+    QSqlDatabase::removeDatabase(connection);
+    removing.clear();
+}
+
+// The "-wal" file beside an archive: when there is none, nobody is writing
+// it in WAL mode, and the file holds all of it.
+bool hasWal(const QString &path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
+// The name that opens `path` read-only without creating "-wal" and "-shm"
+// beside it: SQLite is told that nobody changes the file.
+QString immutableName(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1");
 }
 
 } // namespace
@@ -63,6 +88,12 @@ QString Archive::defaultPath()
         .filePath(QStringLiteral("surveys.sqlite"));
 }
 
+bool Archive::isServerAddress(const QString &location)
+{
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
 QSqlDatabase Archive::db() const
 {
     return QSqlDatabase::database(m_connection, false);
@@ -70,13 +101,25 @@ QSqlDatabase Archive::db() const
 
 bool Archive::fail(const QString &reason)
 {
-    m_error = shown(m_path) + QStringLiteral(": ") + reason;
+    m_error = (m_dialect.isServer() ? m_path : shown(m_path)) + QStringLiteral(": ") + reason;
     return false;
+}
+
+bool Archive::failWith(const QSqlError &e)
+{
+    QString why = archiveReason(e, m_dialect.engine, m_server, m_database);
+    // A full disk shows in SQLite as an I/O error as often as "full".
+    if (!m_dialect.isServer() && (e.nativeErrorCode().toInt() & 0xFF) == 10) {
+        const QStorageInfo volume(QFileInfo(m_path).absolutePath());
+        if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < 1024 * 1024)
+            why = QStringLiteral("the disk is full (%1)").arg(e.databaseText().simplified());
+    }
+    return fail(why);
 }
 
 bool Archive::failQuery(const QSqlQuery &q)
 {
-    return fail(reasonOf(q.lastError()));
+    return failWith(q.lastError());
 }
 
 void Archive::close()
@@ -86,17 +129,21 @@ void Archive::close()
             QSqlDatabase d = db();
             d.close();
         }
-        QSqlDatabase::removeDatabase(m_connection);
+        removeQuietly(m_connection);
     }
     m_open = false;
 }
 
 // Looks at the file before anything may write to it: a file that is not
-// SQLite, or is shorter than its own header says, is refused as it is.
-bool Archive::check(const QString &path, bool *isNew)
+// SQLite, or whose header says another program's or a newer version's, is
+// refused as it is. A file shorter than its header's page count is in doubt
+// only: another program's checkpoint may be growing it right now, so SQLite
+// judges it later, under its own lock.
+bool Archive::check(const QString &path, bool *isNew, bool *sizeInDoubt)
 {
     const QFileInfo info(path);
     *isNew = !info.exists() || (info.isFile() && info.size() == 0);
+    *sizeInDoubt = false;
     if (info.exists() && !info.isFile())
         return fail(QStringLiteral("not a file"));
     if (*isNew)
@@ -105,8 +152,19 @@ bool Archive::check(const QString &path, bool *isNew)
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("the archive cannot be read (%1)").arg(f.errorString()));
     const QByteArray head = f.read(100);
+    const qint64 size = f.size();
+    f.close();
     if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return fail(QStringLiteral("not a survey archive"));
+    const quint32 version = qFromBigEndian<quint32>(head.constData() + 60);
+    const quint32 appId = qFromBigEndian<quint32>(head.constData() + 68);
+    if (appId != 0 && appId != quint32(archiveApplicationId))
+        return fail(QStringLiteral("not a survey archive; it is left as it is"));
+    if (appId == quint32(archiveApplicationId) && version > quint32(archiveVersion))
+        return fail(QStringLiteral("made by a newer version of the program (archive version %1, this one "
+                                   "reads up to %2); it is left as it is")
+                        .arg(version)
+                        .arg(archiveVersion));
     // Page size (1 means 65536) and the page count, which is valid when the
     // change counter matches the version-valid-for number.
     quint32 pageSize = qFromBigEndian<quint16>(head.constData() + 16);
@@ -115,10 +173,7 @@ bool Archive::check(const QString &path, bool *isNew)
     const quint32 pages = qFromBigEndian<quint32>(head.constData() + 28);
     const quint32 changes = qFromBigEndian<quint32>(head.constData() + 24);
     const quint32 validFor = qFromBigEndian<quint32>(head.constData() + 92);
-    if (pages > 0 && changes == validFor && qint64(pages) * pageSize > info.size())
-        return fail(QStringLiteral("the archive is damaged: the file holds %1 of its %2 bytes")
-                        .arg(info.size())
-                        .arg(qint64(pages) * pageSize));
+    *sizeInDoubt = pages > 0 && changes == validFor && qint64(pages) * pageSize > size;
     return true;
 }
 
@@ -127,26 +182,78 @@ bool Archive::open(const QString &path)
     close();
     m_error.clear();
     m_readOnly = false;
+    m_addressRefused = false;
+    m_server.clear();
+    m_database.clear();
+    if (isServerAddress(path)) {
+        m_dialect = Dialect{Engine::PostgreSQL};
+        return openServer(path);
+    }
+    m_dialect = Dialect{Engine::SQLite};
     m_path = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return openFile();
+}
 
+// SQLite switches a new file to WAL under an exclusive lock and does not
+// wait for it on its own: another program creating the same archive at
+// this moment is waited for as any write is, up to the busy timeout.
+bool Archive::setWal()
+{
+    QSqlQuery q(db());
+    if (q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
+        && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return true;
+    QDeadlineTimer deadline(m_busyTimeoutMs);
+    for (;;) {
+        if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next())
+            return true;
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xFF;
+        if ((code != 5 && code != 6) || deadline.hasExpired())
+            return failQuery(q);
+        q.finish();
+        QThread::msleep(20);
+    }
+}
+
+bool Archive::openFile()
+{
     bool isNew = false;
-    if (!check(m_path, &isNew))
+    bool sizeInDoubt = false;
+    bool current = false; // of this version already: no write needed to open it
+    if (!check(m_path, &isNew, &sizeInDoubt))
         return false;
     if (isNew && !QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return fail(QStringLiteral("the folder cannot be created"));
 
     const QString timeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
-    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    d.setDatabaseName(m_path);
+    QSqlDatabase d = QSqlDatabase::addDatabase(m_dialect.driver(), m_connection);
+    const bool folderWritable = QFileInfo(QFileInfo(m_path).absolutePath()).isWritable();
 
     if (!isNew) {
         // Read-only first: what the file is, before anything is written.
-        d.setConnectOptions(timeout + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+        // Without a "-wal" beside it, nothing is created beside it either.
+        const bool quiet = !hasWal(m_path);
+        d.setDatabaseName(quiet ? immutableName(m_path) : m_path);
+        d.setConnectOptions(timeout + QStringLiteral(";QSQLITE_OPEN_READONLY")
+                            + (quiet ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
         if (!d.open())
-            return fail(reasonOf(d.lastError()));
+            return failWith(d.lastError());
         QString why;
-        const ArchiveKind kind = archiveKind(d, &why);
+        ArchiveKind kind = archiveKind(d, &why);
+        if (sizeInDoubt && kind != ArchiveKind::Unreadable) {
+            // SQLite reads every page under its lock: a file that lost its
+            // end shows here, a file another program is growing does not.
+            QSqlQuery q(d);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next()) {
+                why = archiveReason(q.lastError(), m_dialect.engine);
+                kind = ArchiveKind::Unreadable;
+            } else if (q.value(0).toString() != QLatin1String("ok")) {
+                why = QStringLiteral("the archive is damaged (%1)").arg(q.value(0).toString().simplified());
+                kind = ArchiveKind::Unreadable;
+            }
+        }
         d.close();
+        current = kind == ArchiveKind::Current;
         switch (kind) {
         case ArchiveKind::Current:
         case ArchiveKind::Older:
@@ -157,34 +264,41 @@ bool Archive::open(const QString &path)
         case ArchiveKind::Unreadable:
             return fail(why);
         }
-        if (!QFileInfo(m_path).isWritable() || !QFileInfo(QFileInfo(m_path).absolutePath()).isWritable()) {
-            if (kind != ArchiveKind::Current)
+        if (!QFileInfo(m_path).isWritable() || !folderWritable) {
+            // An archive of an earlier version is read as it is (what it
+            // lacks, such as tube settings, reads as not set).
+            if (kind != ArchiveKind::Current && kind != ArchiveKind::Older)
                 return fail(QStringLiteral("the file is read-only and cannot be made an archive of this version"));
-            d.setConnectOptions(timeout + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+            // A folder nobody can write holds no "-wal" to come: the file
+            // is read as it is, and nothing is created beside it.
+            const bool immutable = !folderWritable && !hasWal(m_path);
+            d.setDatabaseName(immutable ? immutableName(m_path) : m_path);
+            d.setConnectOptions(timeout + QStringLiteral(";QSQLITE_OPEN_READONLY")
+                                + (immutable ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
             if (!d.open())
-                return fail(reasonOf(d.lastError()));
+                return failWith(d.lastError());
             m_readOnly = true;
             m_open = true;
             return true;
         }
     }
 
+    d.setDatabaseName(m_path);
     d.setConnectOptions(timeout);
     if (!d.open())
-        return fail(reasonOf(d.lastError()));
-    QSqlQuery q(d);
+        return failWith(d.lastError());
     // WAL lets the window read while the command line writes, and the other
     // way round. FULL: a survey is on the disk when store() returns.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()) {
-        failQuery(q);
+    if (!setWal()) {
         close();
         return false;
     }
+    QSqlQuery q(d);
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     q.finish();
     QString why;
-    if (!migrateArchive(d, &why)) {
+    if (!current && !migrateArchive(d, m_dialect, &why)) {
         fail(why);
         close();
         return false;
@@ -195,5 +309,5 @@ bool Archive::open(const QString &path)
 
 QString Archive::reason(const QSqlError &e)
 {
-    return reasonOf(e);
+    return archiveReason(e, Engine::SQLite);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialect.h"
 #include "survey/survey.h"
 #include "survey/tube.h"
 
@@ -8,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -38,6 +41,26 @@ struct ArchiveEntry
     bool imported = false;
 };
 
+// One survey row with all of its rows, as the archive holds them: what a
+// sync copies from one archive to another (the ids stay behind).
+struct SurveyRecord
+{
+    QSqlRecord survey;                // without id; fingerprint included
+    QList<QSqlRecord> headerLines;    // without survey_id
+    QList<QSqlRecord> readingLines;   // without survey_id
+    QList<QSqlRecord> downloads;      // without id and survey_id
+    QByteArray fingerprint() const { return survey.value(QStringLiteral("fingerprint")).toByteArray(); }
+};
+
+// One row of a tube's settings: a null value is a cleared setting.
+struct TubeSettingRow
+{
+    TubeKey tube;
+    QString key;
+    QVariant value;
+    QString changedUtc; // yyyy-MM-ddTHH:mm:ss.zzzZ
+};
+
 // The survey archive: every survey the program has come to know, in one
 // SQLite file that the window and the command line can share (WAL journal,
 // busy timeout). Each Archive is its own connection.
@@ -59,12 +82,24 @@ public:
     // (set before open()).
     void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
 
-    // Opens the archive at `path`, creating it (and its folder) when missing.
+    // Opens the archive at `path`, creating it (and its folder) when missing;
+    // or, for a "postgresql://" address, the team archive on that server
+    // (its tables created on first use). A password in the address is
+    // refused: it comes from ~/.pgpass or PGPASSWORD.
     bool open(const QString &path);
+    // Whether `location` names a server rather than a file.
+    static bool isServerAddress(const QString &location);
+    // A server address as messages show it: without any password.
+    static QString addressShown(const QString &address);
+    const Dialect &dialect() const { return m_dialect; }
+    // The last open() failed on the server address itself (a password in
+    // it, not an address, a parameter not taken), before any connection.
+    bool addressRefused() const { return m_addressRefused; }
     void close();
     bool isOpen() const { return m_open; }
     // The file cannot be written: the archive can be read, not changed.
     bool readOnly() const { return m_readOnly; }
+    // The file, or the server's address without any password.
     QString path() const { return m_path; }
     // What went wrong last: "<file>: <reason>".
     QString error() const { return m_error; }
@@ -123,6 +158,30 @@ public:
     QSqlQuery listQuery(const QString &filter, int limit = -1);
     static QStringList listColumns();
 
+    // What the team archive's sync works with (archiverecords.cpp).
+    // Every survey's fingerprint and id.
+    std::optional<QHash<QByteArray, qint64>> fingerprints();
+    std::optional<SurveyRecord> record(qint64 id);
+    // Keeps the records in one transaction; a fingerprint already kept (by
+    // anybody, even meanwhile) is skipped. How many were new.
+    std::optional<int> addRecords(const QList<SurveyRecord> &records);
+    // Per fingerprint, what tells whether two archives know the same
+    // downloads of a survey: their count and the latest time.
+    std::optional<QHash<QByteArray, QString>> downloadMarks();
+    std::optional<QList<QSqlRecord>> downloadsOf(qint64 id); // without id and survey_id
+    // Adds the downloads to survey `id` and counts them again, in one transaction.
+    bool addDownloads(qint64 id, const QList<QSqlRecord> &downloads);
+    std::optional<QList<TubeSettingRow>> tubeSettings();
+    // Each row replaces the archive's row of its tube and key only when that
+    // is missing or was changed earlier (at the same moment: the greater
+    // value wins, so that both sides agree).
+    bool keepNewerSettings(const QList<TubeSettingRow> &rows);
+    // The surveys not yet on the team archive `server` as of the last sync
+    // with it (all of them before the first).
+    int unsentCount(const QString &server);
+    // After a sync: every survey up to `upTo` is on `server`.
+    bool markSent(const QString &server, qint64 upTo);
+
 private:
     bool fail(const QString &reason);
     bool failQuery(const QSqlQuery &q);
@@ -130,17 +189,25 @@ private:
     QVariant tubeValue(const TubeKey &tube, const QString &key);
     // The survey with this fingerprint (lower-case hex); nothing when gone.
     std::optional<qint64> surveyWithFingerprint(const QString &hex);
-    bool check(const QString &path, bool *isNew);
+    bool check(const QString &path, bool *isNew, bool *sizeInDoubt);
+    bool openFile();
+    bool openServer(const QString &address);
+    bool setWal();
+    bool failWith(const QSqlError &e);
     static QString reason(const QSqlError &e);
     QSqlDatabase db() const;
     bool begin();
     bool commitOrFail();
 
     QString m_connection;
+    Dialect m_dialect;
     QString m_path;
+    QString m_server;   // host (or socket folder) and port, for messages
+    QString m_database; // database name on the server
     QString m_error;
     bool m_open = false;
     bool m_readOnly = false;
+    bool m_addressRefused = false;
     int m_busyTimeoutMs = 3000;
 };
 

@@ -16,11 +16,13 @@ QString containsPattern(const QString &filter)
     return u'%' + escaped + u'%';
 }
 
-const char *const matches =
-    " WHERE (? = '' OR s.client LIKE ? ESCAPE '\\' OR s.site LIKE ? ESCAPE '\\' OR s.tube LIKE ? ESCAPE '\\')";
-// A survey's fingerprint as the tube settings hold it: lower-case hex.
-const char *const fingerprintHex = "lower(hex(s.fingerprint))";
-
+// The filter, with the engine's case-insensitive LIKE.
+QString matches(const Dialect &dialect)
+{
+    return QStringLiteral(" WHERE (? = '' OR s.client %1 ? ESCAPE '\\' OR s.site %1 ? ESCAPE '\\'"
+                          " OR s.tube %1 ? ESCAPE '\\')")
+        .arg(dialect.like());
+}
 const char *const newestFirst = " ORDER BY s.sort_key DESC, s.id DESC";
 
 void bindFilter(QSqlQuery &q, const QString &filter)
@@ -56,18 +58,20 @@ QSqlQuery Archive::listQuery(const QString &filter, int limit)
         "SELECT s.id, s.client, s.site, s.tube, s.readout,"
         " substr(s.survey_date, 1, 2) || '/' || substr(s.survey_date, 3, 2) || '/' || substr(s.survey_date, 5, 2),"
         " substr(s.survey_time, 1, 2) || ':' || substr(s.survey_time, 3, 2) || ':' || substr(s.survey_time, 5, 2),"
-        " coalesce(datetime(s.last_downloaded_utc, 'localtime'), ''),"
+        " %1,"
         " substr(s.depth, 1, 3) || '.' || substr(s.depth, 4, 1),"
         " CASE s.step WHEN '0' THEN '0.5' ELSE '1' END,"
         " CASE s.guides WHEN '4' THEN '4' ELSE '2' END,"
-        " s.lines_read || '/' || s.lines_expected,"
-        " trim(CASE WHEN s.complete THEN '' ELSE 'incomplete ' END"
-        "   || CASE WHEN s.imported THEN 'imported ' ELSE '' END"
-        "   || CASE WHEN b.value = ") + QLatin1String(fingerprintHex) + QStringLiteral(" THEN 'baseline ' ELSE '' END"
-        "   || CASE WHEN s.download_count > 1 THEN s.download_count || ' downloads' ELSE '' END)"
+        " CAST(s.lines_read AS TEXT) || '/' || CAST(s.lines_expected AS TEXT),"
+        " trim(CASE WHEN s.complete <> 0 THEN '' ELSE 'incomplete ' END"
+        "   || CASE WHEN s.imported <> 0 THEN 'imported ' ELSE '' END"
+        "   || CASE WHEN b.value = %2 THEN 'baseline ' ELSE '' END"
+        "   || CASE WHEN s.download_count > 1 THEN CAST(s.download_count AS TEXT) || ' downloads' ELSE '' END)"
         " FROM surveys s LEFT JOIN tube_settings b ON b.client = s.client AND b.site = s.site AND b.tube = s.tube"
         " AND b.key = 'baseline'")
-        + QLatin1String(matches) + QLatin1String(newestFirst) + limitClause(limit));
+                  .arg(m_dialect.localTimeOf(QStringLiteral("s.last_downloaded_utc")),
+                       m_dialect.hexOf(QStringLiteral("s.fingerprint")))
+        + matches(m_dialect) + QLatin1String(newestFirst) + limitClause(limit));
     bindFilter(q, filter);
     if (!q.exec())
         failQuery(q);
@@ -101,8 +105,8 @@ ArchiveEntry entryAt(const QSqlQuery &q)
     e.downloads = q.value(13).toInt();
     e.linesRead = q.value(14).toInt();
     e.linesExpected = q.value(15).toInt();
-    e.complete = q.value(16).toBool();
-    e.imported = q.value(17).toBool();
+    e.complete = q.value(16).toInt() != 0;
+    e.imported = q.value(17).toInt() != 0;
     return e;
 }
 
@@ -117,7 +121,7 @@ QList<ArchiveEntry> Archive::list(const QString &filter, int limit)
     }
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QLatin1String(entryColumns) + QLatin1String(matches) + QLatin1String(newestFirst)
+    q.prepare(QLatin1String(entryColumns) + matches(m_dialect) + QLatin1String(newestFirst)
               + limitClause(limit));
     bindFilter(q, filter);
     if (!q.exec()) {

@@ -15,15 +15,15 @@ namespace {
 // download of each, and the per-tube baseline and probe constant.
 const char *const version1[] = {
     "CREATE TABLE surveys ("
-    " id INTEGER PRIMARY KEY,"
-    " fingerprint BLOB NOT NULL UNIQUE,"   // what makes two surveys the same
+    " id {ID},"
+    " fingerprint {BLOB} NOT NULL UNIQUE,"   // what makes two surveys the same
     " block INTEGER NOT NULL,"             // 1..30; 0 when imported from files
     " client TEXT NOT NULL, site TEXT NOT NULL, tube TEXT NOT NULL,"
     " depth TEXT NOT NULL, step TEXT NOT NULL, guides TEXT NOT NULL,"
     " north TEXT NOT NULL, readout TEXT NOT NULL,"
     " survey_date TEXT NOT NULL, survey_time TEXT NOT NULL," // the ten fields as read, Latin-1
     " sort_key TEXT NOT NULL,"             // YYMMDDhhmmss from the header, for newest first
-    " channel_lines BLOB,"                 // zero, gain and point (line 0, A0..C0) when known
+    " channel_lines {BLOB},"                 // zero, gain and point (line 0, A0..C0) when known
     " lines_expected INTEGER NOT NULL, lines_needed INTEGER NOT NULL, lines_read INTEGER NOT NULL,"
     " complete INTEGER NOT NULL,"
     " imported INTEGER NOT NULL,"
@@ -32,108 +32,105 @@ const char *const version1[] = {
     "CREATE INDEX surveys_newest ON surveys(sort_key DESC, id DESC)",
     // The header lines (offsets 00..90) as the unit gave them; a skipped one has no row.
     "CREATE TABLE header_lines ("
-    " survey_id INTEGER NOT NULL REFERENCES surveys(id) ON DELETE CASCADE,"
+    " survey_id BIGINT NOT NULL REFERENCES surveys(id) ON DELETE CASCADE,"
     " field INTEGER NOT NULL,"
-    " raw BLOB NOT NULL,"
-    " PRIMARY KEY (survey_id, field)) WITHOUT ROWID",
+    " raw {BLOB} NOT NULL,"
+    " PRIMARY KEY (survey_id, field)){NOROWID}",
     // Every line the depth asks for, deepest first; raw is NULL for a missing line.
     "CREATE TABLE reading_lines ("
-    " survey_id INTEGER NOT NULL REFERENCES surveys(id) ON DELETE CASCADE,"
+    " survey_id BIGINT NOT NULL REFERENCES surveys(id) ON DELETE CASCADE,"
     " line INTEGER NOT NULL,"             // 0..239
-    " depth REAL NOT NULL,"
-    " raw BLOB,"
+    " depth {REAL} NOT NULL,"
+    " raw {BLOB},"
     " missing_why TEXT,"
-    " PRIMARY KEY (survey_id, line)) WITHOUT ROWID",
+    " PRIMARY KEY (survey_id, line)){NOROWID}",
     // Each time the survey came in: when, from which port, where its files went.
     "CREATE TABLE downloads ("
-    " id INTEGER PRIMARY KEY,"
-    " survey_id INTEGER NOT NULL REFERENCES surveys(id) ON DELETE CASCADE,"
+    " id {ID},"
+    " survey_id BIGINT NOT NULL REFERENCES surveys(id) ON DELETE CASCADE,"
     " utc TEXT, local TEXT,"              // ISO 8601; NULL when not known (imported)
     " port TEXT NOT NULL,"
     " files TEXT NOT NULL)",              // one path a line
     "CREATE INDEX downloads_survey ON downloads(survey_id)",
     "CREATE TABLE tubes ("
     " client TEXT NOT NULL, site TEXT NOT NULL, tube TEXT NOT NULL,"
-    " baseline_id INTEGER REFERENCES surveys(id) ON DELETE SET NULL,"
-    " probe_constant REAL,"
+    " baseline_id BIGINT REFERENCES surveys(id) ON DELETE SET NULL,"
+    " probe_constant {REAL},"
     " PRIMARY KEY (client, site, tube))",
 };
 
-// Version 2: the tube settings, one row per tube and key (the command line's
-// key names: baseline, k, reduction, fixed-end, azimuth, stable, alert,
-// alarm, rate-alert, rate-alarm, exclude:<fingerprint>); a missing row and a
-// NULL value both mean "not set". The tubes table stays but is no longer used.
+// Version 2: the settings of each tube, one row per setting, with the time
+// it was set or cleared (what the team archive's sync compares). The tubes
+// table stays, no longer used; its baseline and K move here.
 const char *const version2[] = {
     "CREATE TABLE tube_settings ("
     " client TEXT NOT NULL, site TEXT NOT NULL, tube TEXT NOT NULL,"
     " key TEXT NOT NULL,"
     " value TEXT,"                        // NULL: the setting is cleared
-    " changed_utc TEXT NOT NULL,"         // when it was last set or cleared, "yyyy-MM-ddTHH:mm:ss.zzzZ"
+    " changed_utc TEXT NOT NULL,"         // yyyy-MM-ddTHH:mm:ss.zzzZ
     " PRIMARY KEY (client, site, tube, key))",
 };
+
+bool runAll(QSqlQuery &q, const Dialect &dialect, const auto &statements)
+{
+    for (const char *s : statements)
+        if (!q.exec(dialect.ddl(s)))
+            return false;
+    return true;
+}
+
+// The baseline (as the fingerprint of its survey) and K of each tubes row
+// become settings, bound as values so that both engines take them alike.
+bool copyTubes(QSqlQuery &q)
+{
+    struct Row
+    {
+        QString client, site, tube;
+        QVariant baseline, k;
+    };
+    QList<Row> rows;
+    if (!q.exec(QStringLiteral("SELECT t.client, t.site, t.tube, s.fingerprint, t.probe_constant FROM tubes t "
+                               "LEFT JOIN surveys s ON s.id = t.baseline_id")))
+        return false;
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3), q.value(4)});
+    q.finish();
+    const QString now = archiveTimeText(QDateTime::currentDateTimeUtc());
+    q.prepare(QStringLiteral("INSERT INTO tube_settings (client, site, tube, key, value, changed_utc) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const Row &r : rows) {
+        const std::pair<QString, QVariant> settings[] = {
+            {QStringLiteral("baseline"),
+             r.baseline.isNull() ? QVariant() : QVariant(QString::fromLatin1(r.baseline.toByteArray().toHex()))},
+            {QStringLiteral("k"), r.k.isNull() ? QVariant() : QVariant(QString::number(r.k.toDouble(), 'g', QLocale::FloatingPointShortest))},
+        };
+        for (const auto &[key, value] : settings) {
+            if (value.isNull())
+                continue;
+            q.bindValue(0, r.client);
+            q.bindValue(1, r.site);
+            q.bindValue(2, r.tube);
+            q.bindValue(3, key);
+            q.bindValue(4, value);
+            q.bindValue(5, now);
+            if (!q.exec())
+                return false;
+        }
+    }
+    return true;
+}
 
 struct Step
 {
     int to;
-    std::function<bool(QSqlQuery &)> run;
+    std::function<bool(QSqlQuery &, const Dialect &)> run;
 };
-
-bool runAll(QSqlQuery &q, const auto &statements)
-{
-    for (const char *s : statements)
-        if (!q.exec(QString::fromLatin1(s)))
-            return false;
-    return true;
-}
-
-// The tube settings table, then each tube's baseline (as the survey's
-// fingerprint in lower-case hex, so it names the same survey in any archive)
-// and probe constant copied into it. Values are read and bound here rather
-// than converted in SQL, so the step reads the same on any engine.
-bool toVersion2(QSqlQuery &q)
-{
-    if (!runAll(q, version2))
-        return false;
-    if (!q.exec(QStringLiteral("SELECT t.client, t.site, t.tube, s.fingerprint, t.probe_constant"
-                               " FROM tubes t LEFT JOIN surveys s ON s.id = t.baseline_id")))
-        return false;
-    struct Row
-    {
-        QVariant client, site, tube;
-        QString key, value;
-    };
-    QList<Row> rows;
-    while (q.next()) {
-        const QVariant client = q.value(0), site = q.value(1), tube = q.value(2);
-        if (!q.isNull(3))
-            rows << Row{client, site, tube, QStringLiteral("baseline"),
-                        QString::fromLatin1(q.value(3).toByteArray().toHex())};
-        if (!q.isNull(4))
-            rows << Row{client, site, tube, QStringLiteral("k"),
-                        QString::number(q.value(4).toDouble(), 'g', QLocale::FloatingPointShortest)};
-    }
-    q.finish();
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-    for (const Row &r : rows) {
-        q.prepare(QStringLiteral("INSERT INTO tube_settings (client, site, tube, key, value, changed_utc)"
-                                 " VALUES (?, ?, ?, ?, ?, ?)"));
-        q.addBindValue(r.client);
-        q.addBindValue(r.site);
-        q.addBindValue(r.tube);
-        q.addBindValue(r.key);
-        q.addBindValue(r.value);
-        q.addBindValue(now);
-        if (!q.exec())
-            return false;
-    }
-    return true;
-}
 
 const QList<Step> &steps()
 {
     static const QList<Step> list{
-        {1, [](QSqlQuery &q) { return runAll(q, version1); }},
-        {2, toVersion2},
+        {1, [](QSqlQuery &q, const Dialect &d) { return runAll(q, d, version1); }},
+        {2, [](QSqlQuery &q, const Dialect &d) { return runAll(q, d, version2) && copyTubes(q); }},
     };
     return list;
 }
@@ -141,7 +138,7 @@ const QList<Step> &steps()
 QString failure(const QSqlQuery &q)
 {
     const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).simplified();
 }
 
 int pragma(QSqlQuery &q, const char *name, bool *ok)
@@ -170,6 +167,8 @@ ArchiveKind archiveKind(QSqlDatabase &db, QString *why)
             *why = QStringLiteral("the archive is in use by another program (%1)").arg(failure(q));
         else if (code == 26)
             *why = QStringLiteral("not a survey archive (%1)").arg(failure(q));
+        else if (code == 11)
+            *why = QStringLiteral("the archive is damaged (%1)").arg(failure(q));
         else
             *why = QStringLiteral("the archive cannot be read (%1)").arg(failure(q));
         return ArchiveKind::Unreadable;
@@ -190,31 +189,40 @@ ArchiveKind archiveKind(QSqlDatabase &db, QString *why)
     return version == archiveVersion ? ArchiveKind::Current : ArchiveKind::Older;
 }
 
-bool migrateArchive(QSqlDatabase &db, QString *why)
+bool migrateArchive(QSqlDatabase &db, const Dialect &dialect, QString *why)
 {
     QSqlQuery q(db);
     for (const Step &step : steps()) {
         // Each step looks at the version again inside its own write
-        // transaction: another program may have upgraded the file meanwhile.
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        // transaction, which waits for another program's lock like any
+        // write: another program may be creating or upgrading it meanwhile.
+        bool ok = q.exec(dialect.beginWrite()) && dialect.lockForUpgrade(q, archiveApplicationId);
+        if (!ok) {
             *why = QStringLiteral("the archive cannot be written (%1)").arg(failure(q));
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             return false;
         }
-        bool ok = false;
-        const int appId = pragma(q, "application_id", &ok);
-        const int version = ok ? pragma(q, "user_version", &ok) : 0;
-        if (ok && version >= step.to) {
-            q.exec(QStringLiteral("COMMIT"));
-            continue;
+        int appId = 0;
+        int version = 0;
+        ok = dialect.readMark(q, &appId, &version);
+        if (ok && version > archiveVersion && appId == archiveApplicationId) {
+            q.exec(QStringLiteral("ROLLBACK"));
+            *why = QStringLiteral("made by a newer version of the program (archive version %1, this one "
+                                  "reads up to %2); it is left as it is")
+                       .arg(version)
+                       .arg(archiveVersion);
+            return false;
         }
-        if (ok && version > 0 && appId != archiveApplicationId) {
+        if (ok && (version < 0 || (version > 0 && appId != archiveApplicationId))) {
             q.exec(QStringLiteral("ROLLBACK"));
             *why = QStringLiteral("not a survey archive; it is left as it is");
             return false;
         }
-        ok = ok && step.run(q)
-            && q.exec(QStringLiteral("PRAGMA application_id=%1").arg(archiveApplicationId))
-            && q.exec(QStringLiteral("PRAGMA user_version=%1").arg(step.to));
+        if (ok && version >= step.to) {
+            q.exec(QStringLiteral("COMMIT"));
+            continue;
+        }
+        ok = ok && step.run(q, dialect) && dialect.writeMark(q, archiveApplicationId, step.to);
         if (ok)
             ok = q.exec(QStringLiteral("COMMIT"));
         if (!ok) {
@@ -224,4 +232,9 @@ bool migrateArchive(QSqlDatabase &db, QString *why)
         }
     }
     return true;
+}
+
+QString archiveTimeText(const QDateTime &t)
+{
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "dialect.h"
+
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 
-// The layout of the archive file and its upgrades. PRAGMA user_version is
-// the layout's version, PRAGMA application_id marks the file as an archive.
+// The layout of the archive and its upgrades. In a file PRAGMA user_version
+// is the layout's version and PRAGMA application_id marks the file as an
+// archive; on the server the table archive_info holds both.
 
 constexpr int archiveVersion = 2;
 constexpr int archiveApplicationId = 0x4D4C5853; // "MLXS"
@@ -21,6 +25,10 @@ enum class ArchiveKind {
 // What the file behind `db` (open, read-only) is; `why` says what is wrong.
 ArchiveKind archiveKind(QSqlDatabase &db, QString *why);
 
-// Brings the open, writable archive to archiveVersion, one step per version,
-// each in its own transaction. False with the reason in `why`.
-bool migrateArchive(QSqlDatabase &db, QString *why);
+// Brings the open, writable archive (SQLite or the server) to
+// archiveVersion, one step per version, each in its own transaction. False
+// with the reason in `why` (a newer or foreign database is left as it is).
+bool migrateArchive(QSqlDatabase &db, const Dialect &dialect, QString *why);
+
+// A time as the archive keeps it: UTC, "yyyy-MM-ddTHH:mm:ss.zzzZ" (sorts as text).
+QString archiveTimeText(const QDateTime &t);

@@ -91,7 +91,7 @@ bool Archive::begin()
     if (m_readOnly)
         return fail(QStringLiteral("the archive file is read-only"));
     QSqlQuery q(db());
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!q.exec(m_dialect.beginWrite()))
         return failQuery(q);
     return true;
 }
@@ -135,7 +135,7 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
             "INSERT INTO surveys (fingerprint, block, client, site, tube, depth, step, guides, north, "
             "readout, survey_date, survey_time, sort_key, channel_lines, lines_expected, lines_needed, "
             "lines_read, complete, imported, last_downloaded_utc, download_count) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, 0)"));
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, 0) RETURNING id"));
         q.addBindValue(print);
         q.addBindValue(s.block);
         for (int f = 0; f < BlockHeader::headerFields; ++f)
@@ -148,9 +148,10 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
         // An import knows no header lines: it is complete when every line is there.
         q.addBindValue(s.linesRead() == s.linesExpected && (imported(s) || s.complete()) ? 1 : 0);
         q.addBindValue(imported(s) ? 1 : 0);
-        if (!q.exec())
+        if (!q.exec() || !q.next())
             return rollback(q);
-        stored.id = q.lastInsertId().toLongLong();
+        stored.id = q.value(0).toLongLong();
+        q.finish();
 
         q.prepare(QStringLiteral("INSERT INTO header_lines (survey_id, field, raw) VALUES (?, ?, ?)"));
         for (int f = 0; f < BlockHeader::headerFields; ++f) {

@@ -39,7 +39,8 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Keep the header file at FILE instead of the program's folder."),
                                   QStringLiteral("FILE"));
     QCommandLineOption archive(QStringLiteral("archive"),
-                               QStringLiteral("Keep the survey archive in FILE instead of the per-user data folder."),
+                               QStringLiteral("Keep the survey archive in FILE instead of the per-user data folder, "
+                                              "or use the team archive at a postgresql:// address."),
                                QStringLiteral("FILE"));
     QCommandLineOption noSplash(QStringLiteral("no-splash"), QStringLiteral("Open the main window at once."));
     QCommandLineOption show(QStringLiteral("show"),

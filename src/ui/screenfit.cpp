@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QWidget>
 
@@ -27,10 +28,38 @@ void resizeWithinScreen(QWidget *window, QSize usual)
     }
 }
 
+namespace {
+
+// An Escape that reaches the window itself (no child took it, and the window
+// was not yet the active one when the shortcut would have fired) closes it too.
+class EscapeCloses : public QObject
+{
+public:
+    explicit EscapeCloses(QWidget *window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                m_window->close();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
+
 void closeOnEscape(QWidget *window)
 {
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     esc->setObjectName(QStringLiteral("closeOnEscape"));
     esc->setContext(Qt::WindowShortcut);
     QObject::connect(esc, &QShortcut::activated, window, &QWidget::close);
+    window->installEventFilter(new EscapeCloses(window));
 }

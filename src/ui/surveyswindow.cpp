@@ -3,6 +3,7 @@
 #include "surveylistmodel.h"
 #include "tubestatecolumn.h"
 #include "tubewindow.h"
+#include "teamsyncbar.h"
 
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
@@ -103,6 +104,9 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     m_status->setObjectName(QStringLiteral("surveysStatus"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     root->addWidget(m_status);
+    m_team = new TeamSyncBar(m_archive, m_op, this);
+    root->addWidget(m_team);
+    connect(m_team, &TeamSyncBar::synced, this, &SurveysWindow::refresh);
 
     connect(m_filter, &QLineEdit::textChanged, this, &SurveysWindow::refresh);
     connect(m_show, &QPushButton::clicked, this, [this] {
@@ -134,6 +138,8 @@ void SurveysWindow::refresh()
     for (int i = 0; i < columns.size(); ++i)
         m_model->setHeaderData(i, Qt::Horizontal, columns[i]);
     m_states->refresh();
+    if (m_team)
+        m_team->refreshCount();
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SurveysWindow::showSelected, Qt::UniqueConnection);
     m_grid->resizeColumnsToContents();

@@ -11,6 +11,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSqlQueryModel;
 class QTableView;
+class TeamSyncBar;
 
 // The "Surveys" window: every survey of the archive, newest first, found by
 // client, site or tube as the engineer types; the header of the one selected;
@@ -67,4 +68,7 @@ private:
     QPushButton *m_tube = nullptr;
     class TubeStateColumn *m_states = nullptr;
     QString m_startFolder;
+    TeamSyncBar *m_team = nullptr; // "Team archive…", "Sync with team archive"
+public:
+    TeamSyncBar *teamSyncBar() const { return m_team; }
 };

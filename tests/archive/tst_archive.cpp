@@ -7,10 +7,12 @@
 #include "archive/archivedownload.h"
 #include "archive/archiveschema.h"
 #include "core/operator.h"
+#include "pgcluster.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,21 +21,68 @@ class ArchiveTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void storedSurveyComesBackAsItWas_data();
     void storedSurveyComesBackAsItWas();
+    void sameSurveyIsKeptOnce_data() { engines(); }
     void sameSurveyIsKeptOnce();
+    void newestFirstAndFilter_data() { engines(); }
     void newestFirstAndFilter();
+    void deleteTakesEverythingOfTheSurvey_data() { engines(); }
     void deleteTakesEverythingOfTheSurvey();
+    void baselineAndProbeConstantPerTube_data() { engines(); }
     void baselineAndProbeConstantPerTube();
+    void upgradeMovesBaselineAndKIntoSettings_data() { engines(); }
+    void upgradeMovesBaselineAndKIntoSettings();
     void twoConnectionsShareOneFile();
     void newArchiveIsVersionedInWalMode();
     void cutShortDownloadThatAddsNothingIsNotKept();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("sub/folder/surveys.sqlite")); }
+    // Every case runs on the laptop's file and on the team server.
+    static void engines();
+    // The archive of this case's engine: a new file, or a new database.
+    QString location();
     std::unique_ptr<QTemporaryDir> m_dir;
+    PgCluster m_server;
+    int m_databases = 0;
 };
+
+void ArchiveTest::initTestCase()
+{
+#ifdef Q_OS_LINUX
+    QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+#else
+    // Elsewhere the PostgreSQL cases run where a server can be started.
+    if (!m_server.start())
+        qWarning("PostgreSQL cases skipped: %s", qPrintable(m_server.error()));
+#endif
+}
+
+void ArchiveTest::engines()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+QString ArchiveTest::location()
+{
+    QFETCH(QString, engine);
+    if (engine == u"sqlite")
+        return path();
+    if (!m_server.isRunning())
+        return {};
+    const QString uri = m_server.createDatabase(QStringLiteral("archive%1").arg(++m_databases));
+    if (uri.isEmpty()) {
+        // Fails in open(), not skipped.
+        qWarning("%s", qPrintable(m_server.error()));
+        return QStringLiteral("postgresql:///database-not-created");
+    }
+    return uri;
+}
 
 void ArchiveTest::init()
 {
@@ -43,27 +92,33 @@ void ArchiveTest::init()
 
 void ArchiveTest::storedSurveyComesBackAsItWas_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<SurveyRecipe>("recipe");
     QTest::addColumn<bool>("imported");
+    for (const char *engine : {"sqlite", "postgresql"}) {
+    auto row = [engine](const char *name) -> QTestData & {
+        return QTest::addRow("%s: %s", engine, name) << QString::fromLatin1(engine);
+    };
     SurveyRecipe four;
-    QTest::newRow("four guides, 1 m") << four << false;
+    row("four guides, 1 m") << four << false;
     SurveyRecipe two;
     two.guides = "2";
     two.step = "0";
     two.client = "CLIENT 1";
-    QTest::newRow("two guides, 0.5 m") << two << false;
+    row("two guides, 0.5 m") << two << false;
     SurveyRecipe capped;
     capped.depth = "1500";
     capped.step = "0";
-    QTest::newRow("240 lines of 300") << capped << false;
+    row("240 lines of 300") << capped << false;
     SurveyRecipe incomplete;
     incomplete.missingLines = {0, 7, 50};
     incomplete.missingHeaderLines = {6};
-    QTest::newRow("lines and a header line missing") << incomplete << false;
+    row("lines and a header line missing") << incomplete << false;
     SurveyRecipe none;
     none.depth = "0000";
-    QTest::newRow("no reading lines") << none << false;
-    QTest::newRow("imported: no header lines") << four << true;
+    row("no reading lines") << none << false;
+    row("imported: no header lines") << four << true;
+    }
 }
 
 void ArchiveTest::storedSurveyComesBackAsItWas()
@@ -79,7 +134,10 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
         s.downloadedUtc = {};
     }
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     const auto stored = a.store(s);
     QVERIFY2(stored, qPrintable(a.error()));
     QVERIFY(!stored->alreadyKept);
@@ -120,7 +178,10 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
 void ArchiveTest::sameSurveyIsKeptOnce()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     Survey s = makeSurvey();
     const auto first = a.store(s);
     QVERIFY(first);
@@ -149,7 +210,10 @@ void ArchiveTest::sameSurveyIsKeptOnce()
 void ArchiveTest::newestFirstAndFilter()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     struct Row { QByteArray client, site, tube, date, time; };
     const Row rows[] = {
         {"ACME SP ", "NORTHDAM", "I-07", "130524", "101500"},
@@ -188,6 +252,8 @@ void ArchiveTest::newestFirstAndFilter()
     QCOMPARE(q.value(0).toLongLong(), ids[2]);
     QCOMPARE(q.value(5).toString(), QStringLiteral("31/12/24"));
     QCOMPARE(q.value(6).toString(), QStringLiteral("23:59:59"));
+    QCOMPARE(q.value(7).toString(),
+             makeSurvey().downloadedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     QCOMPARE(q.value(8).toString(), QStringLiteral("050.5"));
     QCOMPARE(q.value(11).toString(), QStringLiteral("51/51"));
     QCOMPARE(q.record().count(), Archive::listColumns().size());
@@ -196,7 +262,10 @@ void ArchiveTest::newestFirstAndFilter()
 void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     const qint64 keep = a.store(makeSurvey({.seed = 1}))->id;
     const qint64 gone = a.store(makeSurvey({.seed = 2}))->id;
     QVERIFY(a.setBaseline(gone));
@@ -217,7 +286,10 @@ void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 void ArchiveTest::baselineAndProbeConstantPerTube()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QVERIFY2(a.open(at), qPrintable(a.error()));
     const Survey s = makeSurvey();
     const TubeKey tube = TubeKey::of(s);
     QCOMPARE(tube.client, QStringLiteral("ACME SP "));
@@ -248,6 +320,44 @@ void ArchiveTest::baselineAndProbeConstantPerTube()
         if (q.value(0).toLongLong() == second)
             flagged = q.value(12).toString().contains(QStringLiteral("baseline"));
     QVERIFY(flagged);
+}
+
+// A version-1 archive (made here from a new one) gets its tubes' baseline,
+// as the survey's fingerprint, and K as settings rows when opened.
+void ArchiveTest::upgradeMovesBaselineAndKIntoSettings()
+{
+    const QString at = location();
+    if (at.isEmpty())
+        QSKIP("no PostgreSQL server here");
+    QByteArray print;
+    {
+        Archive a;
+        QVERIFY2(a.open(at), qPrintable(a.error()));
+        const qint64 id = a.store(makeSurvey())->id;
+        print = a.fingerprints()->key(id);
+        QSqlQuery q(QSqlDatabase::database(a.connectionName()));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE tube_settings")));
+        QVERIFY(q.exec(a.dialect().isServer() ? QStringLiteral("UPDATE archive_info SET version = 1")
+                                              : QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tubes (client, site, tube, baseline_id, probe_constant) "
+                                      "VALUES ('ACME SP ', 'NORTHDAM', 'I-07', %1, 0.25), "
+                                      "('ACME SP ', 'NORTHDAM', 'I-08', NULL, 1.5)")
+                           .arg(id)));
+    }
+    Archive a;
+    QVERIFY2(a.open(at), qPrintable(a.error()));
+    const auto rows = a.tubeSettings();
+    QVERIFY2(rows, qPrintable(a.error()));
+    QMap<QString, QString> settings;
+    for (const TubeSettingRow &r : *rows) {
+        settings.insert(r.tube.tube + u'/' + r.key, r.value.toString());
+        QVERIFY(QDateTime::fromString(r.changedUtc, Qt::ISODateWithMs).isValid());
+        QVERIFY(r.changedUtc.endsWith(u'Z'));
+    }
+    const QMap<QString, QString> expected{{QStringLiteral("I-07/baseline"), QString::fromLatin1(print.toHex())},
+                                          {QStringLiteral("I-07/k"), QStringLiteral("0.25")},
+                                          {QStringLiteral("I-08/k"), QStringLiteral("1.5")}};
+    QCOMPARE(settings, expected);
 }
 
 void ArchiveTest::twoConnectionsShareOneFile()

@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -65,6 +69,12 @@ private slots:
     void fullDiskRollsTheSurveyBack();
     void readOnlyFileIsReadNotChanged();
     void folderInsteadOfFile();
+    void readerAndWriterSideBySide();
+    void archiveLeftAloneGetsNothingBeside_data();
+    void archiveLeftAloneGetsNothingBeside();
+    void readOnlyFolderIsRead_data();
+    void readOnlyFolderIsRead();
+    void closingUnderAQueryIsQuiet();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
@@ -232,6 +242,146 @@ void ArchiveFaultsTest::folderInsteadOfFile()
     Archive a;
     QVERIFY(!a.open(path()));
     QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+}
+
+// A writer keeping surveys in a loop beside a reader listing in a loop,
+// each opening the archive afresh every round as the window and the command
+// line do: the reader never hears "damaged", no survey is refused.
+void ArchiveFaultsTest::readerAndWriterSideBySide()
+{
+    QVERIFY(archiveWithOneSurvey());
+    std::atomic<bool> stop{false};
+    std::atomic<int> stored{0};
+    std::atomic<int> reads{0};
+    QStringList writerErrors, readerErrors;
+    QThread *writer = QThread::create([&] {
+        for (int seed = 100; !stop; ++seed) {
+            Archive a;
+            if (!a.open(path()) || !a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed}))) {
+                writerErrors << a.error();
+                return;
+            }
+            ++stored;
+        }
+    });
+    QThread *reader = QThread::create([&] {
+        while (!stop) {
+            Archive a;
+            if (!a.open(path()) || a.list().isEmpty()) {
+                readerErrors << a.error();
+                return;
+            }
+            ++reads;
+        }
+    });
+    writer->start();
+    reader->start();
+    // Bounded in time: long enough for many checkpoints of the growing file.
+    QElapsedTimer t;
+    t.start();
+    QTRY_VERIFY_WITH_TIMEOUT((stored >= 150 && reads >= 150) || t.elapsed() > 8000 || writer->isFinished()
+                                 || reader->isFinished(),
+                             20000);
+    stop = true;
+    QVERIFY(writer->wait(30000));
+    QVERIFY(reader->wait(30000));
+    delete writer;
+    delete reader;
+    QVERIFY2(writerErrors.isEmpty(), qPrintable(writerErrors.join(u'\n')));
+    QVERIFY2(readerErrors.isEmpty(), qPrintable(readerErrors.join(u'\n')));
+    QVERIFY(reads > 0);
+    qInfo("%d surveys kept, %d lists read side by side", int(stored), int(reads));
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QCOMPARE(a.count(), 1 + stored);
+}
+
+void ArchiveFaultsTest::archiveLeftAloneGetsNothingBeside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("newer version") << "newer";
+    QTest::newRow("another program's database in WAL mode") << "foreign";
+}
+
+// A file that is not opened as an archive is not touched at all: no "-wal"
+// or "-shm" appears beside it.
+void ArchiveFaultsTest::archiveLeftAloneGetsNothingBeside()
+{
+    QFETCH(QString, kind);
+    {
+        OtherProgram other(path());
+        QVERIFY(other.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        QVERIFY(other.exec(QStringLiteral("CREATE TABLE T_Velmoro (x INTEGER)")));
+        if (kind == u"newer")
+            QVERIFY(other.exec(QStringLiteral("PRAGMA application_id = %1").arg(0x4D4C5853)));
+        QVERIFY(other.exec(QStringLiteral("PRAGMA user_version = %1").arg(kind == u"newer" ? 9 : 0)));
+    }
+    QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
+    const QByteArray before = bytesOf(path());
+    Archive a;
+    QVERIFY(!a.open(path()));
+    QVERIFY2(a.error().contains(kind == u"newer" ? QStringLiteral("newer version") : QStringLiteral("not a survey archive")),
+             qPrintable(a.error()));
+    a.close();
+    QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-shm")));
+    QCOMPARE(bytesOf(path()), before);
+}
+
+void ArchiveFaultsTest::readOnlyFolderIsRead_data()
+{
+    QTest::addColumn<bool>("earlierVersion");
+    QTest::newRow("this version") << false;
+    QTest::newRow("an earlier version") << true;
+}
+
+void ArchiveFaultsTest::readOnlyFolderIsRead()
+{
+    QFETCH(bool, earlierVersion);
+    if (geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    const qint64 id = archiveWithOneSurvey();
+    QVERIFY(id);
+    if (earlierVersion) {
+        OtherProgram other(path());
+        QVERIFY(other.exec(QStringLiteral("DROP TABLE tube_settings")));
+        QVERIFY(other.exec(QStringLiteral("PRAGMA user_version = 1")));
+    }
+    QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadUser);
+    const QFile::Permissions folder = QFile::permissions(m_dir->path());
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
+    auto restore = qScopeGuard([&] { QFile::setPermissions(m_dir->path(), folder); });
+    const QByteArray before = bytesOf(path());
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    QVERIFY(a.readOnly());
+    QCOMPARE(a.count(), 1);
+    QVERIFY(a.load(id));
+    QVERIFY(!a.store(makeSurvey({.seed = 3})));
+    QVERIFY2(a.error().contains(QStringLiteral("read-only")), qPrintable(a.error()));
+    a.close();
+    QCOMPARE(bytesOf(path()), before);
+    QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-shm")));
+}
+
+// A list model may still hold its query when the archive closes: Qt's
+// warning about the connection in use does not reach the operator.
+void ArchiveFaultsTest::closingUnderAQueryIsQuiet()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("removeDatabase")));
+    QVERIFY(archiveWithOneSurvey());
+    QSqlQuery held;
+    {
+        Archive a;
+        QVERIFY2(a.open(path()), qPrintable(a.error()));
+        held = a.listQuery({});
+        QVERIFY(held.isActive());
+    }
+    // Other warnings still come through.
+    QTest::ignoreMessage(QtWarningMsg, "still heard");
+    qWarning("still heard");
 }
 
 QTEST_GUILESS_MAIN(ArchiveFaultsTest)

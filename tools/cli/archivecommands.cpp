@@ -40,6 +40,8 @@ QString absolute(const QString &path)
 
 QString archivePath(const CliContext &c)
 {
+    if (Archive::isServerAddress(c.args.archive))
+        return c.args.archive;
     return c.args.archive.isEmpty() ? Archive::defaultPath() : absolute(c.args.archive);
 }
 

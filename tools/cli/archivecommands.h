@@ -15,6 +15,8 @@ int survey(CliContext &c, const QStringList &args);
 int exportSurvey(CliContext &c, const QStringList &args);
 int importFiles(CliContext &c, const QStringList &args);
 int deleteSurvey(CliContext &c, const QStringList &args);
+// synccommand.cpp: the laptop's archive and the team archive at URI.
+int sync(CliContext &c, const QStringList &args);
 } // namespace cmd
 
 class Archive;

@@ -70,6 +70,11 @@ const QList<Command> &commandTable()
          false, cmd::history},
         {"delete", "ID", 1, 1, "delete survey ID from the archive (asks first)", false,
          cmd::deleteSurvey},
+        {"sync", "URI", 1, 1,
+         "send the archive's surveys the team archive at URI (postgresql://...) does\n"
+         "not have and bring back those it lacks; tube settings go both ways, the\n"
+         "newer change winning",
+         false, cmd::sync},
         {"ports", "", 0, 0,
          "list the serial ports of this computer: device, description, manufacturer,\n"
          "serial number, USB vendor and product ids (no unit needed)",

@@ -1,0 +1,176 @@
+// The team archive on a real PostgreSQL server (a throw-away cluster started
+// here, syncing to its disk as a real one does): the first sync of a laptop
+// archive of 1,000 surveys to an empty server, a sync with nothing new, and
+// the list of 100,000 surveys on the server found by a filter.
+//
+//   build/bench/bench_sync [--surveys N] [--server-surveys N] [--full]
+//
+// Aims: first sync of 1,000 surveys under 15 s; nothing new under 1 s;
+// listing 100,000 surveys with a filter under 300 ms.
+
+#include "archive/archive.h"
+#include "archive/sync.h"
+#include "pgcluster.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+Survey generated(int n, bool full)
+{
+    static const char *const clients[] = {"ACME SP ", "GEO LAB ", "HYDRO CO", "ROADS   ", "RAIL NET"};
+    Survey s;
+    s.block = 1 + n % 30;
+    const QByteArray values[] = {
+        clients[n % 5],
+        "SITE" + QByteArray::number(n % 97).rightJustified(4, '0'),
+        "T" + QByteArray::number(n % 999).rightJustified(3, '0'),
+        full ? QByteArray("1500") : QByteArray::number(100 + (n * 37) % 400).rightJustified(4, '0'),
+        full || n % 3 == 0 ? "0" : "1",
+        n % 2 ? "4" : "2",
+        "N   ",
+        QByteArray::number(n % 100).rightJustified(2, '0'),
+        QByteArray::number(1 + n % 28).rightJustified(2, '0') + QByteArray::number(1 + n % 12).rightJustified(2, '0')
+            + QByteArray::number(20 + n % 7) + "  ",
+        QByteArray::number(n % 24).rightJustified(2, '0') + "0000",
+    };
+    for (int f = 0; f < BlockHeader::headerFields; ++f) {
+        s.header.fields[size_t(f)] = values[f];
+        s.headerLines[size_t(f)] = values[f] + QByteArray(16 - values[f].size(), '\0');
+    }
+    s.lines = Survey::expectedLines(s.header, &s.linesNeeded);
+    s.linesExpected = int(s.lines.size());
+    for (SurveyLine &l : s.lines) {
+        QByteArray raw(16, '\0');
+        for (int k = 0; k < 8; ++k) {
+            const int v = (n * 13 + l.index * 7 + k * 101) % 20000 - 10000;
+            const quint16 w = quint16(v >= 0 ? 0x8000 | v : -v);
+            raw[2 * k] = char(w >> 8);
+            raw[2 * k + 1] = char(w & 0xFF);
+        }
+        l.raw = raw;
+    }
+    s.downloadedUtc = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(n * 60);
+    s.port = QStringLiteral("/dev/ttyUSB0");
+    return s;
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void report(const char *what, double value, const char *unit, double aim)
+{
+    std::printf("%-48s %10.1f %-3s (aim < %g) %s\n", what, value, unit, aim, value < aim ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption surveysOption(QStringLiteral("surveys"), QStringLiteral("Surveys on the laptop."),
+                                     QStringLiteral("N"), QStringLiteral("1000"));
+    QCommandLineOption serverOption(QStringLiteral("server-surveys"), QStringLiteral("Surveys on the server to list."),
+                                    QStringLiteral("N"), QStringLiteral("100000"));
+    QCommandLineOption fullOption(QStringLiteral("full"), QStringLiteral("Every survey 240 lines (150 m at 0.5 m)."));
+    parser.addOptions({surveysOption, serverOption, fullOption});
+    parser.process(app);
+    const int surveys = parser.value(surveysOption).toInt();
+    const int serverSurveys = parser.value(serverOption).toInt();
+
+    PgCluster cluster;
+    if (!cluster.start(true)) {
+        std::fprintf(stderr, "%s\n", qPrintable(cluster.error()));
+        return 1;
+    }
+    const QString uri = cluster.createDatabase(QStringLiteral("team"));
+    QTemporaryDir dir;
+    Archive laptop;
+    if (!laptop.open(dir.filePath(QStringLiteral("laptop.sqlite")))) {
+        std::fprintf(stderr, "%s\n", qPrintable(laptop.error()));
+        return 1;
+    }
+    QSqlQuery(QSqlDatabase::database(laptop.connectionName())).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    qint64 lines = 0;
+    for (int n = 0; n < surveys; ++n) {
+        const Survey s = generated(n, parser.isSet(fullOption));
+        lines += s.lines.size();
+        if (!laptop.store(s)) {
+            std::fprintf(stderr, "%s\n", qPrintable(laptop.error()));
+            return 1;
+        }
+    }
+    QSqlQuery(QSqlDatabase::database(laptop.connectionName())).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    std::printf("%d surveys (%lld reading lines) on the laptop\n", surveys, lines);
+
+    Archive server;
+    if (!server.open(uri)) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+        return 1;
+    }
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    auto result = syncArchives(laptop, server, {}, &error);
+    if (!result) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    report(qPrintable(QStringLiteral("first sync of %1 surveys to an empty server (s)").arg(surveys)), ms(t) / 1000,
+           "s", 15);
+    std::printf("  (%s)\n", qPrintable(result->text()));
+    t.restart();
+    result = syncArchives(laptop, server, {}, &error);
+    report("sync with nothing new (ms)", ms(t), "ms", 1000);
+    std::printf("  (%s)\n", qPrintable(result ? result->text() : error));
+
+    // The server grown to N surveys: the synced ones copied with new
+    // fingerprints and tube names (the list reads the surveys table only).
+    t.restart();
+    QSqlQuery q(QSqlDatabase::database(server.connectionName()));
+    const int copies = std::max(0, serverSurveys / std::max(1, surveys) - 1);
+    if (!q.exec(QStringLiteral(
+            "INSERT INTO surveys (fingerprint, block, client, site, tube, depth, step, guides, north, readout,"
+            " survey_date, survey_time, sort_key, channel_lines, lines_expected, lines_needed, lines_read, complete,"
+            " imported, last_downloaded_utc, download_count)"
+            " SELECT sha256(fingerprint || int4send(g)), block, client, site, substr(tube, 1, 2) || to_char(g, 'FM00'),"
+            " depth, step, guides, north, readout, survey_date, survey_time, sort_key, channel_lines, lines_expected,"
+            " lines_needed, lines_read, complete, imported, last_downloaded_utc, download_count"
+            " FROM surveys, generate_series(1, %1) g")
+                    .arg(copies))
+        || !q.exec(QStringLiteral("ANALYZE surveys"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return 1;
+    }
+    q.finish();
+    std::printf("%d surveys on the server (filled in %.1f s)\n", server.count(), ms(t) / 1000);
+    t.restart();
+    const int some = int(server.list(QStringLiteral("site0042")).size());
+    report("list the server's surveys, filter by site (ms)", ms(t), "ms", 300);
+    t.restart();
+    const int few = int(server.list(QStringLiteral("acme")).size());
+    report("list the server's surveys, filter by client (ms)", ms(t), "ms", 300);
+    t.restart();
+    {
+        QSqlQueryModel model;
+        model.setQuery(server.listQuery(QStringLiteral("site0042")));
+        while (model.canFetchMore())
+            model.fetchMore();
+        report("window's query on the server, filtered, to the end", ms(t), "ms", 300);
+    }
+    std::printf("  (%d by site, %d by client)\n", some, few);
+    return 0;
+}

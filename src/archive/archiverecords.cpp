@@ -1,0 +1,278 @@
+// Whole survey records and tube setting rows, for the team archive's sync.
+#include "archive.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+// The record of the current row without the columns named.
+QSqlRecord rowWithout(const QSqlQuery &q, std::initializer_list<const char *> dropped)
+{
+    QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        r.setValue(i, q.value(i));
+    for (const char *name : dropped) {
+        const int at = r.indexOf(QLatin1String(name));
+        if (at >= 0)
+            r.remove(at);
+    }
+    return r;
+}
+
+QString columnsOf(const QSqlRecord &r)
+{
+    QStringList names;
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i);
+    return names.join(QStringLiteral(", "));
+}
+
+// "INSERT INTO table (survey_id, columns...) VALUES (?, ...), (?, ...)" for
+// many rows in one statement: a survey's 240 reading lines go in one trip.
+bool insertRows(QSqlQuery &q, const char *table, qint64 surveyId, const QList<QSqlRecord> &rows)
+{
+    constexpr int perStatement = 250;
+    for (qsizetype from = 0; from < rows.size(); from += perStatement) {
+        const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - from);
+        const QSqlRecord &first = rows[from];
+        const QString one = u'(' + QStringList(first.count() + 1, QStringLiteral("?")).join(u',') + u')';
+        q.prepare(QStringLiteral("INSERT INTO %1 (survey_id, %2) VALUES ")
+                      .arg(QLatin1String(table), columnsOf(first))
+                  + QStringList(n, one).join(u','));
+        int at = 0;
+        for (qsizetype k = from; k < from + n; ++k) {
+            q.bindValue(at++, surveyId);
+            for (int i = 0; i < rows[k].count(); ++i)
+                q.bindValue(at++, rows[k].value(i));
+        }
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QHash<QByteArray, qint64>> Archive::fingerprints()
+{
+    QHash<QByteArray, qint64> prints;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!m_open || !q.exec(QStringLiteral("SELECT fingerprint, id FROM surveys"))) {
+        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+        return std::nullopt;
+    }
+    while (q.next())
+        prints.insert(q.value(0).toByteArray(), q.value(1).toLongLong());
+    return prints;
+}
+
+std::optional<SurveyRecord> Archive::record(qint64 id)
+{
+    SurveyRecord r;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    auto rows = [&](const char *sql, QList<QSqlRecord> &into, std::initializer_list<const char *> dropped) {
+        q.prepare(QLatin1String(sql));
+        q.addBindValue(id);
+        if (!q.exec())
+            return false;
+        while (q.next())
+            into << rowWithout(q, dropped);
+        return true;
+    };
+    q.prepare(QStringLiteral("SELECT * FROM surveys WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        fail(QStringLiteral("there is no survey %1").arg(id));
+        return std::nullopt;
+    }
+    r.survey = rowWithout(q, {"id"});
+    if (!rows("SELECT * FROM header_lines WHERE survey_id = ? ORDER BY field", r.headerLines, {"survey_id"})
+        || !rows("SELECT * FROM reading_lines WHERE survey_id = ? ORDER BY line", r.readingLines, {"survey_id"})
+        || !rows("SELECT * FROM downloads WHERE survey_id = ? ORDER BY id", r.downloads, {"id", "survey_id"})) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
+{
+    if (!begin())
+        return std::nullopt;
+    QSqlQuery q(db());
+    auto rollback = [&]() -> std::optional<int> {
+        failQuery(q);
+        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        return std::nullopt;
+    };
+    int added = 0;
+    for (const SurveyRecord &r : records) {
+        const QSqlRecord &s = r.survey;
+        // Another program (another laptop) may keep the same survey at this
+        // very moment: the fingerprint is unique, and the second one skips it.
+        q.prepare(QStringLiteral("INSERT INTO surveys (%1) VALUES (%2) ON CONFLICT (fingerprint) DO NOTHING RETURNING id")
+                      .arg(columnsOf(s), QStringList(s.count(), QStringLiteral("?")).join(u',')));
+        for (int i = 0; i < s.count(); ++i)
+            q.bindValue(i, s.value(i));
+        if (!q.exec())
+            return rollback();
+        if (!q.next())
+            continue;
+        const qint64 id = q.value(0).toLongLong();
+        q.finish();
+        if (!insertRows(q, "header_lines", id, r.headerLines) || !insertRows(q, "reading_lines", id, r.readingLines)
+            || !insertRows(q, "downloads", id, r.downloads))
+            return rollback();
+        ++added;
+    }
+    q.finish();
+    if (!commitOrFail())
+        return std::nullopt;
+    return added;
+}
+
+std::optional<QHash<QByteArray, QString>> Archive::downloadMarks()
+{
+    QHash<QByteArray, QString> marks;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!m_open || !q.exec(QStringLiteral("SELECT fingerprint, download_count, last_downloaded_utc FROM surveys"))) {
+        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+        return std::nullopt;
+    }
+    while (q.next())
+        marks.insert(q.value(0).toByteArray(), q.value(1).toString() + u'|' + q.value(2).toString());
+    return marks;
+}
+
+std::optional<QList<QSqlRecord>> Archive::downloadsOf(qint64 id)
+{
+    QList<QSqlRecord> rows;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT * FROM downloads WHERE survey_id = ? ORDER BY id"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    while (q.next())
+        rows << rowWithout(q, {"id", "survey_id"});
+    return rows;
+}
+
+bool Archive::addDownloads(qint64 id, const QList<QSqlRecord> &downloads)
+{
+    if (downloads.isEmpty())
+        return true;
+    if (!begin())
+        return false;
+    QSqlQuery q(db());
+    bool ok = insertRows(q, "downloads", id, downloads);
+    if (ok) {
+        q.prepare(QStringLiteral("UPDATE surveys SET"
+                                 " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
+                                 " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
+                                 " WHERE id = ?"));
+        q.addBindValue(id);
+        q.addBindValue(id);
+        q.addBindValue(id);
+        ok = q.exec();
+    }
+    if (!ok) {
+        failQuery(q);
+        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    q.finish();
+    return commitOrFail();
+}
+
+std::optional<QList<TubeSettingRow>> Archive::tubeSettings()
+{
+    QList<TubeSettingRow> rows;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!m_open || !q.exec(QStringLiteral("SELECT client, site, tube, key, value, changed_utc FROM tube_settings"))) {
+        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+        return std::nullopt;
+    }
+    while (q.next())
+        rows.append({{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()},
+                     q.value(3).toString(),
+                     q.isNull(4) ? QVariant() : QVariant(q.value(4).toString()),
+                     q.value(5).toString()});
+    return rows;
+}
+
+bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
+{
+    if (rows.isEmpty())
+        return true;
+    if (!begin())
+        return false;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral(
+        "INSERT INTO tube_settings (client, site, tube, key, value, changed_utc) VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (client, site, tube, key) DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc "
+        "WHERE tube_settings.changed_utc < excluded.changed_utc OR (tube_settings.changed_utc = excluded.changed_utc "
+        "AND coalesce(tube_settings.value, '') < coalesce(excluded.value, ''))"));
+    for (const TubeSettingRow &r : rows) {
+        q.bindValue(0, r.tube.client);
+        q.bindValue(1, r.tube.site);
+        q.bindValue(2, r.tube.tube);
+        q.bindValue(3, r.key);
+        q.bindValue(4, r.value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : r.value);
+        q.bindValue(5, r.changedUtc);
+        if (!q.exec()) {
+            failQuery(q);
+            QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    q.finish();
+    return commitOrFail();
+}
+
+// The mark lives in a table of its own, made by the first sync: an archive
+// that never meets a team server stays as it was.
+int Archive::unsentCount(const QString &server)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT count(*) FROM surveys WHERE id > "
+                             "coalesce((SELECT sent_up_to FROM sync_marks WHERE server = ?), 0)"));
+    q.addBindValue(addressShown(server));
+    if (q.exec() && q.next())
+        return q.value(0).toInt();
+    return count();
+}
+
+bool Archive::markSent(const QString &server, qint64 upTo)
+{
+    if (!begin())
+        return false;
+    QSqlQuery q(db());
+    bool ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_marks ("
+                                    "server TEXT PRIMARY KEY, sent_up_to BIGINT NOT NULL)"));
+    if (ok) {
+        q.prepare(QStringLiteral("INSERT INTO sync_marks (server, sent_up_to) VALUES (?, ?) "
+                                 "ON CONFLICT (server) DO UPDATE SET sent_up_to = excluded.sent_up_to"));
+        q.addBindValue(addressShown(server));
+        q.addBindValue(upTo);
+        ok = q.exec();
+    }
+    if (!ok) {
+        failQuery(q);
+        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    q.finish();
+    return commitOrFail();
+}

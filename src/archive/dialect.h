@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+// Everything the archive says differently to SQLite (the laptop's file) and
+// to PostgreSQL (the team server). The rest of the archive's SQL is written
+// once and runs on both.
+enum class Engine { SQLite, PostgreSQL };
+
+struct Dialect
+{
+    Engine engine = Engine::SQLite;
+
+    bool isServer() const { return engine == Engine::PostgreSQL; }
+    // The Qt SQL driver.
+    QString driver() const;
+    // A write transaction that holds its lock from the start, so that a lock
+    // held elsewhere shows here (after the wait) and not halfway through.
+    QString beginWrite() const;
+    // Case-insensitive LIKE.
+    QString like() const;
+    // A BLOB column as lower-case hex (how the tube settings name a survey).
+    QString hexOf(const QString &column) const;
+    // The text of an ISO 8601 UTC column as local "yyyy-MM-dd hh:mm:ss", '' when NULL.
+    QString localTimeOf(const QString &column) const;
+    // A table statement written with {ID} (the row id key), {BLOB}, {REAL}
+    // and {NOROWID} in this engine's words.
+    QString ddl(const char *statement) const;
+
+    // The archive's mark, read and written inside the upgrade's write
+    // transaction: in a file PRAGMA application_id and user_version, on the
+    // server the table archive_info. A server database without the mark but
+    // with a surveys table gives version -1 (someone else's).
+    bool readMark(QSqlQuery &q, int *appId, int *version) const;
+    bool writeMark(QSqlQuery &q, int appId, int version) const;
+    // One creator or upgrader at a time: the file's write lock is enough,
+    // the server takes an advisory lock until the transaction ends.
+    bool lockForUpgrade(QSqlQuery &q, int key) const;
+};
+
+// One place that turns a failure of either engine into the operator's words.
+QString archiveReason(const QSqlError &e, Engine engine, const QString &server = {},
+                      const QString &database = {});

@@ -1,0 +1,221 @@
+#include "sync.h"
+
+#include "archive.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlRecord>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+// Surveys per transaction: few enough that an interruption costs little,
+// enough that the server's commits do not dominate.
+constexpr int batchSize = 25;
+
+QString settingKey(const TubeSettingRow &r)
+{
+    return r.tube.client + u'\x1f' + r.tube.site + u'\x1f' + r.tube.tube + u'\x1f' + r.key;
+}
+
+// The rows of `from` that `to` lacks or holds with an older change.
+QList<TubeSettingRow> newerIn(const QList<TubeSettingRow> &from, const QList<TubeSettingRow> &to)
+{
+    QHash<QString, const TubeSettingRow *> there;
+    for (const TubeSettingRow &r : to)
+        there.insert(settingKey(r), &r);
+    QList<TubeSettingRow> newer;
+    for (const TubeSettingRow &r : from) {
+        const TubeSettingRow *other = there.value(settingKey(r));
+        // Changed at the same moment on both sides: the greater value wins
+        // on both (a cleared setting is the smallest).
+        if (!other || other->changedUtc < r.changedUtc
+            || (other->changedUtc == r.changedUtc && other->value.toString() < r.value.toString()))
+            newer << r;
+    }
+    return newer;
+}
+
+QString downloadKey(const QSqlRecord &r)
+{
+    QStringList parts;
+    for (const char *name : {"utc", "local", "port", "files"})
+        parts << r.value(QLatin1String(name)).toString();
+    return parts.join(u'\x1f');
+}
+
+// The downloads of each survey both archives hold, made the same on both.
+bool mergeDownloads(Archive &local, Archive &server, QString *error)
+{
+    auto failed = [&](Archive &a) {
+        *error = a.error();
+        return false;
+    };
+    const auto marksHere = local.downloadMarks();
+    if (!marksHere)
+        return failed(local);
+    const auto marksThere = server.downloadMarks();
+    if (!marksThere)
+        return failed(server);
+    QList<QByteArray> differing;
+    for (auto it = marksHere->constBegin(); it != marksHere->constEnd(); ++it) {
+        const auto there = marksThere->constFind(it.key());
+        if (there != marksThere->constEnd() && *there != it.value())
+            differing << it.key();
+    }
+    if (differing.isEmpty())
+        return true;
+    const auto idsHere = local.fingerprints();
+    if (!idsHere)
+        return failed(local);
+    const auto idsThere = server.fingerprints();
+    if (!idsThere)
+        return failed(server);
+    for (const QByteArray &print : differing) {
+        const qint64 idHere = idsHere->value(print);
+        const qint64 idThere = idsThere->value(print);
+        const auto rowsHere = local.downloadsOf(idHere);
+        if (!rowsHere)
+            return failed(local);
+        const auto rowsThere = server.downloadsOf(idThere);
+        if (!rowsThere)
+            return failed(server);
+        auto missing = [](const QList<QSqlRecord> &from, const QList<QSqlRecord> &in) {
+            QSet<QString> known;
+            for (const QSqlRecord &r : in)
+                known.insert(downloadKey(r));
+            QList<QSqlRecord> out;
+            for (const QSqlRecord &r : from)
+                if (!known.contains(downloadKey(r)))
+                    out << r;
+            return out;
+        };
+        if (!server.addDownloads(idThere, missing(*rowsHere, *rowsThere)))
+            return failed(server);
+        if (!local.addDownloads(idHere, missing(*rowsThere, *rowsHere)))
+            return failed(local);
+    }
+    return true;
+}
+
+} // namespace
+
+QString SyncResult::text() const
+{
+    return QStringLiteral("sent %1 survey%2, received %3, %4 already on both")
+        .arg(sent)
+        .arg(sent == 1 ? QString() : QStringLiteral("s"))
+        .arg(received)
+        .arg(onBoth);
+}
+
+std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress,
+                                       QString *error)
+{
+    auto failed = [&](Archive &a) -> std::optional<SyncResult> {
+        *error = a.error();
+        return std::nullopt;
+    };
+    const auto here = local.fingerprints();
+    if (!here)
+        return failed(local);
+    const auto there = server.fingerprints();
+    if (!there)
+        return failed(server);
+
+    QList<qint64> toSend;
+    QList<qint64> toReceive;
+    SyncResult result;
+    for (auto it = here->constBegin(); it != here->constEnd(); ++it) {
+        if (there->contains(it.key()))
+            ++result.onBoth;
+        else
+            toSend << it.value();
+    }
+    for (auto it = there->constBegin(); it != there->constEnd(); ++it)
+        if (!here->contains(it.key()))
+            toReceive << it.value();
+    // Oldest first, so that the mark below grows with what is sent.
+    std::sort(toSend.begin(), toSend.end());
+    std::sort(toReceive.begin(), toReceive.end());
+
+    const int total = int(toSend.size() + toReceive.size());
+    int done = 0;
+    if (progress && !progress(0, total))
+        return result;
+
+    // One direction: copy batch by batch; `count` gets what was new there.
+    auto copy = [&](Archive &from, Archive &to, const QList<qint64> &ids, int *count) -> bool {
+        for (qsizetype at = 0; at < ids.size(); at += batchSize) {
+            QList<SurveyRecord> batch;
+            for (qsizetype k = at; k < std::min<qsizetype>(at + batchSize, ids.size()); ++k) {
+                auto r = from.record(ids[k]);
+                if (!r) {
+                    *error = from.error();
+                    return false;
+                }
+                batch << *r;
+            }
+            const auto added = to.addRecords(batch);
+            if (!added) {
+                *error = to.error();
+                return false;
+            }
+            *count += *added;
+            // Kept meanwhile by someone else: on both now.
+            result.onBoth += int(batch.size()) - *added;
+            done += int(batch.size());
+            if (progress && !progress(done, total)) {
+                *error = QStringLiteral("the sync was stopped; what was copied is kept, the next sync goes on");
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!copy(local, server, toSend, &result.sent))
+        return std::nullopt;
+    if (!copy(server, local, toReceive, &result.received))
+        return std::nullopt;
+
+    // A survey both had: the downloads one side knows and the other not
+    // (downloaded again since the last sync) go across.
+    if (!mergeDownloads(local, server, error))
+        return std::nullopt;
+
+    // Tube settings: each row goes the way of its newer change.
+    const auto settingsHere = local.tubeSettings();
+    if (!settingsHere)
+        return failed(local);
+    const auto settingsThere = server.tubeSettings();
+    if (!settingsThere)
+        return failed(server);
+    const QList<TubeSettingRow> up = newerIn(*settingsHere, *settingsThere);
+    const QList<TubeSettingRow> down = newerIn(*settingsThere, *settingsHere);
+    if (!server.keepNewerSettings(up))
+        return failed(server);
+    if (!local.keepNewerSettings(down))
+        return failed(local);
+    result.settingsSent = int(up.size());
+    result.settingsReceived = int(down.size());
+
+    // What the window counts as "not sent yet" from now on: the surveys
+    // kept here after the newest one the server has now.
+    const auto after = local.fingerprints();
+    const auto onServer = server.fingerprints();
+    if (!after)
+        return failed(local);
+    if (!onServer)
+        return failed(server);
+    qint64 firstMissing = std::numeric_limits<qint64>::max();
+    qint64 newest = 0;
+    for (auto it = after->constBegin(); it != after->constEnd(); ++it) {
+        newest = std::max(newest, it.value());
+        if (!onServer->contains(it.key()))
+            firstMissing = std::min(firstMissing, it.value());
+    }
+    const qint64 upTo = firstMissing == std::numeric_limits<qint64>::max() ? newest : firstMissing - 1;
+    if (!local.markSent(server.path(), upTo))
+        return failed(local);
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Archive;
+
+// What a sync did.
+struct SyncResult
+{
+    int sent = 0;           // surveys the server did not have
+    int received = 0;       // surveys this archive did not have
+    int onBoth = 0;         // surveys both had already
+    int settingsSent = 0;   // tube settings newer here
+    int settingsReceived = 0;
+    // "sent 12 surveys, received 3, 240 already on both"
+    QString text() const;
+};
+
+// Called after each batch: surveys copied so far of `total`; false stops
+// the sync after that batch (what is copied stays, the next sync goes on).
+using SyncProgress = std::function<bool(int done, int total)>;
+
+// Brings the laptop's archive and the team archive to the same surveys and
+// tube settings. Surveys are matched by fingerprint and copied whole (their
+// reading lines and downloads), a batch per transaction, so an interrupted
+// sync leaves both consistent and the next one finishes the job; a survey
+// is never kept twice, even when two laptops send it at once; a survey both
+// had gets the downloads only one side knew. Each tube setting goes the way
+// of its newer change. Nothing is deleted anywhere.
+// Without a result, the reason is in `*error`.
+std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress,
+                                       QString *error);

@@ -1,0 +1,373 @@
+// marvolex-cli sync against a real PostgreSQL server started by the test:
+// two laptops' archives meet through one team archive.
+
+#include "clirun.h"
+#include "pgcluster.h"
+
+#include "../archive/surveymaker.h"
+
+#include "archive/archive.h"
+#include "archive/archiveschema.h"
+#include "archive/exportsurvey.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <QSet>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+// What an archive holds, independent of its ids: each survey's export files
+// and downloads by fingerprint, and every tube setting.
+struct Content
+{
+    QMap<QByteArray, QByteArray> surveys;
+    QMap<QString, QString> settings;
+    bool operator==(const Content &) const = default;
+};
+
+Content contentOf(const QString &location)
+{
+    Content c;
+    Archive a;
+    if (!a.open(location)) {
+        qWarning("%s", qPrintable(a.error()));
+        return c;
+    }
+    const auto prints = a.fingerprints();
+    const auto settings = a.tubeSettings();
+    if (!prints || !settings) {
+        qWarning("%s", qPrintable(a.error()));
+        return c;
+    }
+    for (auto it = prints->constBegin(); it != prints->constEnd(); ++it) {
+        const auto s = a.load(it.value());
+        const auto e = a.entry(it.value());
+        if (!s || !e) {
+            qWarning("%s", qPrintable(a.error()));
+            c.surveys.insert(it.key().toHex(), "unreadable");
+            continue;
+        }
+        c.surveys.insert(it.key().toHex(), s->surveyHeaderBytes() + s->workingFileBytes() + s->readingsTableBytes()
+                                               + QByteArray::number(e->downloads) + s->port.toUtf8());
+    }
+    for (const TubeSettingRow &r : *settings)
+        c.settings.insert(r.tube.tube + u'/' + r.key, r.value.toString() + u'@' + r.changedUtc);
+    return c;
+}
+
+Survey survey(int seed, const QByteArray &tube = "I-07")
+{
+    return makeSurvey({.tube = tube, .date = "1" + QByteArray::number(seed % 10) + "0524", .seed = seed});
+}
+
+TubeSettingRow setting(const QByteArray &tube, const QString &key, const QString &value, const QString &when)
+{
+    return {{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QString::fromLatin1(tube)}, key, value, when};
+}
+
+} // namespace
+
+class CliSyncTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void twoLaptopsOneServer();
+    void killedHalfWayThenRunAgain();
+    void twoLaptopsAtOnce();
+    void commandsWorkOnTheServer();
+    void failuresAreNamed_data();
+    void failuresAreNamed();
+
+private:
+    QString laptop(const char *name) const { return m_dir->filePath(QString::fromLatin1(name) + ".sqlite"); }
+    PgCluster m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_databases = 0;
+    QString m_uri;
+};
+
+void CliSyncTest::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+}
+
+void CliSyncTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_uri = m_server.createDatabase(QStringLiteral("team%1").arg(++m_databases));
+    QVERIFY2(!m_uri.isEmpty(), qPrintable(m_server.error()));
+}
+
+void CliSyncTest::twoLaptopsOneServer()
+{
+    {
+        Archive a, b;
+        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
+        for (int seed : {1, 2, 3})
+            QVERIFY(a.store(survey(seed)));
+        // Survey 3 was downloaded on both laptops.
+        for (int seed : {3, 4, 5})
+            QVERIFY(b.store(survey(seed, seed == 3 ? "I-07" : "I-08")));
+        // K changed on A, later on B: B's wins. The alarm changed later on A.
+        // The fixed end set at the same moment on both: the greater value, on both.
+        QVERIFY(a.keepNewerSettings({setting("I-07", "k", "0.25", "2026-12-01T08:00:00.000Z"),
+                                     setting("I-07", "alarm", "12", "2026-12-03T08:00:00.000Z"),
+                                     setting("I-07", "fixed-end", "top", "2026-12-01T07:00:00.000Z")}));
+        QVERIFY(b.keepNewerSettings({setting("I-07", "k", "0.5", "2026-12-02T08:00:00.000Z"),
+                                     setting("I-07", "alarm", "30", "2026-12-02T09:00:00.000Z"),
+                                     setting("I-07", "fixed-end", "bottom", "2026-12-01T07:00:00.000Z"),
+                                     setting("I-08", "reduction", "pairs", "2026-11-30T08:00:00.000Z")}));
+        QCOMPARE(a.unsentCount(m_uri), 3);
+    }
+    CliResult r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QCOMPARE(r.out, QByteArray("sent 3 surveys, received 0, 0 already on both\n"));
+    r = runCli({QStringLiteral("--archive"), laptop("b"), QStringLiteral("sync"), m_uri});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QCOMPARE(r.out, QByteArray("sent 2 surveys, received 2, 1 already on both\n"));
+    {
+        // Survey 1 downloaded again on A: the server and B learn of it.
+        Archive a;
+        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        Survey again = survey(1);
+        again.downloadedUtc = again.downloadedUtc.addDays(5);
+        again.port = QStringLiteral("COM7");
+        QVERIFY(a.store(again)->alreadyKept);
+    }
+    r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QCOMPARE(r.out, QByteArray("sent 0 surveys, received 2, 3 already on both\n"));
+    // Nothing new: nothing moves.
+    r = runCli({QStringLiteral("--archive"), laptop("b"), QStringLiteral("sync"), m_uri});
+    QCOMPARE(r.out, QByteArray("sent 0 surveys, received 0, 5 already on both\n"));
+
+    const Content a = contentOf(laptop("a"));
+    const Content b = contentOf(laptop("b"));
+    const Content server = contentOf(m_uri);
+    QCOMPARE(a.surveys.size(), 5);
+    QVERIFY(a == b);
+    QVERIFY(a == server);
+    // The second download of survey 1 reached the server and B.
+    for (const Content *c : {&a, &b, &server})
+        QCOMPARE(std::count_if(c->surveys.cbegin(), c->surveys.cend(),
+                               [](const QByteArray &v) { return v.endsWith("2COM7"); }),
+                 1);
+    QCOMPARE(a.settings.value(QStringLiteral("I-07/k")), QStringLiteral("0.5@2026-12-02T08:00:00.000Z"));
+    QCOMPARE(a.settings.value(QStringLiteral("I-07/alarm")), QStringLiteral("12@2026-12-03T08:00:00.000Z"));
+    QCOMPARE(a.settings.value(QStringLiteral("I-08/reduction")), QStringLiteral("pairs@2026-11-30T08:00:00.000Z"));
+    QCOMPARE(a.settings.value(QStringLiteral("I-07/fixed-end")), QStringLiteral("top@2026-12-01T07:00:00.000Z"));
+    // The survey both had is kept once, with the downloads of the laptop that sent it.
+    Archive check;
+    QVERIFY2(check.open(m_uri), qPrintable(check.error()));
+    QCOMPARE(check.count(), 5);
+    Archive again;
+    QVERIFY(again.open(laptop("a")));
+    QCOMPARE(again.unsentCount(m_uri), 0);
+    QVERIFY(again.store(survey(6)));
+    QCOMPARE(again.unsentCount(m_uri), 1);
+}
+
+void CliSyncTest::killedHalfWayThenRunAgain()
+{
+    constexpr int surveys = 400;
+    {
+        Archive a;
+        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        for (int seed = 1; seed <= surveys; ++seed)
+            QVERIFY2(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})), qPrintable(a.error()));
+    }
+    QProcess p;
+    p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
+    p.setArguments({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri});
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    p.start();
+    QVERIFY(p.waitForStarted(10000));
+    Archive server;
+    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
+    // Killed once some batches are in, long before the end.
+    QTRY_VERIFY_WITH_TIMEOUT(server.count() >= 50 || p.state() == QProcess::NotRunning, 120000);
+    ::kill(pid_t(p.processId()), SIGKILL);
+    QVERIFY(p.waitForFinished(10000));
+    const int before = server.count();
+    QVERIFY2(before < surveys, "the sync ended before it could be interrupted");
+    // Whatever is there is whole: every survey with all its lines.
+    QSqlQuery q(QSqlDatabase::database(server.connectionName()));
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM surveys s WHERE (SELECT count(*) FROM reading_lines r "
+                                  "WHERE r.survey_id = s.id) <> 240 OR (SELECT count(*) FROM downloads d "
+                                  "WHERE d.survey_id = s.id) <> 1")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    q.finish();
+
+    const CliResult r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri}, {}, {}, 180000);
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    QCOMPARE(r.out, QStringLiteral("sent %1 surveys, received 0, %2 already on both\n")
+                        .arg(surveys - before)
+                        .arg(before)
+                        .toUtf8());
+    QCOMPARE(server.count(), surveys);
+    QVERIFY(contentOf(laptop("a")) == contentOf(m_uri));
+}
+
+// Two laptops sending the surveys they share at the same moment: each is
+// kept once on the server, and a second round brings both to all of them.
+void CliSyncTest::twoLaptopsAtOnce()
+{
+    {
+        Archive a, b;
+        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
+        for (int seed = 1; seed <= 90; ++seed) {
+            if (seed <= 60)
+                QVERIFY(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
+            if (seed > 30)
+                QVERIFY(b.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
+        }
+    }
+    QProcess one, two;
+    for (auto [p, name] : {std::pair{&one, "a"}, std::pair{&two, "b"}}) {
+        p->setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
+        p->setArguments({QStringLiteral("--archive"), laptop(name), QStringLiteral("sync"), m_uri});
+        p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    }
+    one.start();
+    two.start();
+    QVERIFY(one.waitForFinished(120000));
+    QVERIFY(two.waitForFinished(120000));
+    QVERIFY2(one.exitCode() == 0, one.readAllStandardError().constData());
+    QVERIFY2(two.exitCode() == 0, two.readAllStandardError().constData());
+    Archive server;
+    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
+    QCOMPARE(server.count(), 90);
+    for (const char *name : {"a", "b"}) {
+        const CliResult r = runCli({QStringLiteral("--archive"), laptop(name), QStringLiteral("sync"), m_uri});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    }
+    QCOMPARE(server.count(), 90);
+    QVERIFY(contentOf(laptop("a")) == contentOf(laptop("b")));
+    QVERIFY(contentOf(laptop("a")) == contentOf(m_uri));
+}
+
+// --archive naming the server: the archive commands work there as on the
+// file, and give the same export files byte for byte.
+void CliSyncTest::commandsWorkOnTheServer()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("set"));
+    QVERIFY(QDir().mkpath(folder));
+    QString error;
+    const QStringList written = writeExportFiles(makeSurvey({.depth = "1500", .step = "0"}), folder, &error);
+    QVERIFY2(!written.isEmpty(), qPrintable(error));
+    for (const QString &where : {laptop("a"), m_uri}) {
+        const QStringList archive{QStringLiteral("--archive"), where};
+        CliResult r = runCli(archive + QStringList{QStringLiteral("import"), folder});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        const QString id = QString::fromLocal8Bit(r.out).section(u' ', 0, 0);
+        r = runCli(archive + QStringList{QStringLiteral("surveys"), QStringLiteral("acme")});
+        QVERIFY2(r.status == 0 && r.out.contains("NORTHDAM") && r.out.contains("240/240 lines"), qPrintable(r.describe()));
+        const QString out = m_dir->filePath(QStringLiteral("out-%1").arg(where == m_uri ? 2 : 1));
+        r = runCli(archive + QStringList{QStringLiteral("export"), id, out});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        for (const QString &file : written) {
+            QFile original(file), again(QDir(out).filePath(QFileInfo(file).fileName()));
+            QVERIFY(original.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly));
+            QCOMPARE(again.readAll(), original.readAll());
+        }
+        r = runCli(archive + QStringList{QStringLiteral("--yes"), QStringLiteral("delete"), id});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+        r = runCli(archive + QStringList{QStringLiteral("surveys")});
+        QCOMPARE(r.out, QByteArray());
+    }
+}
+
+void CliSyncTest::failuresAreNamed_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("password in the address") << "password" << 2 << "carries a password";
+    QTest::newRow("no server there") << "unreachable" << 1 << "cannot be reached";
+    QTest::newRow("a server that does not answer") << "silent" << 1 << "timeout expired";
+    QTest::newRow("database missing") << "database" << 1 << "the database nosuchdb does not exist";
+    QTest::newRow("login refused") << "login" << 1 << "refused the login";
+    QTest::newRow("no permission") << "permission" << 1 << "no permission";
+    QTest::newRow("made by a newer version") << "newer" << 1 << "newer version";
+    QTest::newRow("not an address") << "garbage" << 2 << "not a team archive address";
+}
+
+void CliSyncTest::failuresAreNamed()
+{
+    QFETCH(QString, what);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    {
+        Archive a;
+        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        QVERIFY(a.store(survey(1)));
+    }
+    const QString socket = m_server.socketDir();
+    QString uri = m_uri;
+    int silent = -1;
+    auto closeSilent = qScopeGuard([&] {
+        if (silent >= 0)
+            ::close(silent);
+    });
+    if (what == u"password") {
+        uri = QStringLiteral("postgresql://marvolex:s3cret@/team?host=%1").arg(socket);
+    } else if (what == u"unreachable") {
+        uri = QStringLiteral("postgresql:///team?host=%1").arg(m_dir->path());
+    } else if (what == u"silent") {
+        // Takes the connection and never answers (on the loopback only).
+        // The kernel completes the handshake; nobody ever reads or writes.
+        silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(silent, 4) == 0);
+        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        uri = QStringLiteral("postgresql://127.0.0.1:%1/team").arg(ntohs(address.sin_port));
+    } else if (what == u"database") {
+        uri = QStringLiteral("postgresql:///nosuchdb?host=%1&user=marvolex").arg(socket);
+    } else if (what == u"login") {
+        QVERIFY(m_server.exec(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE nologin_ann")));
+        uri = QStringLiteral("postgresql://nologin_ann@/postgres?host=%1").arg(socket);
+    } else if (what == u"permission") {
+        QVERIFY(m_server.exec(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE visitor LOGIN")));
+        QVERIFY(m_server.exec(QStringLiteral("team%1").arg(m_databases), QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC")));
+        uri = QStringLiteral("postgresql://visitor@/team%1?host=%2").arg(m_databases).arg(socket);
+    } else if (what == u"newer") {
+        Archive server;
+        QVERIFY2(server.open(m_uri), qPrintable(server.error()));
+        QVERIFY(m_server.exec(QStringLiteral("team%1").arg(m_databases), QStringLiteral("UPDATE archive_info SET version = 99")));
+    } else {
+        uri = QStringLiteral("/tmp/not-a-server");
+    }
+    const QByteArray before = contentOf(laptop("a")).surveys.keys().join(',');
+    const CliResult r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), uri});
+    QVERIFY2(r.status == status, qPrintable(r.describe()));
+    const QString err = QString::fromLocal8Bit(r.err);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("s3cret")), qPrintable(err));
+    if (what != u"garbage" && what != u"password")
+        QVERIFY2(err.contains(u"team") || err.contains(u"nosuchdb") || err.contains(u"postgres"), qPrintable(err));
+    // Given up after 10 s when the server does not answer; at once otherwise.
+    QVERIFY2(r.ms < (what == u"silent" ? 30000 : 9000), qPrintable(r.describe()));
+    if (what == u"silent")
+        QVERIFY2(r.ms >= 9000, qPrintable(r.describe()));
+    QCOMPARE(contentOf(laptop("a")).surveys.keys().join(','), before);
+}
+
+QTEST_GUILESS_MAIN(CliSyncTest)
+#include "tst_cli_sync.moc"
