@@ -6,6 +6,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
+#include "core/filetarget.h"
+
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -261,6 +263,12 @@ void paintTubeReportPage(QPainter &painter, const QRectF &page, const TubeHistor
 
 bool writeTubeReportPdf(const QString &path, const TubeHistory &h, const Survey &any, QString *error)
 {
+    // A device or a named pipe that carries the name is never replaced.
+    if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

@@ -165,6 +165,11 @@ bool splitCsv(const QString &text, QList<Record> *records, int *badLine)
 
 } // namespace
 
+QByteArray csvTextCell(const QString &text)
+{
+    return quoted(textCell(text));
+}
+
 QByteArray surveyCsv(const Survey &s)
 {
     QByteArray csv;

@@ -20,6 +20,9 @@
 // blanks (put back on reading); a text that a spreadsheet would take for a
 // formula gets a leading "'" (taken off on reading).
 QByteArray surveyCsv(const Survey &survey);
+// One text cell as these files write it: quoted when it must be, with the
+// leading "'" when a spreadsheet would take it for a formula.
+QByteArray csvTextCell(const QString &text);
 // Writes it to `path` in one go (nothing is left half-written).
 bool writeSurveyCsv(const Survey &survey, const QString &path, QString *error);
 

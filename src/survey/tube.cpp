@@ -1,4 +1,5 @@
 #include "tube.h"
+#include "csv.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -550,13 +551,9 @@ QStringList tubeSettingsLines(const TubeHistory &h)
 
 QByteArray tubeHistoryCsv(const TubeHistory &h, const Survey &any)
 {
-    auto field = [](const QString &t) {
-        QByteArray b = t.toUtf8();
-        if (!b.contains(',') && !b.contains('"') && !b.contains('\n') && !b.contains('\r'))
-            return b;
-        b.replace('"', "\"\"");
-        return '"' + b + '"';
-    };
+    // Client, site and tube as the survey CSV writes them: a text that a
+    // spreadsheet would take for a formula gets its leading "'".
+    auto field = [](const QString &t) { return csvTextCell(t); };
     QByteArray csv;
     csv += "# client," + field(any.headerText(F::client)) + "\r\n";
     csv += "# site," + field(any.headerText(F::site)) + "\r\n";

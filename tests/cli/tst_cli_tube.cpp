@@ -9,8 +9,11 @@
 
 #include "archive/archive.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,6 +52,7 @@ private slots:
     void init();
     void settingsPrintedSetAndRefused();
     void tubeSeriesFromTheSimulator();
+    void historyCsvTargets();
 
 private:
     CliResult cli(QStringList args)
@@ -206,6 +210,35 @@ void CliTubeTest::tubeSeriesFromTheSimulator()
     QCOMPARE(csvRow(bytesOf(csv), QStringLiteral("25.0")).value(a3), QStringLiteral("0.000"));
     QCOMPARE(csvRow(bytesOf(csv), QStringLiteral("12.5")).value(QStringLiteral("A ") + newest),
              QStringLiteral("6.000"));
+}
+
+// The history CSV goes where the survey CSV may: "-" is standard output
+// (alone, so it can be piped), a named pipe under the name is refused and
+// left as it is, and a client that a spreadsheet would read as a formula is
+// written as text.
+void CliTubeTest::historyCsvTargets()
+{
+    qint64 id = 0;
+    {
+        Archive a;
+        QVERIFY2(a.open(archivePath()), qPrintable(a.error()));
+        a.store(makeSurvey({.client = "=1+1    ", .date = "100524", .seed = 1}));
+        id = a.store(makeSurvey({.client = "=1+1    ", .date = "200524", .seed = 2}))->id;
+    }
+    CliResult r = cli({QStringLiteral("history"), QString::number(id), QStringLiteral("--csv"), QStringLiteral("-")});
+    CHECK_RUN(r, 0);
+    QVERIFY2(r.out.startsWith("# client,'=1+1    \r\n"), qPrintable(r.describe()));
+    QVERIFY(r.out.contains("\r\ndepth_m,"));
+    QVERIFY(!r.out.contains("state")); // the table is not mixed into the CSV
+
+    const QString fifo = m_dir->filePath(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const char *option : {"--csv", "--pdf"}) {
+        r = cli({QStringLiteral("history"), QString::number(id), QLatin1String(option), fifo});
+        CHECK_RUN(r, 2);
+        QVERIFY2(r.err.contains("not a regular file"), qPrintable(r.describe()));
+        QVERIFY(!QFileInfo(fifo).isFile() && QFileInfo::exists(fifo));
+    }
 }
 
 QTEST_GUILESS_MAIN(CliTubeTest)

@@ -17,12 +17,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <cstdio>
-
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -132,14 +126,8 @@ int exportSurvey(CliContext &c, const QStringList &args)
     if (csv && isStandardOutput(c.args.csv)) {
         // "-" or /dev/stdout: the CSV goes down standard output, which may be
         // a pipe or a terminal; no file is made or replaced.
-        const QByteArray bytes = surveyCsv(*s);
-        std::fflush(stdout);
-#ifdef Q_OS_WIN
         // The rows end in CR LF already: no translation of LF on the way out.
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-            || std::fflush(stdout) != 0) {
+        if (!terminal::outBytes(surveyCsv(*s))) {
             c.op.error(QStringLiteral("Attention: the CSV could not be written to standard output"));
             return status::badInput;
         }

@@ -8,6 +8,7 @@
 #include <string>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -17,6 +18,16 @@
 #endif
 
 namespace terminal {
+
+bool outBytes(const QByteArray &bytes)
+{
+    std::fflush(stdout);
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        && std::fflush(stdout) == 0;
+}
 
 namespace {
 

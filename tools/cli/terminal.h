@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The little the command line needs of the terminal it runs in.
@@ -12,6 +13,10 @@ bool stderrIsTerminal();
 void err(const QString &text);
 // Writes the text to standard output as it stands.
 void out(const QString &text);
+// Bytes as they are down standard output (no line-end translation on
+// Windows): a CSV asked for as "-" or /dev/stdout. False when they could not
+// all be written (a closed pipe, a full disk).
+bool outBytes(const QByteArray &bytes);
 
 // Asks "question [y/N] " on standard error and reads one line from standard
 // input; true only for y or yes. End of input is no.

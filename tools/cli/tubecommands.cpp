@@ -8,6 +8,7 @@
 #include "terminal.h"
 
 #include "archive/archive.h"
+#include "core/filetarget.h"
 #include "report/tubereport.h"
 #include "survey/headertext.h"
 #include "survey/tube.h"
@@ -131,7 +132,10 @@ int history(CliContext &c, const QStringList &args)
     const auto h = historyOf(c, archive, *tube);
     if (!h)
         return status::badInput;
-    terminal::out(tubeHistoryTable(*h));
+    // A CSV asked for on standard output goes there alone, so it can be piped.
+    const bool csvToOutput = !c.args.csv.isEmpty() && isStandardOutput(c.args.csv);
+    if (!csvToOutput)
+        terminal::out(tubeHistoryTable(*h));
 
     if (!c.args.csv.isEmpty() || !c.args.pdf.isEmpty()) {
         const auto surveys = archive.tubeSurveys(*tube);
@@ -140,8 +144,18 @@ int history(CliContext &c, const QStringList &args)
             return status::badInput;
         }
         const Survey &any = surveys->first().survey;
-        if (!c.args.csv.isEmpty()) {
+        if (csvToOutput) {
+            if (!terminal::outBytes(tubeHistoryCsv(*h, any))) {
+                c.op.error(QStringLiteral("Attention: the CSV could not be written to standard output"));
+                return status::badInput;
+            }
+        } else if (!c.args.csv.isEmpty()) {
             const QString path = absolute(c.args.csv);
+            // A device or a named pipe that carries the name is never replaced.
+            if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
+                c.op.error(QStringLiteral("Attention: cannot write %1: %2").arg(shownPath(path), refused));
+                return status::badInput;
+            }
             QSaveFile f(path);
             if (!f.open(QIODevice::WriteOnly) || f.write(tubeHistoryCsv(*h, any)) < 0 || !f.commit()) {
                 c.op.error(QStringLiteral("Attention: cannot write %1 (%2)")
