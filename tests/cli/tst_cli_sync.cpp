@@ -82,6 +82,7 @@ private slots:
     void initTestCase();
     void init();
     void twoLaptopsOneServer();
+    void tubeHistoryAlikeAfterSync();
     void killedHalfWayThenRunAgain();
     void twoLaptopsAtOnce();
     void commandsWorkOnTheServer();
@@ -176,6 +177,48 @@ void CliSyncTest::twoLaptopsOneServer()
     QCOMPARE(again.unsentCount(m_uri), 0);
     QVERIFY(again.store(survey(6)));
     QCOMPARE(again.unsentCount(m_uri), 1);
+}
+
+// Two laptops with different surveys of one tube, the baseline and a level
+// set on one of them: after the sync both print the same history (each
+// line without its first column, the survey's id in that archive) and end
+// with the same status.
+void CliSyncTest::tubeHistoryAlikeAfterSync()
+{
+    qint64 onA = 0, onB = 0;
+    {
+        Archive a, b;
+        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
+        for (int seed : {1, 2})
+            onA = a.store(survey(seed))->id;
+        onB = b.store(survey(3))->id;
+        b.store(survey(4));
+    }
+    CliResult r = runCli({QStringLiteral("--archive"), laptop("b"), QStringLiteral("tube"), QString::number(onB),
+                          QStringLiteral("baseline=") + QString::number(onB), QStringLiteral("k=25000"),
+                          QStringLiteral("alert=0.001")});
+    QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    for (const char *name : {"a", "b", "a"}) {
+        r = runCli({QStringLiteral("--archive"), laptop(name), QStringLiteral("sync"), m_uri});
+        QVERIFY2(r.status == 0, qPrintable(r.describe()));
+    }
+    auto history = [this](const char *name, qint64 id, int *status) {
+        const CliResult h = runCli({QStringLiteral("--archive"), laptop(name), QStringLiteral("history"), QString::number(id)});
+        *status = h.status;
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(h.out).split(u'\n', Qt::SkipEmptyParts))
+            lines << line.trimmed().section(u' ', 1).trimmed();
+        return lines;
+    };
+    int statusA = -1, statusB = -1;
+    const QStringList a = history("a", onA, &statusA);
+    const QStringList b = history("b", onB, &statusB);
+    QCOMPARE(a.size(), 5); // the column names and four surveys
+    QCOMPARE(a, b);
+    QCOMPARE(statusA, statusB);
+    QVERIFY2(statusA == 3, qPrintable(a.join(u'\n'))); // past the alert level
+    QVERIFY(contentOf(laptop("a")) == contentOf(laptop("b")));
 }
 
 void CliSyncTest::killedHalfWayThenRunAgain()
