@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -90,13 +91,22 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
         m_settings = *settings;
     const QString unread = surveys && settings ? QString() : QStringLiteral("Attention: ") + m_archive.error();
 
-    auto *root = new QVBoxLayout(this);
+    // Everything but the bottom row scrolls when the screen is too small for
+    // it (a large display scale), so that the plots keep a readable size and
+    // "Close" stays on screen.
+    auto *content = new QWidget(this);
+    content->setMinimumSize(640, 440);
+    auto *root = new QVBoxLayout(content);
+    root->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(QStringLiteral("<b>%1</b>").arg(tubeCaption(tube).toHtmlEscaped()), this);
     title->setObjectName(QStringLiteral("tubeTitle"));
     root->addWidget(title);
     m_state = new QLabel(this);
     m_state->setObjectName(QStringLiteral("tubeState"));
     m_state->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long state line never widens the window past the screen (the line is
+    // cut at the window's edge instead; it is in the table too).
+    m_state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     root->addWidget(m_state);
 
     auto *split = new QSplitter(Qt::Vertical, this);
@@ -181,7 +191,7 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
-    m_table->setMinimumHeight(fontMetrics().height() * 9);
+    m_table->setMinimumHeight(fontMetrics().height() * 6);
     split->addWidget(top);
     split->addWidget(m_table);
     split->setStretchFactor(0, 3);
@@ -199,7 +209,14 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
     bottom->addWidget(exclude);
     bottom->addWidget(m_status, 1);
     bottom->addWidget(close);
-    root->addLayout(bottom);
+    auto *outer = new QVBoxLayout(this);
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("tubeScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    outer->addWidget(area, 1);
+    outer->addLayout(bottom);
 
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(last5, &QPushButton::clicked, this, [this] { showLast(5); });
