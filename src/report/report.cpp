@@ -1,14 +1,12 @@
 #include "report.h"
 
-#include "core/filetarget.h"
+#include "pdffile.h"
 #include "survey/headertext.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -161,39 +159,7 @@ void paintReport(QPainter &painter, const QRectF &page, const ReportInput &in)
 
 bool writeReportPdf(const QString &path, const ReportInput &input, QString *error)
 {
-    // A device or a named pipe that carries the name is never replaced.
-    if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
-        if (error)
-            *error = refused;
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setResolution(300);
-        pdf.setTitle(QStringLiteral("Survey report: ") + surveyTitle(input.survey));
-        pdf.setCreator(QStringLiteral("marvoLEX Manager"));
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            if (error)
-                *error = QStringLiteral("the page cannot be drawn");
-            return false;
-        }
-        paintReport(painter, QRectF(0, 0, pdf.width(), pdf.height()), input);
-        painter.end();
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writePdfPages(
+        path, QStringLiteral("Survey report: ") + surveyTitle(input.survey), 1,
+        [&](QPainter &painter, const QRectF &page, int) { paintReport(painter, page, input); }, error);
 }

@@ -1,15 +1,12 @@
 #include "tubereport.h"
 
+#include "pdffile.h"
 #include "survey/headertext.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
-#include "core/filetarget.h"
-
-#include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -263,44 +260,8 @@ void paintTubeReportPage(QPainter &painter, const QRectF &page, const TubeHistor
 
 bool writeTubeReportPdf(const QString &path, const TubeHistory &h, const Survey &any, QString *error)
 {
-    // A device or a named pipe that carries the name is never replaced.
-    if (const QString refused = refusedTarget(path); !refused.isEmpty()) {
-        if (error)
-            *error = refused;
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setResolution(300);
-        pdf.setTitle(QStringLiteral("Tube report: ") + tubeName(any));
-        pdf.setCreator(QStringLiteral("marvoLEX Manager"));
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            if (error)
-                *error = QStringLiteral("the page cannot be drawn");
-            return false;
-        }
-        const int pages = tubeReportPages(h);
-        for (int i = 0; i < pages; ++i) {
-            if (i)
-                pdf.newPage();
-            paintTubeReportPage(painter, QRectF(0, 0, pdf.width(), pdf.height()), h, any, i);
-        }
-        painter.end();
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writePdfPages(
+        path, QStringLiteral("Tube report: ") + tubeName(any), tubeReportPages(h),
+        [&](QPainter &painter, const QRectF &page, int index) { paintTubeReportPage(painter, page, h, any, index); },
+        error);
 }
