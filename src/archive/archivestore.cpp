@@ -1,5 +1,6 @@
 // Keeping, loading and deleting one survey.
 #include "archive.h"
+#include "surveyrow.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -205,9 +206,7 @@ std::optional<Survey> Archive::load(qint64 id)
     }
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT block, client, site, tube, depth, step, guides, north, readout, survey_date, survey_time, "
-        "channel_lines, lines_expected, lines_needed FROM surveys WHERE id = ?"));
+    q.prepare(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(surveyRowColumns()));
     q.addBindValue(id);
     if (!q.exec()) {
         failQuery(q);
@@ -218,13 +217,7 @@ std::optional<Survey> Archive::load(qint64 id)
         return std::nullopt;
     }
     Survey s;
-    s.block = q.value(0).toInt();
-    for (int f = 0; f < BlockHeader::headerFields; ++f)
-        s.header.fields[size_t(f)] = q.value(1 + f).toString().toLatin1();
-    if (!q.isNull(11))
-        s.channelLines = q.value(11).toByteArray();
-    s.linesExpected = q.value(12).toInt();
-    s.linesNeeded = q.value(13).toInt();
+    readSurveyRow(q, 0, s);
 
     q.prepare(QStringLiteral("SELECT field, raw FROM header_lines WHERE survey_id = ?"));
     q.addBindValue(id);

@@ -1,4 +1,5 @@
 // A tube's settings and its surveys for the history.
+#include "surveyrow.h"
 #include "archive.h"
 
 #include <QHash>
@@ -135,11 +136,9 @@ std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
     // tube may hold hundreds of them.
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT s.id, s.block, s.client, s.site, s.tube, s.depth, s.step, s.guides, s.north, s.readout,"
-        " s.survey_date, s.survey_time, s.channel_lines, s.lines_expected, s.lines_needed,"
-        " (SELECT min(d.utc) FROM downloads d WHERE d.survey_id = s.id)"
-        " FROM surveys s WHERE s.client = ? AND s.site = ? AND s.tube = ? ORDER BY s.id"));
+    q.prepare(QStringLiteral("SELECT s.id, %1, (SELECT min(d.utc) FROM downloads d WHERE d.survey_id = s.id)"
+                             " FROM surveys s WHERE s.client = ? AND s.site = ? AND s.tube = ? ORDER BY s.id")
+                  .arg(surveyRowColumns(QStringLiteral("s."))));
     bindTube(q, tube);
     if (!q.exec()) {
         failQuery(q);
@@ -150,16 +149,11 @@ std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
     while (q.next()) {
         TubeSurvey t;
         t.id = q.value(0).toLongLong();
-        Survey &s = t.survey;
-        s.block = q.value(1).toInt();
-        for (int f = 0; f < BlockHeader::headerFields; ++f)
-            s.header.fields[size_t(f)] = q.value(2 + f).toString().toLatin1();
-        if (!q.isNull(12))
-            s.channelLines = q.value(12).toByteArray();
-        s.linesExpected = q.value(13).toInt();
-        s.linesNeeded = q.value(14).toInt();
-        if (!q.isNull(15))
-            t.firstDownloadedUtc = QDateTime::fromString(q.value(15).toString(), Qt::ISODateWithMs).toUTC();
+        readSurveyRow(q, 1, t.survey);
+        const int firstDownload = 1 + surveyRowColumnCount;
+        if (!q.isNull(firstDownload))
+            t.firstDownloadedUtc =
+                QDateTime::fromString(q.value(firstDownload).toString(), Qt::ISODateWithMs).toUTC();
         at.insert(t.id, surveys.size());
         surveys << t;
     }
