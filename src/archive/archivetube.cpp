@@ -1,6 +1,6 @@
 // A tube's settings and its surveys for the history.
-#include "surveyrow.h"
 #include "archive.h"
+#include "surveyrow.h"
 
 #include <QHash>
 #include <QVariant>
