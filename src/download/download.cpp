@@ -133,7 +133,7 @@ QString skippedLinesText(const DownloadReport &r)
     return text;
 }
 
-DownloadReport downloadData(Manager &m)
+DownloadReport download(Manager &m, const DownloadRequest &request)
 {
     DownloadReport report;
     Manager::Exclusive guard(m);
@@ -142,15 +142,14 @@ DownloadReport downloadData(Manager &m)
         return report;
     }
 
-    // The folder and the port as they are now serve the whole download,
-    // whatever is clicked during its waits.
-    const QString folder = m.downloadFolder;
-    const int port = m.portNumber;
-
-    // Nothing goes to the unit for a block without a page, nor for a folder
-    // that would not take the files.
-    const int block = checkDownloadBlockNumber(m);
-    if (!block) {
+    // The request serves the whole download, whatever is clicked during its
+    // waits. Nothing goes to the unit for a block without a page, nor for a
+    // folder that would not take the files.
+    const QString &folder = request.folder;
+    const int port = request.port;
+    const int block = request.block;
+    if (block < 1 || block > HeaderFile::records) {
+        m.op().alert(text::incorrectBlockNumber);
         report.outcome = Outcome::BadInput;
         return report;
     }
@@ -230,6 +229,22 @@ DownloadReport downloadData(Manager &m)
     }
     report.outcome = complete && report.unwritten.isEmpty() ? Outcome::Done : Outcome::Incomplete;
     return report;
+}
+
+DownloadReport downloadData(Manager &m)
+{
+    if (m.running()) {
+        DownloadReport report;
+        report.outcome = Outcome::Busy;
+        return report;
+    }
+    const int block = checkDownloadBlockNumber(m);
+    if (!block) {
+        DownloadReport report;
+        report.outcome = Outcome::BadInput;
+        return report;
+    }
+    return download(m, {block, m.downloadFolder, m.portNumber});
 }
 
 void stepDownloadBlock(Manager &m, int delta)

@@ -57,7 +57,7 @@ Outcome setBlock(Manager &m)
     Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected) {
         // Reported and closed. The boxes keep block n's header, and so does
-        // CurrentBlock: a later "+" stores them where they belong.
+        // `currentBlock`: a later "+" stores them where they belong.
         m.setBox(Box::Text2, twoDigits(1));
         return Outcome::NotConnected;
     }
@@ -115,7 +115,7 @@ Outcome setAll(Manager &m)
         if (wake == Wake::NotConnected) {
             // Reported and closed; blocks 1 to k-1 were sent, k and the later
             // ones and the closing command were not. The boxes keep block k's
-            // header, and CurrentBlock names it.
+            // header, and `currentBlock` names it.
             m.setBox(Box::Text2, twoDigits(1));
             return Outcome::NotConnected;
         }

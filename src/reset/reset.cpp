@@ -13,7 +13,7 @@ using Wake = SerialSession::Wake;
 
 constexpr int commandPause = 4; // ticks after each command of a reset
 
-// Block n's default header into WorkingHeader and the eleven boxes of the ten
+// Block n's default header into `workingHeader` and the eleven boxes of the ten
 // header fields, Text2 showing n; the channel boxes keep what they showed.
 // The boxes come from the default itself rather than from what the header
 // file gives back, so a file that could not be written (or read) never puts
@@ -56,7 +56,7 @@ Outcome resetBlock(Manager &m)
     Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected) {
         // Reported and closed; nothing but the wake-up reached the unit. The
-        // boxes keep block n's default header and CurrentBlock keeps naming
+        // boxes keep block n's default header and `currentBlock` keeps naming
         // that block, so a later save stores them where they belong.
         m.setBox(Box::Text2, twoDigits(1));
         return Outcome::NotConnected;
@@ -96,7 +96,7 @@ Outcome totalReset(Manager &m)
         if (wake == Wake::NotConnected) {
             // Reported and closed; the blocks before n were programmed, n and
             // the later ones and the closing command were not. The boxes keep
-            // block n's default header, and CurrentBlock names it.
+            // block n's default header, and `currentBlock` names it.
             m.setBox(Box::Text2, twoDigits(1));
             return Outcome::NotConnected;
         }

@@ -2,6 +2,7 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
+#include "headers/blockheader.h"
 #include "link/protocol.h"
 #include "wakeforsetting.h"
 
@@ -47,19 +48,32 @@ void filterDelay(Manager &m)
     m.setBox(Box::Text16rt, filteredDelay(m.box(Box::Text16rt)));
 }
 
-Outcome writeDelay(Manager &m)
+Delay Delay::fromText(const QString &text)
+{
+    // As the delay box takes it: cut to the box's length, what the unit
+    // cannot hold dropped, the filter, then the number the rest begins with.
+    QString cut = text.left(boxLimit(Box::Text16rt));
+    cut.removeIf([](QChar c) { return !storableText(QStringView(&c, 1)); });
+    return {leadingValue(filteredDelay(cut))};
+}
+
+Outcome writeDelay(Manager &m, Delay delay)
 {
     Manager::Exclusive guard(m);
     if (!guard)
         return Outcome::Busy;
 
-    // The number the box begins with; a pasted 3.5 is taken as it is.
-    const double v = leadingValue(m.box(Box::Text16rt));
-    if (!inRange(v)) {
+    if (!inRange(delay.seconds)) {
         m.op().notice(text::delayIncorrect);
         return Outcome::BadInput;
     }
-    const QByteArray command = protocol::cycleDelay(QByteArray::number(v + 30, 'g', 15));
+    const QByteArray command = protocol::cycleDelay(QByteArray::number(delay.seconds + 30, 'g', 15));
 
     return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
+}
+
+Outcome writeDelay(Manager &m)
+{
+    // The number the box begins with; a pasted 3.5 is taken as it is.
+    return writeDelay(m, Delay{leadingValue(m.box(Box::Text16rt))});
 }
