@@ -1,6 +1,6 @@
 #include "download.h"
 
-#include "exportfiles.h"
+#include "survey/exportfiles.h"
 #include "memory.h"
 #include "pendingexport.h"
 
@@ -8,7 +8,7 @@
 #include "core/filetarget.h"
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/headerfields.h"
+#include "core/headerfields.h"
 #include "link/port.h"
 
 #include <QDateTime>
@@ -21,11 +21,6 @@
 
 namespace {
 
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // Why the folder cannot take the export files; empty when it can. Tried by
 // creating a file there, which is what the download will do.
 QString folderProblem(const QString &folder)
@@ -34,12 +29,12 @@ QString folderProblem(const QString &folder)
         return QStringLiteral("Attention: choose the download folder first");
     const QFileInfo info(folder);
     if (!info.exists())
-        return QStringLiteral("Attention: the folder %1 does not exist").arg(shown(folder));
+        return QStringLiteral("Attention: the folder %1 does not exist").arg(nativePath(folder));
     if (!info.isDir())
-        return QStringLiteral("Attention: %1 is not a folder").arg(shown(folder));
+        return QStringLiteral("Attention: %1 is not a folder").arg(nativePath(folder));
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".marvolex-XXXXXX")));
     if (!probe.open())
-        return QStringLiteral("Attention: the folder %1 cannot be written").arg(shown(folder));
+        return QStringLiteral("Attention: the folder %1 cannot be written").arg(nativePath(folder));
     return {};
 }
 
@@ -92,7 +87,7 @@ QString unwrittenText(const QStringList &paths)
     QStringList names;
     for (const QString &path : paths) {
         const QString refused = refusedTarget(path);
-        names << (refused.isEmpty() ? shown(path) : QStringLiteral("%1 (%2)").arg(shown(path), refused));
+        names << (refused.isEmpty() ? nativePath(path) : QStringLiteral("%1 (%2)").arg(nativePath(path), refused));
     }
     return QStringLiteral("Attention: cannot write %1").arg(names.join(QStringLiteral(", ")));
 }
@@ -190,8 +185,8 @@ DownloadReport download(Manager &m, const DownloadRequest &request)
         return report;
     }
 
-    m.setBox(Box::Text1, shown(planned.header));
-    m.setBox(Box::Text1, shown(planned.table));
+    m.setBox(Box::Text1, nativePath(planned.header));
+    m.setBox(Box::Text1, nativePath(planned.table));
     if (!readReadings(m, survey, report))
         return endedEarly(m, report);
 
@@ -206,7 +201,7 @@ DownloadReport download(Manager &m, const DownloadRequest &request)
     const bool complete = headerComplete && report.skippedReadingLines == 0;
     const ExportNames names = exportNames(folder, stem, block, headerComplete, complete);
     report.incompleteNames = names.incomplete;
-    m.setBox(Box::Text1, shown(names.table));
+    m.setBox(Box::Text1, nativePath(names.table));
     report.replaced = filesOfAnotherSurvey(names, survey.surveyHeaderBytes());
     report.files = PendingExport::write(names, survey.surveyHeaderBytes(), survey.workingFileBytes(),
                                         survey.readingsTableBytes(), &report.unwritten);

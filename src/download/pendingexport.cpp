@@ -1,6 +1,6 @@
 #include "pendingexport.h"
 
-#include "exportfiles.h"
+#include "survey/exportfiles.h"
 
 #include "core/filetarget.h"
 

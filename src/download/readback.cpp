@@ -4,11 +4,11 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "headers/editor.h"
 #include "headers/editorio.h"
-#include "headers/headerfields.h"
-#include "headers/headerfile.h"
+#include "core/headerfields.h"
+#include "core/headerfile.h"
 #include "headers/headerfileerrors.h"
 
 #include <array>

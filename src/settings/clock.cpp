@@ -3,7 +3,7 @@
 #include "clockcheck.h"
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "link/protocol.h"
 #include "wakeforsetting.h"
 

@@ -2,44 +2,16 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
+#include "core/delayfilter.h"
 #include "link/protocol.h"
 #include "wakeforsetting.h"
-
-#include <QRegularExpression>
 
 namespace {
 
 constexpr int writePause = 2; // ticks after the delay command
 
-// A plain decimal number, blanks around it allowed: "5", " 5", "+5", "3.5".
-// The point is the only decimal separator, whatever the language settings.
-bool isNumber(const QString &text)
-{
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$)"));
-    return number.match(text).hasMatch();
-}
-
-// The unit takes delays strictly between 2 and 10.
-bool inRange(double v)
-{
-    return v > 2 && v < 10;
-}
-
 } // namespace
-
-QString filteredDelay(const QString &text)
-{
-    // A last "." or "," is dropped (and again on what is left, as the box
-    // filters its own changes too), then anything but a delay is wiped.
-    QString t = text;
-    while (t.endsWith(u'.') || t.endsWith(u','))
-        t.chop(1);
-    if (isNumber(t) && inRange(t.trimmed().toDouble()))
-        return t;
-    return {};
-}
 
 void filterDelay(Manager &m)
 {
@@ -63,7 +35,7 @@ Outcome writeDelay(Manager &m, Delay delay)
     if (!guard)
         return Outcome::Busy;
 
-    if (!inRange(delay.seconds)) {
+    if (!delayInRange(delay.seconds)) {
         m.op().notice(text::delayIncorrect);
         return Outcome::BadInput;
     }

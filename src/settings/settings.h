@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/delayfilter.h"
 #include "core/outcome.h"
 
 #include <QByteArray>
@@ -81,9 +82,6 @@ void fillPcClock(Manager &m, const QDateTime &now);
 void filterDelay(Manager &m);
 Outcome writeDelay(Manager &m);
 Outcome writeDelay(Manager &m, Delay delay);
-// What the filter leaves of a text: the text itself when it is a number
-// strictly between 2 and 10 (a last "." or "," dropped first), else nothing.
-QString filteredDelay(const QString &text);
 
 // "Reset G/Z": the default channel values into every block.
 Outcome resetZeroGain(Manager &m);

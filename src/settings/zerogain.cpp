@@ -2,10 +2,10 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "headers/editorio.h"
 #include "headers/headerfileerrors.h"
-#include "headers/headerfile.h"
+#include "core/headerfile.h"
 
 #include "link/protocol.h"
 

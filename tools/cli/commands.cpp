@@ -13,7 +13,7 @@
 #include "download/download.h"
 #include "download/readback.h"
 #include "headers/editorio.h"
-#include "headers/headerfields.h"
+#include "core/headerfields.h"
 #include "headers/headerfileerrors.h"
 #include "headers/programming.h"
 #include "reset/reset.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 
 #include <QByteArray>
 #include <QString>
