@@ -1,6 +1,6 @@
 #include "boxes.h"
 
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 
 namespace {
 

@@ -56,6 +56,11 @@ BoundedRead readBounded(const QString &path, qint64 limit)
     return r;
 }
 
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 QString shownPath(const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);

@@ -38,3 +38,5 @@ BoundedRead readBounded(const QString &path, qint64 limit);
 // so that a strange file name never splits a line of output or reaches the
 // terminal as a command.
 QString shownPath(const QString &path);
+// A path with the system's own separators, as a label or a message shows it.
+QString nativePath(const QString &path);

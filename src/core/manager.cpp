@@ -1,7 +1,7 @@
 #include "manager.h"
 
 #include "operator.h"
-#include "settings/settings.h"
+#include "delayfilter.h"
 
 Manager::Manager(Port &port, Operator &op, QObject *parent)
     : QObject(parent), m_port(port), m_op(op), m_session(port, ticker, op)
@@ -11,7 +11,7 @@ Manager::Manager(Port &port, Operator &op, QObject *parent)
     // again finds nothing more to change.
     connect(&boxes, &Boxes::changed, this, [this](Box b, const QString &) {
         if (b == Box::Text16rt)
-            filterDelay(*this);
+            setBox(Box::Text16rt, filteredDelay(box(Box::Text16rt)));
     });
 }
 

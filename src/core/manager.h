@@ -1,8 +1,8 @@
 #pragma once
 
 #include "boxes.h"
-#include "headers/blockheader.h"
-#include "headers/headerfile.h"
+#include "core/blockheader.h"
+#include "core/headerfile.h"
 #include "link/session.h"
 #include "link/ticker.h"
 

@@ -1,6 +1,6 @@
 #include "download.h"
 
-#include "exportfiles.h"
+#include "survey/exportfiles.h"
 #include "memory.h"
 #include "pendingexport.h"
 
@@ -8,7 +8,7 @@
 #include "core/filetarget.h"
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/headerfields.h"
+#include "core/headerfields.h"
 #include "link/port.h"
 
 #include <QDateTime>
@@ -21,11 +21,6 @@
 
 namespace {
 
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // Why the folder cannot take the export files; empty when it can. Tried by
 // creating a file there, which is what the download will do.
 QString folderProblem(const QString &folder)
@@ -34,12 +29,12 @@ QString folderProblem(const QString &folder)
         return QStringLiteral("Attention: choose the download folder first");
     const QFileInfo info(folder);
     if (!info.exists())
-        return QStringLiteral("Attention: the folder %1 does not exist").arg(shown(folder));
+        return QStringLiteral("Attention: the folder %1 does not exist").arg(nativePath(folder));
     if (!info.isDir())
-        return QStringLiteral("Attention: %1 is not a folder").arg(shown(folder));
+        return QStringLiteral("Attention: %1 is not a folder").arg(nativePath(folder));
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".marvolex-XXXXXX")));
     if (!probe.open())
-        return QStringLiteral("Attention: the folder %1 cannot be written").arg(shown(folder));
+        return QStringLiteral("Attention: the folder %1 cannot be written").arg(nativePath(folder));
     return {};
 }
 
@@ -92,7 +87,7 @@ QString unwrittenText(const QStringList &paths)
     QStringList names;
     for (const QString &path : paths) {
         const QString refused = refusedTarget(path);
-        names << (refused.isEmpty() ? shown(path) : QStringLiteral("%1 (%2)").arg(shown(path), refused));
+        names << (refused.isEmpty() ? nativePath(path) : QStringLiteral("%1 (%2)").arg(nativePath(path), refused));
     }
     return QStringLiteral("Attention: cannot write %1").arg(names.join(QStringLiteral(", ")));
 }
@@ -133,7 +128,7 @@ QString skippedLinesText(const DownloadReport &r)
     return text;
 }
 
-DownloadReport downloadData(Manager &m)
+DownloadReport download(Manager &m, const DownloadRequest &request)
 {
     DownloadReport report;
     Manager::Exclusive guard(m);
@@ -142,15 +137,14 @@ DownloadReport downloadData(Manager &m)
         return report;
     }
 
-    // The folder and the port as they are now serve the whole download,
-    // whatever is clicked during its waits.
-    const QString folder = m.downloadFolder;
-    const int port = m.portNumber;
-
-    // Nothing goes to the unit for a block without a page, nor for a folder
-    // that would not take the files.
-    const int block = checkDownloadBlockNumber(m);
-    if (!block) {
+    // The request serves the whole download, whatever is clicked during its
+    // waits. Nothing goes to the unit for a block without a page, nor for a
+    // folder that would not take the files.
+    const QString &folder = request.folder;
+    const int port = request.port;
+    const int block = request.block;
+    if (block < 1 || block > HeaderFile::records) {
+        m.op().alert(text::incorrectBlockNumber);
         report.outcome = Outcome::BadInput;
         return report;
     }
@@ -191,8 +185,8 @@ DownloadReport downloadData(Manager &m)
         return report;
     }
 
-    m.setBox(Box::Text1, shown(planned.header));
-    m.setBox(Box::Text1, shown(planned.table));
+    m.setBox(Box::Text1, nativePath(planned.header));
+    m.setBox(Box::Text1, nativePath(planned.table));
     if (!readReadings(m, survey, report))
         return endedEarly(m, report);
 
@@ -207,7 +201,7 @@ DownloadReport downloadData(Manager &m)
     const bool complete = headerComplete && report.skippedReadingLines == 0;
     const ExportNames names = exportNames(folder, stem, block, headerComplete, complete);
     report.incompleteNames = names.incomplete;
-    m.setBox(Box::Text1, shown(names.table));
+    m.setBox(Box::Text1, nativePath(names.table));
     report.replaced = filesOfAnotherSurvey(names, survey.surveyHeaderBytes());
     report.files = PendingExport::write(names, survey.surveyHeaderBytes(), survey.workingFileBytes(),
                                         survey.readingsTableBytes(), &report.unwritten);
@@ -230,6 +224,22 @@ DownloadReport downloadData(Manager &m)
     }
     report.outcome = complete && report.unwritten.isEmpty() ? Outcome::Done : Outcome::Incomplete;
     return report;
+}
+
+DownloadReport downloadData(Manager &m)
+{
+    if (m.running()) {
+        DownloadReport report;
+        report.outcome = Outcome::Busy;
+        return report;
+    }
+    const int block = checkDownloadBlockNumber(m);
+    if (!block) {
+        DownloadReport report;
+        report.outcome = Outcome::BadInput;
+        return report;
+    }
+    return download(m, {block, m.downloadFolder, m.portNumber});
 }
 
 void stepDownloadBlock(Manager &m, int delta)

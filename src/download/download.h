@@ -27,7 +27,21 @@ struct DownloadReport
     ReplacedFiles replaced;
 };
 
-// "Ok" of the "Download Data" tab.
+// What a download reads and where its files go: the block (1..30), the
+// folder and the port option ("Com n") it opens.
+struct DownloadRequest
+{
+    int block = 1;
+    QString folder;
+    int port = 1;
+};
+
+// One block's survey into export files in the request's folder. The file
+// names being written and the memory addresses read show in the download
+// boxes; the lines read go to the operator's progress.
+DownloadReport download(Manager &m, const DownloadRequest &request);
+// "Ok" of the "Download Data" tab: the block of numblocco (a message when it
+// is not a block), the download folder and the port chosen now.
 DownloadReport downloadData(Manager &m);
 // "+" (delta 1) and "-" (delta -1) beside numblocco.
 void stepDownloadBlock(Manager &m, int delta);

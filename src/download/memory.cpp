@@ -15,7 +15,7 @@ QString memoryAddress(int block, int lineDigit, int offset)
 }
 
 LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &address,
-                        QByteArray *bytes, QByteArray *raw, QString *why)
+                        QByteArray *bytes, QByteArray *replyRead, QString *why)
 {
     SerialSession &s = m.session();
     QString missing;
@@ -34,8 +34,8 @@ LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &add
         const std::optional<QByteArray> reply = s.byteWait(protocol::memoryReplyBytes);
         if (!reply)
             return LineRead::NotConnected;
-        if (raw)
-            *raw = *reply;
+        if (replyRead)
+            *replyRead = *reply;
         const std::optional<QByteArray> line = protocol::parseMemoryReply(*reply);
         if (!line) {
             missing = QStringLiteral("the reply was not 16 hex pairs");

@@ -29,12 +29,13 @@ enum class LineRead {
 constexpr int memoryLineRetries = 2;
 
 // One memory line after a wake-up whose result is given: on "!" the address
-// goes into Text17, the memory read command goes out and the 50-byte reply is
+// goes into the memory address box (Text17), the memory read command goes out and the 50-byte reply is
 // read. A wake-up answered otherwise, or a reply that is not 16 hexadecimal
 // pairs, is tried again after an untimed wake-up, up to memoryLineRetries
-// times. `raw` gets the last reply as read, `why` why the line is missing.
+// times. `bytes` gets the line's 16 bytes, `reply` the last 50-byte reply as
+// read, `why` why the line is missing.
 LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &address,
-                        QByteArray *bytes, QByteArray *raw = nullptr, QString *why = nullptr);
+                        QByteArray *bytes, QByteArray *reply = nullptr, QString *why = nullptr);
 
 // The ten header lines of a block (line digit 0, offsets 00 to 90), each the
 // 16 bytes the unit holds, read after Begin: the first after the timed

@@ -1,6 +1,6 @@
 #include "pendingexport.h"
 
-#include "exportfiles.h"
+#include "survey/exportfiles.h"
 
 #include "core/filetarget.h"
 
@@ -15,9 +15,9 @@ namespace {
 ExportNames namesWith(const QDir &dir, const QString &stem, const QString &mark)
 {
     ExportNames n;
-    n.header = dir.filePath(stem + QStringLiteral("dat") + mark + QStringLiteral(".dat"));
-    n.working = dir.filePath(QStringLiteral("datiram") + mark + QStringLiteral(".dat"));
-    n.table = dir.filePath(stem + QStringLiteral("num") + mark + QStringLiteral(".dat"));
+    n.header = dir.filePath(exportFileName(ExportFile::SurveyHeader, stem, mark));
+    n.working = dir.filePath(exportFileName(ExportFile::Working, stem, mark));
+    n.table = dir.filePath(exportFileName(ExportFile::ReadingsTable, stem, mark));
     n.incomplete = !mark.isEmpty();
     return n;
 }

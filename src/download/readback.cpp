@@ -4,11 +4,11 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "headers/editor.h"
 #include "headers/editorio.h"
-#include "headers/headerfields.h"
-#include "headers/headerfile.h"
+#include "core/headerfields.h"
+#include "core/headerfile.h"
 #include "headers/headerfileerrors.h"
 
 #include <array>
@@ -94,7 +94,7 @@ Outcome readAllBlocks(Manager &m)
         const std::optional<UnitHeader> header = readUnitHeader(m, n);
         if (!header) {
             // Reported and closed. Records 1 to n-1 hold the unit's headers,
-            // the others what they held; the boxes and CurrentBlock stay on
+            // the others what they held; the boxes and `currentBlock` stay on
             // the last block read, Text2 names the block that failed.
             return Outcome::NotConnected;
         }

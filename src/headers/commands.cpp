@@ -1,7 +1,7 @@
 #include "commands.h"
 
-#include "blockheader.h"
-#include "headerfields.h"
+#include "core/blockheader.h"
+#include "core/headerfields.h"
 #include "core/manager.h"
 #include "link/protocol.h"
 

@@ -1,7 +1,7 @@
 #include "editor.h"
 
 #include "editorio.h"
-#include "headerfile.h"
+#include "core/headerfile.h"
 #include "headerfileerrors.h"
 
 #include "core/blocknumber.h"

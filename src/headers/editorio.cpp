@@ -1,6 +1,6 @@
 #include "editorio.h"
 
-#include "headerfields.h"
+#include "core/headerfields.h"
 #include "headerfileerrors.h"
 
 #include "core/manager.h"

@@ -6,17 +6,17 @@ class Manager;
 // through the one working header.
 enum class Fields { All, HeaderOnly };
 
-// The boxes into WorkingHeader and that into record `block` (the editor's
+// The boxes into `workingHeader` and that into record `block` (the editor's
 // current block unless given). HeaderOnly leaves the five channel fields as
-// WorkingHeader held them. False when the file could not be written.
+// `workingHeader` held them. False when the file could not be written.
 bool saveEditorHeader(Manager &m, Fields which);
 bool saveEditorHeader(Manager &m, Fields which, int block);
 
-// Record n into WorkingHeader (kept as it was when the read fails) and the
+// Record n into `workingHeader` (kept as it was when the read fails) and the
 // boxes from it. HeaderOnly leaves the channel boxes as they are. Returns
 // whether the record could be read. Text2 is not touched.
 bool loadEditorHeader(Manager &m, int n, Fields which);
-// The boxes from WorkingHeader as it stands.
+// The boxes from `workingHeader` as it stands.
 void showWorkingHeader(Manager &m, Fields which);
 
 // All 30 default headers into the header file.

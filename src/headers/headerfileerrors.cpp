@@ -1,5 +1,6 @@
 #include "headerfileerrors.h"
 
+#include "core/filetarget.h"
 #include "core/manager.h"
 #include "core/operator.h"
 
@@ -8,7 +9,7 @@
 namespace {
 QString shownPath(const Manager &m)
 {
-    return QDir::toNativeSeparators(m.headerFile.path());
+    return nativePath(m.headerFile.path());
 }
 } // namespace
 

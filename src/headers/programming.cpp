@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "editor.h"
 #include "editorio.h"
-#include "headerfile.h"
+#include "core/headerfile.h"
 #include "headerfileerrors.h"
 
 #include "core/manager.h"
@@ -51,17 +51,21 @@ Outcome setBlock(Manager &m)
     loadEditorHeader(m, n, Fields::HeaderOnly);
     // Built now, from boxes that each hold their whole field, so that typing
     // during the waits cannot send a header of the wrong length.
-    const QByteArray command = *headerWriteCommand(m, n);
+    const std::optional<QByteArray> command = headerWriteCommand(m, n);
+    if (!command) { // n was checked above: never so
+        s.hideBusy();
+        return Outcome::BadInput;
+    }
 
     s.openPort(m.portNumber);
     Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected) {
         // Reported and closed. The boxes keep block n's header, and so does
-        // CurrentBlock: a later "+" stores them where they belong.
+        // `currentBlock`: a later "+" stores them where they belong.
         m.setBox(Box::Text2, twoDigits(1));
         return Outcome::NotConnected;
     }
-    bool complete = s.sendIfReady(wake, command, setBlockPause);
+    bool complete = s.sendIfReady(wake, *command, setBlockPause);
 
     s.showBusy();
     wake = s.wakeUp();
@@ -97,39 +101,64 @@ Outcome setAll(Manager &m)
     }
     s.openPort(m.portNumber);
 
-    bool complete = true;
-    for (int k = 1; k <= HeaderFile::records; ++k) {
-        if (!loadEditorHeader(m, k, Fields::HeaderOnly)) {
-            // The file changed under the run: blocks before k were sent.
-            s.end();
-            reportHeaderFileUnreadable(m);
-            return Outcome::Incomplete;
-        }
+    const HeaderRun run = programAllHeaders(m, setAllPause, [&m, &s](int k) {
+        if (!loadEditorHeader(m, k, Fields::HeaderOnly))
+            return false;
         m.currentBlock = k;
         m.setBox(Box::Text2, twoDigits(k));
         // The editor shows block k before its header goes out.
         s.processEvents();
-        const QByteArray command = *headerWriteCommand(m, k);
-
-        const Wake wake = s.wakeUp();
-        if (wake == Wake::NotConnected) {
-            // Reported and closed; blocks 1 to k-1 were sent, k and the later
-            // ones and the closing command were not. The boxes keep block k's
-            // header, and CurrentBlock names it.
-            m.setBox(Box::Text2, twoDigits(1));
-            return Outcome::NotConnected;
-        }
-        complete = s.sendIfReady(wake, command, setAllPause) && complete;
-    }
-
-    const Wake wake = s.wakeUp();
-    if (wake == Wake::NotConnected)
+        return true;
+    });
+    switch (run) {
+    case HeaderRun::Stopped:
+        // The file changed under the run: blocks before k were sent.
+        s.end();
+        reportHeaderFileUnreadable(m);
+        return Outcome::Incomplete;
+    case HeaderRun::NotConnected:
         return Outcome::NotConnected;
-    complete = s.sendIfReady(wake, closingCommand, setAllPause) && complete;
+    case HeaderRun::Complete:
+    case HeaderRun::Skipped:
+        break;
+    }
 
     s.end();
     m.currentBlock = 1;
     m.setBox(Box::Text2, twoDigits(1));
     loadEditorHeader(m, 1, Fields::All);
-    return complete ? Outcome::Done : Outcome::Incomplete;
+    return run == HeaderRun::Complete ? Outcome::Done : Outcome::Incomplete;
+}
+
+HeaderRun programAllHeaders(Manager &m, int ticks, const std::function<bool(int)> &prepare)
+{
+    SerialSession &s = m.session();
+    bool complete = true;
+    for (int k = 1; k <= HeaderFile::records; ++k) {
+        if (!prepare(k))
+            return HeaderRun::Stopped;
+        // Built before the wait for the unit, from the editor as it stands.
+        const std::optional<QByteArray> command = headerWriteCommand(m, k);
+        if (!command)
+            return HeaderRun::Stopped; // k is always a block here
+
+        const Wake wake = s.wakeUp();
+        if (wake == Wake::NotConnected) {
+            // Reported and closed; blocks 1 to k-1 were sent, k and the later
+            // ones and the closing command were not.
+            m.setBox(Box::Text2, twoDigits(1));
+            return HeaderRun::NotConnected;
+        }
+        // A block whose wake-up was not answered "!" is skipped; the run goes on.
+        complete = s.sendIfReady(wake, *command, ticks) && complete;
+    }
+
+    // The closing command, once for the whole run; the last block is drawn
+    // before it goes.
+    s.processEvents();
+    const Wake wake = s.wakeUp();
+    if (wake == Wake::NotConnected)
+        return HeaderRun::NotConnected;
+    complete = s.sendIfReady(wake, closingCommand, ticks) && complete;
+    return complete ? HeaderRun::Complete : HeaderRun::Skipped;
 }

@@ -57,12 +57,12 @@ public:
     void send(const QByteArray &command);
     // The wake-up byte, or anything sent exactly as given.
     void sendRaw(const QByteArray &bytes);
-    // Waits until TickCounter >= n (reading nothing).
+    // Waits until the tick count >= n (reading nothing).
     void pause(int n);
     // The command a wake-up guards: sent only when the unit answered "!",
     // then the fixed pause of `ticks`; nothing is read back. False when skipped.
     bool sendIfReady(Wake wake, const QByteArray &command, int ticks);
-    // Waits until TickCounter > n.
+    // Waits until the tick count > n.
     void pauseAbove(int n);
     // Waits until at least n bytes have arrived and reads everything. A unit
     // that falls silent or misses the deadline gives the not-connected

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
-// TickCounter and the 100 ms timer that drives it. Every wait of the serial
+// The tick count and the 100 ms timer that drives it. Every wait of the serial
 // session counts in these ticks. The counter runs 0..5000 and wraps.
 class Ticker : public QObject
 {

@@ -6,6 +6,7 @@
 #include "headers/commands.h"
 #include "headers/editorio.h"
 #include "headers/headerfileerrors.h"
+#include "headers/programming.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using Wake = SerialSession::Wake;
 
 constexpr int commandPause = 4; // ticks after each command of a reset
 
-// Block n's default header into WorkingHeader and the eleven boxes of the ten
+// Block n's default header into `workingHeader` and the eleven boxes of the ten
 // header fields, Text2 showing n; the channel boxes keep what they showed.
 // The boxes come from the default itself rather than from what the header
 // file gives back, so a file that could not be written (or read) never puts
@@ -51,17 +52,21 @@ Outcome resetBlock(Manager &m)
         reportHeaderFileUnwritable(m);
     s.begin(m.portNumber);
     showDefault(m, n, Fields::HeaderOnly);
-    const QByteArray command = *headerWriteCommand(m, n);
+    const std::optional<QByteArray> command = headerWriteCommand(m, n);
+    if (!command) { // n was checked above: never so
+        s.end();
+        return Outcome::BadInput;
+    }
 
     Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected) {
         // Reported and closed; nothing but the wake-up reached the unit. The
-        // boxes keep block n's default header and CurrentBlock keeps naming
+        // boxes keep block n's default header and `currentBlock` keeps naming
         // that block, so a later save stores them where they belong.
         m.setBox(Box::Text2, twoDigits(1));
         return Outcome::NotConnected;
     }
-    bool complete = s.sendIfReady(wake, command, commandPause);
+    bool complete = s.sendIfReady(wake, *command, commandPause);
 
     wake = s.wakeUp();
     if (wake == Wake::NotConnected)
@@ -87,32 +92,16 @@ Outcome totalReset(Manager &m)
         reportHeaderFileUnwritable(m);
     s.begin(m.portNumber);
 
-    bool complete = true;
-    for (int n = 1; n <= HeaderFile::records; ++n) {
+    // Each block's default header is drawn and then sent. A silent unit
+    // leaves the boxes on block n's default header, `currentBlock` naming it.
+    const HeaderRun run = programAllHeaders(m, commandPause, [&m](int n) {
         showDefault(m, n, Fields::HeaderOnly);
-        const QByteArray command = *headerWriteCommand(m, n);
-
-        const Wake wake = s.wakeUp();
-        if (wake == Wake::NotConnected) {
-            // Reported and closed; the blocks before n were programmed, n and
-            // the later ones and the closing command were not. The boxes keep
-            // block n's default header, and CurrentBlock names it.
-            m.setBox(Box::Text2, twoDigits(1));
-            return Outcome::NotConnected;
-        }
-        // A block whose wake-up was not answered "!" is skipped; the run goes on.
-        complete = s.sendIfReady(wake, command, commandPause) && complete;
-    }
-
-    // The closing command, once for the whole run; the last block is drawn
-    // before it goes.
-    s.processEvents();
-    const Wake wake = s.wakeUp();
-    if (wake == Wake::NotConnected)
+        return true;
+    });
+    if (run == HeaderRun::NotConnected)
         return Outcome::NotConnected;
-    complete = s.sendIfReady(wake, closingCommand, commandPause) && complete;
 
     showDefault(m, 1, Fields::All);
     s.end();
-    return complete ? Outcome::Done : Outcome::Incomplete;
+    return run == HeaderRun::Complete ? Outcome::Done : Outcome::Incomplete;
 }

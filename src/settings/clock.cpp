@@ -3,76 +3,137 @@
 #include "clockcheck.h"
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "link/protocol.h"
 #include "wakeforsetting.h"
+
+#include <QRegularExpression>
 
 namespace {
 
 constexpr int writePause = 2;       // ticks after "G"
 
-// The six fields in the order of the unit's clock string YYMMDDhhmmss; the
-// window shows the date as DD MM YY.
-constexpr Box wireOrder[] = {Box::Text2a, Box::Text1a, Box::Text13a,
-                             Box::Text14a, Box::Text3a, Box::Text4a};
+// The clock boxes in the order the window shows them: DD MM YY hh mm ss.
+constexpr Box shownOrder[] = {Box::Text13a, Box::Text1a, Box::Text2a,
+                              Box::Text14a, Box::Text3a, Box::Text4a};
+// Where each two characters of the unit's clock string YYMMDDhhmmss go in
+// that order.
+constexpr int wirePair[] = {2, 1, 0, 3, 4, 5};
 
 } // namespace
 
+ClockSetting ClockSetting::fromDateTime(const QDateTime &when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return {d.year() % 100, d.month(), d.day(), t.hour(), t.minute(), t.second()};
+}
+
+std::optional<ClockSetting> ClockSetting::fromWire(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{12}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    auto pair = [&text](int i) { return text.mid(2 * i, 2).toInt(); };
+    const ClockSetting c{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5)};
+    if (!QDate(2000 + c.year, c.month, c.day).isValid() || !QTime(c.hour, c.minute, c.second).isValid())
+        return std::nullopt;
+    return c;
+}
+
+QByteArray ClockSetting::wire() const
+{
+    QByteArray clock;
+    for (int v : {year, month, day, hour, minute, second})
+        clock += textToBytes(twoDigits(v));
+    return clock;
+}
+
+QString ClockReading::dateText() const
+{
+    return QStringLiteral("%1/%2/%3").arg(fields[0], fields[1], fields[2]);
+}
+
+QString ClockReading::timeText() const
+{
+    return QStringLiteral("%1:%2:%3").arg(fields[3], fields[4], fields[5]);
+}
+
+ClockRead readUnitClock(Manager &m)
+{
+    ClockRead result;
+    Manager::Exclusive guard(m);
+    if (!guard) {
+        result.outcome = Outcome::Busy;
+        return result;
+    }
+    SerialSession &s = m.session();
+
+    if (!wakeForSetting(m)) {
+        result.outcome = Outcome::NotConnected;
+        return result;
+    }
+    s.send(protocol::clockRead());
+    // Bounded: a unit that falls silent is reported and nothing is read.
+    const std::optional<QByteArray> reply = s.byteWait(protocol::clockReplyBytes);
+    if (!reply) {
+        result.outcome = Outcome::NotConnected;
+        return result;
+    }
+
+    // The characters as received, two to a field, without what no box can
+    // show; the rest is not used.
+    for (int i = 0; i < 6; ++i) {
+        QString field = bytesToText(reply->mid(2 * wirePair[i], 2));
+        field.removeIf([](QChar c) { return !storableText(QStringView(&c, 1)); });
+        result.clock.fields[size_t(i)] = field;
+    }
+    s.end();
+    return result;
+}
+
 Outcome readClock(Manager &m)
+{
+    // A unit that falls silent leaves the boxes showing what they showed.
+    const ClockRead read = readUnitClock(m);
+    if (read.outcome == Outcome::Done)
+        for (int i = 0; i < 6; ++i)
+            m.setBox(shownOrder[i], read.clock.fields[size_t(i)]);
+    return read.outcome;
+}
+
+Outcome writeUnitClock(Manager &m, const ClockSetting &clock)
 {
     Manager::Exclusive guard(m);
     if (!guard)
         return Outcome::Busy;
-    SerialSession &s = m.session();
-
-    if (!wakeForSetting(m))
-        return Outcome::NotConnected;
-    s.send(protocol::clockRead());
-    // Bounded: a unit that falls silent is reported and the fields keep
-    // what they showed.
-    const std::optional<QByteArray> reply = s.byteWait(protocol::clockReplyBytes);
-    if (!reply)
-        return Outcome::NotConnected;
-
-    // The characters as received, two to a field; the rest is not used.
-    for (int i = 0; i < 6; ++i)
-        m.setBox(wireOrder[i], bytesToText(reply->mid(2 * i, 2)));
-    s.end();
-    return Outcome::Done;
+    if (!m.op().confirm(text::activateClock))
+        return Outcome::Cancelled;
+    // Built before the wait for the unit.
+    const QByteArray command = protocol::clockWrite(clock.wire());
+    return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
 }
 
 Outcome writeClock(Manager &m)
 {
-    Manager::Exclusive guard(m);
-    if (!guard)
+    if (m.running())
         return Outcome::Busy;
-
     // A clock the unit cannot keep (an empty field, 30 February, 25:00) is
     // refused before anything is asked or sent.
     if (const QString problem = clockFieldsProblem(m); !problem.isEmpty()) {
         m.op().alert(problem);
         return Outcome::BadInput;
     }
-    if (!m.op().confirm(text::activateClock))
-        return Outcome::Cancelled;
-
-    // Built before the wait for the unit, from the checked fields.
-    QByteArray clock;
-    for (Box b : wireOrder)
-        clock += textToBytes(m.box(b));
-    const QByteArray command = protocol::clockWrite(clock);
-
-    return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
+    auto value = [&m](Box b) { return m.box(b).toInt(); };
+    const ClockSetting clock{value(Box::Text2a), value(Box::Text1a), value(Box::Text13a),
+                             value(Box::Text14a), value(Box::Text3a), value(Box::Text4a)};
+    return writeUnitClock(m, clock);
 }
 
 void fillPcClock(Manager &m, const QDateTime &now)
 {
-    const QDate d = now.date();
-    const QTime t = now.time();
-    m.setBox(Box::Text13a, twoDigits(d.day()));
-    m.setBox(Box::Text1a, twoDigits(d.month()));
-    m.setBox(Box::Text2a, twoDigits(d.year() % 100));
-    m.setBox(Box::Text14a, twoDigits(t.hour()));
-    m.setBox(Box::Text3a, twoDigits(t.minute()));
-    m.setBox(Box::Text4a, twoDigits(t.second()));
+    const ClockSetting c = ClockSetting::fromDateTime(now);
+    const int shown[] = {c.day, c.month, c.year, c.hour, c.minute, c.second};
+    for (int i = 0; i < 6; ++i)
+        m.setBox(shownOrder[i], twoDigits(shown[i]));
 }

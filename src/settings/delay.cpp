@@ -2,43 +2,16 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
+#include "core/blockheader.h"
+#include "core/delayfilter.h"
 #include "link/protocol.h"
 #include "wakeforsetting.h"
-
-#include <QRegularExpression>
 
 namespace {
 
 constexpr int writePause = 2; // ticks after the delay command
 
-// A plain decimal number, blanks around it allowed: "5", " 5", "+5", "3.5".
-// The point is the only decimal separator, whatever the language settings.
-bool isNumber(const QString &text)
-{
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$)"));
-    return number.match(text).hasMatch();
-}
-
-// The unit takes delays strictly between 2 and 10.
-bool inRange(double v)
-{
-    return v > 2 && v < 10;
-}
-
 } // namespace
-
-QString filteredDelay(const QString &text)
-{
-    // A last "." or "," is dropped (and again on what is left, as the box
-    // filters its own changes too), then anything but a delay is wiped.
-    QString t = text;
-    while (t.endsWith(u'.') || t.endsWith(u','))
-        t.chop(1);
-    if (isNumber(t) && inRange(t.trimmed().toDouble()))
-        return t;
-    return {};
-}
 
 void filterDelay(Manager &m)
 {
@@ -47,19 +20,32 @@ void filterDelay(Manager &m)
     m.setBox(Box::Text16rt, filteredDelay(m.box(Box::Text16rt)));
 }
 
-Outcome writeDelay(Manager &m)
+Delay Delay::fromText(const QString &text)
+{
+    // As the delay box takes it: cut to the box's length, what the unit
+    // cannot hold dropped, the filter, then the number the rest begins with.
+    QString cut = text.left(boxLimit(Box::Text16rt));
+    cut.removeIf([](QChar c) { return !storableText(QStringView(&c, 1)); });
+    return {leadingValue(filteredDelay(cut))};
+}
+
+Outcome writeDelay(Manager &m, Delay delay)
 {
     Manager::Exclusive guard(m);
     if (!guard)
         return Outcome::Busy;
 
-    // The number the box begins with; a pasted 3.5 is taken as it is.
-    const double v = leadingValue(m.box(Box::Text16rt));
-    if (!inRange(v)) {
+    if (!delayInRange(delay.seconds)) {
         m.op().notice(text::delayIncorrect);
         return Outcome::BadInput;
     }
-    const QByteArray command = protocol::cycleDelay(QByteArray::number(v + 30, 'g', 15));
+    const QByteArray command = protocol::cycleDelay(QByteArray::number(delay.seconds + 30, 'g', 15));
 
     return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
+}
+
+Outcome writeDelay(Manager &m)
+{
+    // The number the box begins with; a pasted 3.5 is taken as it is.
+    return writeDelay(m, Delay{leadingValue(m.box(Box::Text16rt))});
 }

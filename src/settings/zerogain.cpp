@@ -2,10 +2,10 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "headers/editorio.h"
 #include "headers/headerfileerrors.h"
-#include "headers/headerfile.h"
+#include "core/headerfile.h"
 
 #include "link/protocol.h"
 
@@ -15,26 +15,13 @@ using Wake = SerialSession::Wake;
 
 constexpr int commandPause = 2; // ticks after each zero/gain command
 
-// The channel boxes in the order the command carries them, with the unit's
-// default values.
-constexpr struct {
-    Box box;
-    const char *value;
-} channelDefaults[] = {
-    {Box::Text18, "+1.0000"}, // gain, channel 1
-    {Box::Text20, "+0.0000"}, // zero, channel 1
-    {Box::Text19, "+1.0000"}, // gain, channel 2
-    {Box::Text21, "+0.0000"}, // zero, channel 2
-    {Box::Text22, "0"},       // point indicator
-};
-
 // "D", block index k (0 for block 1) as two upper-case hexadecimal digits,
-// "000", then the five channel boxes as they stand now.
-QByteArray zeroGainCommand(const Manager &m, int k)
+// "000", then the five channel values.
+QByteArray zeroGainCommand(const ZeroGainChannels &channels, int k)
 {
     QByteArray fields;
-    for (const auto &channel : channelDefaults)
-        fields += textToBytes(m.box(channel.box));
+    for (const QString &value : {channels.gain1, channels.zero1, channels.gain2, channels.zero2, channels.point})
+        fields += textToBytes(value);
     return protocol::zeroGain(k + 1, fields);
 }
 
@@ -56,20 +43,25 @@ Outcome resetZeroGain(Manager &m)
         return Outcome::Cancelled;
 
     s.begin(m.portNumber);
-    for (const auto &channel : channelDefaults)
-        m.setBox(channel.box, QString::fromLatin1(channel.value));
+    // The editor carries the channel values into the next header it saves.
+    const ZeroGainChannels channels;
+    m.setBox(Box::Text18, channels.gain1);
+    m.setBox(Box::Text20, channels.zero1);
+    m.setBox(Box::Text19, channels.gain2);
+    m.setBox(Box::Text21, channels.zero2);
+    m.setBox(Box::Text22, channels.point);
     // The defaults are drawn in their boxes before the first command.
     s.processEvents();
 
-    // A counter of its own: the editor's CurrentBlock keeps naming the block
-    // the editor shows.
+    // A counter of its own: the editor's current block stays the block it
+    // shows.
     bool complete = true;
     for (int k = 0; k < HeaderFile::records; ++k) {
         const Wake wake = s.wakeUp();
         if (wake == Wake::NotConnected)
             return Outcome::NotConnected; // reported and closed; blocks before k are reset
         // A block whose wake-up was not answered "!" is skipped; the run goes on.
-        complete = s.sendIfReady(wake, zeroGainCommand(m, k), commandPause) && complete;
+        complete = s.sendIfReady(wake, zeroGainCommand(channels, k), commandPause) && complete;
     }
     s.end();
     return complete ? Outcome::Done : Outcome::Incomplete;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/exportfiles.h"
+#include "survey/exportfiles.h"
 
 #include <QByteArray>
 #include <QDateTime>

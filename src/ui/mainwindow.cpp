@@ -6,19 +6,21 @@
 #include "helpwindow.h"
 #include "logo.h"
 #include "portchooser.h"
+#include "screenfit.h"
 #include "surveyopener.h"
 #include "surveyswindow.h"
 
 #include "archive/archive.h"
 #include "archive/archivedownload.h"
 
+#include "core/filetarget.h"
 #include "core/manager.h"
 #include "download/download.h"
 #include "download/readback.h"
 #include "headers/editor.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "headers/editorio.h"
-#include "headers/headerfile.h"
+#include "core/headerfile.h"
 #include "headers/programming.h"
 #include "link/qtserialport.h"
 #include "reset/reset.h"
@@ -85,10 +87,6 @@ QScrollArea *scrolling(QWidget *page, QWidget *parent)
     return area;
 }
 
-QString nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 // Refuses, as they are typed, characters the header file and the unit cannot
 // hold (one byte each, Latin-1).
 class StorableTextValidator : public QValidator
@@ -513,12 +511,31 @@ void MainWindow::bindBoxes()
     });
 }
 
+namespace {
+
+// What leaving a box checks or tidies, keyed by the box; boxes not listed
+// have nothing to check.
+using BoxCheck = void (*)(Manager &);
+const std::array<std::pair<Box, BoxCheck>, 8> leaveChecks{{
+    {Box::Text2, [](Manager &m) { checkBlockNumber(m); }},
+    {Box::Text3, [](Manager &m) { normaliseName(m, Box::Text3); }},
+    {Box::Text4, [](Manager &m) { normaliseName(m, Box::Text4); }},
+    {Box::Text5, [](Manager &m) { normaliseName(m, Box::Text5); }},
+    {Box::Text6, [](Manager &m) { checkDepth(m, Box::Text6); }},
+    {Box::Text13, [](Manager &m) { checkDepth(m, Box::Text13); }},
+    {Box::Text10, [](Manager &m) { normaliseReadout(m); }},
+    {Box::numblocco, [](Manager &m) { checkDownloadBlockNumber(m); }},
+}};
+
+} // namespace
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     auto *e = qobject_cast<QLineEdit *>(watched);
-    if (!e || !m_loaded)
+    const auto bound = std::find(m_boxes.begin(), m_boxes.end(), e);
+    if (!e || !m_loaded || bound == m_boxes.end())
         return QWidget::eventFilter(watched, event);
-    const QString name = e->objectName();
+    const Box box = Box(bound - m_boxes.begin());
     Manager &m = *m_manager;
     if (event->type() == QEvent::FocusOut) {
         // While an exchange runs the boxes are read-only and their checks
@@ -530,23 +547,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return false;
-        if (name == QLatin1String("Text2"))
-            checkBlockNumber(m);
-        else if (name == QLatin1String("Text3"))
-            normaliseName(m, Box::Text3);
-        else if (name == QLatin1String("Text4"))
-            normaliseName(m, Box::Text4);
-        else if (name == QLatin1String("Text5"))
-            normaliseName(m, Box::Text5);
-        else if (name == QLatin1String("Text6"))
-            checkDepth(m, Box::Text6);
-        else if (name == QLatin1String("Text13"))
-            checkDepth(m, Box::Text13);
-        else if (name == QLatin1String("Text10"))
-            normaliseReadout(m);
-        else if (name == QLatin1String("numblocco"))
-            checkDownloadBlockNumber(m);
-    } else if (event->type() == QEvent::MouseButtonDblClick && name == QLatin1String("Text13")) {
+        for (const auto &[checked, check] : leaveChecks)
+            if (checked == box)
+                check(m);
+    } else if (event->type() == QEvent::MouseButtonDblClick && box == Box::Text13) {
+        // A double click on the tenths digit of the depth toggles it.
         toggleTenths(m);
         return true;
     }
@@ -681,52 +686,14 @@ void MainWindow::openFolderWindow()
             m_status->say(QStringLiteral("Download folder: %1").arg(nativePath(folder)));
         });
     }
-    m_folderWindow->show();
-    m_folderWindow->raise();
-    m_folderWindow->activateWindow();
+    bringForward(m_folderWindow);
 }
 
 void MainWindow::openAboutWindow()
 {
     if (!m_aboutWindow)
         m_aboutWindow = new AboutWindow(this);
-    m_aboutWindow->show();
-    m_aboutWindow->raise();
-    m_aboutWindow->activateWindow();
-}
-
-Archive &MainWindow::archive()
-{
-    if (!m_archive)
-        m_archive = std::make_unique<Archive>();
-    if (!m_archive->isOpen())
-        m_archive->open(m_archivePath.isEmpty() ? Archive::defaultPath() : m_archivePath);
-    return *m_archive;
-}
-
-void MainWindow::keepDownload(const DownloadReport &r)
-{
-    // The export files are written by now, whatever the archive does.
-    if (!worthArchiving(r.survey))
-        return;
-    if (const auto id = archiveDownload(archive(), r.survey, *m_operator)) {
-        m_lastSurveyId = id->id;
-        // The tube's state, when its engineer has set a baseline and a level.
-        const QString tube = tubeVerdict(archive(), id->id);
-        if (!tube.isEmpty() && !m_downloadVerdict->text().isEmpty())
-            m_downloadVerdict->setText(m_downloadVerdict->text() + QStringLiteral("; ") + tube);
-    }
-    // The files of the tube's earlier survey went: where it remains.
-    if (r.replaced.any()) {
-        QString error;
-        const auto id = keepReplaced(archive(), r.replaced, &error);
-        const QString text = replacedText(r.replaced, id, error);
-        m_status->say(m_status->text() + QStringLiteral("; ") + text);
-        if (m_lastSurvey)
-            m_downloadVerdict->setText(m_downloadVerdict->text() + u'\n' + text);
-    }
-    if (m_surveysWindow)
-        m_surveysWindow->refresh();
+    bringForward(m_aboutWindow);
 }
 
 SurveysWindow *MainWindow::surveysWindow() const
@@ -749,9 +716,7 @@ void MainWindow::openSurveysWindow()
         m_surveysWindow->refresh();
     }
     m_surveysWindow->setStartFolder(m_manager->downloadFolder);
-    m_surveysWindow->show();
-    m_surveysWindow->raise();
-    m_surveysWindow->activateWindow();
+    bringForward(m_surveysWindow);
 }
 
 void MainWindow::openHelp()
@@ -766,9 +731,7 @@ void MainWindow::openGuide()
 {
     if (!m_helpWindow)
         m_helpWindow = new HelpWindow(this);
-    m_helpWindow->show();
-    m_helpWindow->raise();
-    m_helpWindow->activateWindow();
+    bringForward(m_helpWindow);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -861,121 +824,4 @@ StatusFacts MainWindow::facts(Action action)
     f.lastAlert = m_operator->takeLastAlert();
     f.failure = m.lastFailure();
     return f;
-}
-
-void MainWindow::applyPorts()
-{
-    PortNames names;
-    for (int n = 1; n <= 4; ++n) {
-        if (m_commandLinePorts.isMapped(n))
-            names.map(n, m_commandLinePorts.device(n));
-        else if (!m_assigned[n - 1].device.isEmpty())
-            names.map(n, m_assigned[n - 1].device);
-    }
-    m_port->setNames(names);
-
-    const PortNames standard;
-    for (int n = 1; n <= 4; ++n) {
-        const QString device = names.device(n);
-        const QString description =
-            !m_commandLinePorts.isMapped(n) ? m_assigned[n - 1].description : QString();
-        const QString shown = portLabel(nativePath(device), description);
-        m_portGroup->button(n - 1)->setToolTip(QStringLiteral("Opens %1").arg(shown));
-        QLabel *label = m_portLabels[n - 1];
-        if (device != standard.device(n))
-            label->setText(QStringLiteral("→ %1").arg(shown));
-        else if (!m_missing[n - 1].isEmpty())
-            label->setText(QStringLiteral("(%1 not found)").arg(nativePath(m_missing[n - 1])));
-        else
-            label->clear();
-        label->setToolTip(m_portGroup->button(n - 1)->toolTip());
-    }
-}
-
-void MainWindow::openPortChooser()
-{
-    if (!m_portChooser) {
-        m_portChooser = new PortChooser(m_manager->portNumber, m_listPorts, this);
-        connect(m_portChooser, &PortChooser::assigned, this, &MainWindow::assignPort);
-        connect(m_portChooser, &PortChooser::defaulted, this, &MainWindow::defaultPort);
-    } else {
-        // The list as it is now: an adapter may have come or gone.
-        m_portChooser->setOption(m_manager->portNumber);
-        m_portChooser->refresh();
-    }
-    m_portChooser->setChangesAllowed(!m_manager->running());
-    m_portChooser->show();
-    m_portChooser->raise();
-    m_portChooser->activateWindow();
-}
-
-void MainWindow::assignPort(int option, const PortEntry &entry)
-{
-    const Remembered::Assignment a{entry.device, entry.description};
-    m_assigned[option - 1] = a;
-    m_missing[option - 1].clear();
-    m_commandLinePorts.unmap(option);
-    m_remembered.setPort(option, a);
-    applyPorts();
-    // The option just given a device is the one in use.
-    if (!m_manager->running())
-        m_portGroup->button(option - 1)->click();
-    m_status->say(QStringLiteral("Com %1 now opens %2")
-                      .arg(option)
-                      .arg(portLabel(nativePath(entry.device), entry.description)));
-}
-
-void MainWindow::defaultPort(int option)
-{
-    m_assigned[option - 1] = {};
-    m_missing[option - 1].clear();
-    m_commandLinePorts.unmap(option);
-    m_remembered.clearPort(option);
-    applyPorts();
-    m_status->say(QStringLiteral("Com %1 opens its standard device %2 again")
-                      .arg(option)
-                      .arg(nativePath(m_port->deviceFor(option))));
-}
-
-void MainWindow::restoreRemembered()
-{
-    if (!m_remembered.enabled())
-        return;
-    Manager &m = *m_manager;
-    // The last block of each tab; the header tab shows that block's record.
-    if (const int n = m_remembered.headerBlock(); n > 1) {
-        m.currentBlock = n;
-        m.setBox(Box::Text2, twoDigits(n));
-        loadEditorHeader(m, n, Fields::All);
-    }
-    if (const int n = m_remembered.downloadBlock(); n > 0) {
-        m.downloadBlock = n;
-        m.setBox(Box::numblocco, twoDigits(n));
-    }
-    // A folder that is still there is ready for "Ok" at once, as if just chosen.
-    const QString folder = m_remembered.downloadFolder();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        m.downloadFolder = folder;
-        m.setDownloadEnabled(true);
-    }
-    showDownloadFolder();
-}
-
-void MainWindow::rememberOnClose()
-{
-    if (!m_remembered.enabled() || !m_loaded)
-        return;
-    m_remembered.setGeometry(saveGeometry());
-    m_remembered.setBlocks(m_manager->currentBlock, leadingNumber(m_manager->box(Box::numblocco)));
-}
-
-bool MainWindow::restoreWindowGeometry()
-{
-    const QByteArray g = m_remembered.geometry();
-    return !g.isEmpty() && restoreGeometry(g);
-}
-
-void MainWindow::showDownloadFolder()
-{
-    m_folderLabel->setText(nativePath(m_manager->downloadFolder));
 }

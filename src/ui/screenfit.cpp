@@ -63,3 +63,10 @@ void closeOnEscape(QWidget *window)
     QObject::connect(esc, &QShortcut::activated, window, &QWidget::close);
     window->installEventFilter(new EscapeCloses(window));
 }
+
+void bringForward(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -11,3 +11,6 @@ void resizeWithinScreen(QWidget *window, QSize usual);
 
 // Esc closes the window, as it closes a dialog.
 void closeOnEscape(QWidget *window);
+
+// Shows the window (again) in front of the others, with the focus.
+void bringForward(QWidget *window);

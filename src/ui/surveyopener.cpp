@@ -1,5 +1,6 @@
 #include "surveyopener.h"
 
+#include "screenfit.h"
 #include "surveyview.h"
 #include "tubewindow.h"
 
@@ -25,9 +26,7 @@ SurveyView *openSurveyView(const Survey &survey, Archive *archive, qint64 id, QW
         if (id)
             view->setTubeOpener([archive, id, view] { openTubeWindow(*archive, id, nullptr, view); });
     }
-    view->show();
-    view->raise();
-    view->activateWindow();
+    bringForward(view);
     return view;
 }
 

@@ -703,8 +703,6 @@ TubeWindow *openTubeWindow(Archive &archive, qint64 id, Operator *op, QWidget *p
         return nullptr;
     }
     auto *w = new TubeWindow(archive, TubeKey{e->client, e->site, e->tube}, op, parent);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bringForward(w);
     return w;
 }

@@ -4,8 +4,8 @@
 
 #include "clitest.h"
 
-#include "headers/blockheader.h"
-#include "headers/headerfile.h"
+#include "core/blockheader.h"
+#include "core/headerfile.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -5,8 +5,8 @@
 #include "clirun.h"
 #include "simprocess.h"
 
-#include "headers/blockheader.h"
-#include "headers/headerfile.h"
+#include "core/blockheader.h"
+#include "core/headerfile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

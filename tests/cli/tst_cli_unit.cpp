@@ -3,8 +3,8 @@
 
 #include "clitest.h"
 
-#include "headers/blockheader.h"
-#include "headers/headerfile.h"
+#include "core/blockheader.h"
+#include "core/headerfile.h"
 
 #include <QDate>
 #include <QDir>

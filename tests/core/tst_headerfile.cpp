@@ -3,9 +3,9 @@
 #include "rig.h"
 
 #include "core/boxes.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "headers/editorio.h"
-#include "headers/headerfile.h"
+#include "core/headerfile.h"
 
 #include <QDir>
 #include <QFile>

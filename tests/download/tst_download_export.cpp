@@ -2,7 +2,7 @@
 // records written out by hand.
 
 #include "core/boxes.h"
-#include "download/exportfiles.h"
+#include "survey/exportfiles.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 
 #include "core/manager.h"
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "ui/mainwindow.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "testkit.h"
 
 #include "core/boxes.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 
 #include <QFile>
 #include <QTest>

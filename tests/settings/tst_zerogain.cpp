@@ -3,7 +3,7 @@
 #include "settingstest.h"
 
 #include "core/operator.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 #include "settings/settings.h"
 
 namespace {

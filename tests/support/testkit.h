@@ -7,7 +7,7 @@
 #include "simprocess.h"
 
 #include "core/boxes.h"
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 
 #include <QFile>
 #include <QTest>

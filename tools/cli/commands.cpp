@@ -13,7 +13,7 @@
 #include "download/download.h"
 #include "download/readback.h"
 #include "headers/editorio.h"
-#include "headers/headerfields.h"
+#include "core/headerfields.h"
 #include "headers/headerfileerrors.h"
 #include "headers/programming.h"
 #include "reset/reset.h"
@@ -163,13 +163,9 @@ int download(CliContext &c, const QStringList &args)
                      .arg(QDir::toNativeSeparators(folder)));
         return status::badInput;
     }
-    m.downloadBlock = n;
-    m.setBox(Box::numblocco, twoDigits(n));
-    m.downloadFolder = folder;
-
     // A download with skipped lines or files that could not be put in place
     // says so itself, with the counts, and ends Incomplete.
-    const DownloadReport report = ::downloadData(m);
+    const DownloadReport report = ::download(m, {n, folder, m.portNumber});
     QString files;
     for (const QString &f : report.files)
         files += QDir::toNativeSeparators(f) + u'\n';
@@ -268,52 +264,34 @@ int totalReset(CliContext &c, const QStringList &)
 
 int readClock(CliContext &c, const QStringList &)
 {
-    Manager &m = c.m;
-    const Outcome outcome = ::readClock(m);
-    if (outcome == Outcome::Done) {
-        terminal::out(QStringLiteral("date: %1/%2/%3\ntime: %4:%5:%6\n")
-                          .arg(m.box(Box::Text13a), m.box(Box::Text1a), m.box(Box::Text2a),
-                               m.box(Box::Text14a), m.box(Box::Text3a), m.box(Box::Text4a)));
-    }
-    return statusOf(outcome);
+    const ClockRead read = readUnitClock(c.m);
+    if (read.outcome == Outcome::Done)
+        terminal::out(QStringLiteral("date: %1\ntime: %2\n").arg(read.clock.dateText(), read.clock.timeText()));
+    return statusOf(read.outcome);
 }
 
 int writeClock(CliContext &c, const QStringList &args)
 {
-    Manager &m = c.m;
     CliOperator &op = c.op;
     const QString value = args[0].trimmed();
-    if (value.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0) {
-        fillPcClock(m, QDateTime::currentDateTime());
-        return statusOf(::writeClock(m));
-    }
+    if (value.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0)
+        return statusOf(writeUnitClock(c.m, ClockSetting::fromDateTime(QDateTime::currentDateTime())));
     // The six fields go out as given; a typing slip would set the unit's
     // clock to a day that does not exist, so the value must be one.
-    static const QRegularExpression form(QStringLiteral("^[0-9]{12}$"));
-    auto pair = [&value](int i) { return value.mid(2 * i, 2); };
-    const bool valid = form.match(value).hasMatch()
-        && QDate(2000 + pair(0).toInt(), pair(1).toInt(), pair(2).toInt()).isValid()
-        && QTime(pair(3).toInt(), pair(4).toInt(), pair(5).toInt()).isValid();
-    if (!valid) {
+    const std::optional<ClockSetting> clock = ClockSetting::fromWire(value);
+    if (!clock) {
         op.error(QStringLiteral("Attention: Incorrect clock value \"%1\": "
                                 "write-clock takes YYMMDDhhmmss or now").arg(args[0]));
         return status::badInput;
     }
-    m.setBox(Box::Text2a, pair(0));
-    m.setBox(Box::Text1a, pair(1));
-    m.setBox(Box::Text13a, pair(2));
-    m.setBox(Box::Text14a, pair(3));
-    m.setBox(Box::Text3a, pair(4));
-    m.setBox(Box::Text4a, pair(5));
-    return statusOf(::writeClock(m));
+    return statusOf(writeUnitClock(c.m, *clock));
 }
 
 int writeDelay(CliContext &c, const QStringList &args)
 {
-    Manager &m = c.m;
-    // As if typed into the box: its filter takes what is not a delay.
-    m.setBox(Box::Text16rt, args[0]);
-    return statusOf(::writeDelay(m));
+    // Taken as the delay box takes what is typed: its filter wipes what is
+    // not a delay.
+    return statusOf(::writeDelay(c.m, Delay::fromText(args[0])));
 }
 
 int resetGz(CliContext &c, const QStringList &)

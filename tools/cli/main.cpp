@@ -9,7 +9,7 @@
 
 #include "core/manager.h"
 #include "headers/editorio.h"
-#include "headers/headerfile.h"
+#include "core/headerfile.h"
 #include "headers/headerfileerrors.h"
 #include "link/portnames.h"
 #include "link/qtserialport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "headers/blockheader.h"
+#include "core/blockheader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +12,12 @@
 // Everything here is bytes as they go on disk, one byte a character
 // (Latin-1: "à" is 0xE0).
 
-inline const QString workingFileName = QStringLiteral("datiram.dat");
+// The three export files, and the one place their names are spelled.
+enum class ExportFile { SurveyHeader, Working, ReadingsTable };
+// The file's name for a survey's stem: stem + "dat.dat", "datiram.dat",
+// stem + "num.dat"; a mark ("-incomplete") goes before ".dat" of each.
+QString exportFileName(ExportFile file, const QString &stem, const QString &mark = {});
+inline const QString workingFileName = exportFileName(ExportFile::Working, {});
 
 // The ten header texts of a block as the unit's memory holds them, every
 // byte kept (trailing blanks too); a field whose line was skipped is empty.

@@ -1,6 +1,6 @@
 #include "headerfields.h"
 
-#include "core/manager.h"
+#include "manager.h"
 
 namespace {
 using F = BlockHeader::Field;

@@ -1,5 +1,19 @@
 #include "exportfiles.h"
 
+QString exportFileName(ExportFile file, const QString &stem, const QString &mark)
+{
+    const QString dat = QStringLiteral(".dat");
+    switch (file) {
+    case ExportFile::SurveyHeader:
+        return stem + QStringLiteral("dat") + mark + dat;
+    case ExportFile::Working:
+        return QStringLiteral("datiram") + mark + dat;
+    case ExportFile::ReadingsTable:
+        break;
+    }
+    return stem + QStringLiteral("num") + mark + dat;
+}
+
 namespace {
 
 using F = BlockHeader::Field;

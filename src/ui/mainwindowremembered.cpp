@@ -1,0 +1,53 @@
+// What the main window keeps between runs: the blocks last shown, the
+// download folder, its size and place.
+#include "mainwindow.h"
+
+#include "core/filetarget.h"
+#include "core/manager.h"
+#include "headers/editorio.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+void MainWindow::restoreRemembered()
+{
+    if (!m_remembered.enabled())
+        return;
+    Manager &m = *m_manager;
+    // The last block of each tab; the header tab shows that block's record.
+    if (const int n = m_remembered.headerBlock(); n > 1) {
+        m.currentBlock = n;
+        m.setBox(Box::Text2, twoDigits(n));
+        loadEditorHeader(m, n, Fields::All);
+    }
+    if (const int n = m_remembered.downloadBlock(); n > 0) {
+        m.downloadBlock = n;
+        m.setBox(Box::numblocco, twoDigits(n));
+    }
+    // A folder that is still there is ready for "Ok" at once, as if just chosen.
+    const QString folder = m_remembered.downloadFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        m.downloadFolder = folder;
+        m.setDownloadEnabled(true);
+    }
+    showDownloadFolder();
+}
+
+void MainWindow::rememberOnClose()
+{
+    if (!m_remembered.enabled() || !m_loaded)
+        return;
+    m_remembered.setGeometry(saveGeometry());
+    m_remembered.setBlocks(m_manager->currentBlock, leadingNumber(m_manager->box(Box::numblocco)));
+}
+
+bool MainWindow::restoreWindowGeometry()
+{
+    const QByteArray g = m_remembered.geometry();
+    return !g.isEmpty() && restoreGeometry(g);
+}
+
+void MainWindow::showDownloadFolder()
+{
+    m_folderLabel->setText(nativePath(m_manager->downloadFolder));
+}
