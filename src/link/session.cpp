@@ -219,6 +219,8 @@ SerialSession::Wake SerialSession::wakeUp()
     if (m_ended || failedOpen())
         return Wake::NotConnected;
     sendRaw(protocol::wakeUp());
+    if (m_ended)
+        return Wake::NotConnected;
     m_ticker.reset();
     m_ticker.enable();
     const Outcome outcome = waitFor(
@@ -240,6 +242,8 @@ SerialSession::Wake SerialSession::untimedWakeUp()
     if (m_ended || failedOpen())
         return Wake::NotConnected;
     sendRaw(protocol::wakeUp());
+    if (m_ended)
+        return Wake::NotConnected;
     m_ticker.reset();
     m_ticker.enable();
     const Outcome outcome = waitFor([this] { return m_port.bytesAvailable() >= protocol::wakeReplyBytes; },
@@ -258,8 +262,16 @@ void SerialSession::send(const QByteArray &command)
 
 void SerialSession::sendRaw(const QByteArray &bytes)
 {
-    if (!m_aborted && !m_ended)
-        m_port.write(bytes);
+    if (m_aborted || m_ended)
+        return;
+    if (m_port.write(bytes))
+        return;
+    // Bytes that cannot be written mean the line is gone: said at once,
+    // not 3 s later as a unit that does not answer.
+    if (failedOpen())
+        return;
+    const QString detail = m_port.problem().detail;
+    fail(LinkFailure::Reason::LineLost, detail.isEmpty() ? QStringLiteral("the bytes could not be written") : detail);
 }
 
 void SerialSession::pause(int n)

@@ -55,7 +55,8 @@ public:
     Wake untimedWakeUp();
     // The command followed by one carriage return.
     void send(const QByteArray &command);
-    // The wake-up byte, or anything sent exactly as given.
+    // The wake-up byte, or anything sent exactly as given. A write the port
+    // refuses ends the exchange as a lost line.
     void sendRaw(const QByteArray &bytes);
     // Waits until TickCounter >= n (reading nothing).
     void pause(int n);

@@ -43,6 +43,8 @@ private slots:
     void slowButSteadyUnitIsNeverCutOff();
     void tricklingUnitEndsAtTheDeadline();
     void hangUpEndsTheWaitAtOnce();
+    void refusedWriteIsALostLineAtOnce_data();
+    void refusedWriteIsALostLineAtOnce();
     void unexpectedAnswerIsKeptNotShown();
     void pausesLastTheirTicks_data();
     void pausesLastTheirTicks();
@@ -257,6 +259,37 @@ void SessionTest::hangUpEndsTheWaitAtOnce()
     QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(op.alerts, QStringList{"Attention: the line to /dev/ttyFAKE1 was lost"});
     QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);
+    QVERIFY(!op.busy);
+    QVERIFY(!ticker.enabled());
+}
+
+void SessionTest::refusedWriteIsALostLineAtOnce_data()
+{
+    QTest::addColumn<bool>("atWakeUp");
+    QTest::newRow("wake-up") << true;
+    QTest::newRow("command") << false;
+}
+
+// A port that takes no bytes ends the exchange as a lost line, before any
+// wait for an answer that cannot come.
+void SessionTest::refusedWriteIsALostLineAtOnce()
+{
+    QFETCH(bool, atWakeUp);
+    FakePort port;
+    Ticker ticker;
+    RecordingOperator op;
+    SerialSession s(port, ticker, op);
+    port.wakeReplies << "!";
+
+    s.begin(1);
+    port.writable = !atWakeUp;
+    QCOMPARE(s.wakeUp(), atWakeUp ? Wake::NotConnected : Wake::Ready);
+    port.writable = false;
+    s.send("a00000");
+    QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);
+    QCOMPARE(op.alerts, QStringList{"Attention: the line to /dev/ttyFAKE1 was lost"});
+    QVERIFY(!port.isOpen());
     QVERIFY(!op.busy);
     QVERIFY(!ticker.enabled());
 }
