@@ -157,6 +157,12 @@ QByteArray readingsTable(const QByteArray &workingFile)
     return table;
 }
 
+ExportFileNames exportFileNames(const QString &stem, const QString &mark)
+{
+    const QString dat = mark + QStringLiteral(".dat");
+    return {stem + QStringLiteral("dat") + dat, QStringLiteral("datiram") + dat, stem + QStringLiteral("num") + dat};
+}
+
 QString exportStem(const SurveyHeader &h)
 {
     const QByteArray stem = h.field(F::client) + '-' + h.field(F::site) + '-' + h.field(F::tubeNo) + '-'

@@ -15,9 +15,10 @@ namespace {
 ExportNames namesWith(const QDir &dir, const QString &stem, const QString &mark)
 {
     ExportNames n;
-    n.header = dir.filePath(stem + QStringLiteral("dat") + mark + QStringLiteral(".dat"));
-    n.working = dir.filePath(QStringLiteral("datiram") + mark + QStringLiteral(".dat"));
-    n.table = dir.filePath(stem + QStringLiteral("num") + mark + QStringLiteral(".dat"));
+    const ExportFileNames names = exportFileNames(stem, mark);
+    n.header = dir.filePath(names.header);
+    n.working = dir.filePath(names.working);
+    n.table = dir.filePath(names.table);
     n.incomplete = !mark.isEmpty();
     return n;
 }
