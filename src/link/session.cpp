@@ -224,7 +224,10 @@ SerialSession::Wake SerialSession::wakeUp()
     m_ticker.reset();
     m_ticker.enable();
     const Outcome outcome = waitFor(
-        [this] { return m_ticker.count() > wakeLimit || m_port.bytesAvailable() > 0; }, 0, 0);
+        [this, limit = m_ticker.boundTicks(wakeLimit)] {
+            return m_ticker.count() > limit || m_port.bytesAvailable() > 0;
+        },
+        0, 0);
     if (outcome == Outcome::Done && m_port.bytesAvailable() == 0) {
         fail(LinkFailure::Reason::Silent, QStringLiteral("no answer to the wake-up"));
         return Wake::NotConnected;
@@ -247,7 +250,8 @@ SerialSession::Wake SerialSession::untimedWakeUp()
     m_ticker.reset();
     m_ticker.enable();
     const Outcome outcome = waitFor([this] { return m_port.bytesAvailable() >= protocol::wakeReplyBytes; },
-                                    silenceLimit, deadlineTicks(protocol::wakeReplyBytes, tickMs()));
+                                    m_ticker.boundTicks(silenceLimit),
+                                    m_ticker.boundTicks(deadlineTicks(protocol::wakeReplyBytes, tickMs())));
     if (outcome != Outcome::Done) {
         failAfter(outcome, QStringLiteral("no answer to the wake-up"));
         return Wake::NotConnected;
@@ -310,8 +314,8 @@ std::optional<QByteArray> SerialSession::byteWait(int n)
     m_ticker.enable();
     // One wake-up for the reply, not one a byte, where the port can do it.
     m_port.expect(int(n - m_port.bytesAvailable()));
-    const Outcome outcome = waitFor([this, n] { return m_port.bytesAvailable() >= n; }, silenceLimit,
-                                    deadlineTicks(n, tickMs()));
+    const Outcome outcome = waitFor([this, n] { return m_port.bytesAvailable() >= n; },
+                                    m_ticker.boundTicks(silenceLimit), m_ticker.boundTicks(deadlineTicks(n, tickMs())));
     m_port.expect(1);
     if (outcome != Outcome::Done) {
         failAfter(outcome, QStringLiteral("%1 of %2 bytes of the reply arrived")

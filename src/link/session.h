@@ -20,7 +20,8 @@ class Ticker;
 // by silence (silenceLimit ticks without a new byte) and by a deadline for
 // the whole reply (the time its bytes take at 9600 baud, rounded up to
 // ticks, plus deadlineMargin ticks). A port error or hang-up ends any wait at
-// once.
+// once. The bounds are counted in full ticks even where the ticker runs its
+// pauses faster (Ticker::setPauseTickMs).
 //
 // When something goes wrong the session reports it itself, ends the
 // exchange (port closed, indicator hidden first) and keeps the reason in

@@ -49,6 +49,7 @@ private slots:
     void pausesLastTheirTicks_data();
     void pausesLastTheirTicks();
     void tickCounterWrapsAndNeverShortensAWait();
+    void fastPausesKeepTheBoundsInRealTime();
     void waitsDoNotSpin();
     void portNames_data();
     void portNames();
@@ -292,6 +293,45 @@ void SessionTest::refusedWriteIsALostLineAtOnce()
     QVERIFY(!port.isOpen());
     QVERIFY(!op.busy);
     QVERIFY(!ticker.enabled());
+}
+
+// Tests run the unit's pauses on a fast tick; how long a silent unit is
+// waited for does not change with it.
+void SessionTest::fastPausesKeepTheBoundsInRealTime()
+{
+    FakePort port;
+    Ticker ticker;
+    ticker.setPauseTickMs(5);
+    QCOMPARE(ticker.intervalMs(), 100);
+    QCOMPARE(ticker.boundTicks(SerialSession::wakeLimit), 100);
+    RecordingOperator op;
+    SerialSession s(port, ticker, op);
+    port.wakeReplies << "!";
+
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    QElapsedTimer t;
+    t.start();
+    s.pause(30); // 3 s on the full tick
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+
+    // No answer: more than 5 full ticks, however fast the pauses.
+    t.restart();
+    QCOMPARE(s.wakeUp(), Wake::NotConnected);
+    QVERIFY2(t.elapsed() >= 450, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(op.alerts, QStringList{text::notConnected});
+
+    // A reply that stops: 30 full ticks of silence.
+    op.alerts.clear();
+    port.wakeReplies << "!";
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    s.send("a00000");
+    port.deliverLater("01", 20);
+    t.restart();
+    QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    QVERIFY2(t.elapsed() >= 2900, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(op.alerts, QStringList{text::notConnected});
 }
 
 void SessionTest::unexpectedAnswerIsKeptNotShown()
