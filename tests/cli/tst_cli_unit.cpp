@@ -369,7 +369,7 @@ void CliUnitTest::writeDelay()
     CHECK_RUN(r, status);
     if (sent.isEmpty()) {
         QVERIFY2(r.err.contains("Delay for Automatic Cycle is incorrect"), qPrintable(r.describe()));
-        QCOMPARE(sim.received(), QByteArray());
+        QCOMPARE(receivedBeforeMark(sim), QByteArray());
     } else {
         QVERIFY2(r.err.isEmpty(), qPrintable(r.describe()));
         QCOMPARE(commandsOf(sim), QList<QByteArray>{sent});
