@@ -300,10 +300,17 @@ void SessionTest::refusedWriteIsALostLineAtOnce()
 void SessionTest::fastPausesKeepTheBoundsInRealTime()
 {
     FakePort port;
-    Ticker ticker;
-    ticker.setPauseTickMs(5);
-    QCOMPARE(ticker.intervalMs(), 100);
-    QCOMPARE(ticker.boundTicks(SerialSession::wakeLimit), 100);
+    Ticker full; // the program's tick
+    full.setPauseTickMs(5);
+    QCOMPARE(full.intervalMs(), 100);
+    QCOMPARE(full.boundTicks(SerialSession::wakeLimit), 100);
+    QCOMPARE(full.boundTicks(SerialSession::silenceLimit), 600);
+    full.setPauseTickMs(0);
+    QCOMPARE(full.boundTicks(SerialSession::silenceLimit), SerialSession::silenceLimit);
+
+    // Bounds of 20 ms ticks (short, to keep the test short), pauses of 2 ms.
+    Ticker ticker(20);
+    ticker.setPauseTickMs(2);
     RecordingOperator op;
     SerialSession s(port, ticker, op);
     port.wakeReplies << "!";
@@ -312,16 +319,16 @@ void SessionTest::fastPausesKeepTheBoundsInRealTime()
     QCOMPARE(s.wakeUp(), Wake::Ready);
     QElapsedTimer t;
     t.start();
-    s.pause(30); // 3 s on the full tick
-    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    s.pause(30); // 600 ms on the 20 ms tick
+    QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
 
-    // No answer: more than 5 full ticks, however fast the pauses.
+    // No answer: more than 5 ticks of 20 ms, however fast the pauses.
     t.restart();
     QCOMPARE(s.wakeUp(), Wake::NotConnected);
-    QVERIFY2(t.elapsed() >= 450, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() >= 95, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(op.alerts, QStringList{text::notConnected});
 
-    // A reply that stops: 30 full ticks of silence.
+    // A reply that stops: 30 ticks of 20 ms of silence.
     op.alerts.clear();
     port.wakeReplies << "!";
     s.begin(1);
@@ -330,7 +337,7 @@ void SessionTest::fastPausesKeepTheBoundsInRealTime()
     port.deliverLater("01", 20);
     t.restart();
     QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
-    QVERIFY2(t.elapsed() >= 2900, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() >= 590, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(op.alerts, QStringList{text::notConnected});
 }
 
