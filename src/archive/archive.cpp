@@ -293,11 +293,15 @@ bool Archive::openFile()
         close();
         return false;
     }
-    QSqlQuery q(d);
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-    q.finish();
+    // Deleting a survey takes its downloads and readings with it only when
+    // SQLite keeps the foreign keys: an archive without them is not opened.
     QString why;
+    if (!setPragma(d, QStringLiteral("synchronous=FULL"), 2, &why)
+        || !setPragma(d, QStringLiteral("foreign_keys=ON"), 1, &why)) {
+        fail(why);
+        close();
+        return false;
+    }
     if (!current && !migrateArchive(d, m_dialect, &why)) {
         fail(why);
         close();

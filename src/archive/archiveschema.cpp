@@ -151,15 +151,17 @@ int pragma(QSqlQuery &q, const char *name, bool *ok)
 
 ArchiveKind archiveKind(QSqlDatabase &db, QString *why)
 {
+    // One statement, so one snapshot: read one after another, the mark could
+    // be read before another program's first commit and the tables after it,
+    // and an archive being made would look like someone else's file.
     QSqlQuery q(db);
-    bool ok = false;
-    const int appId = pragma(q, "application_id", &ok);
-    const int version = ok ? pragma(q, "user_version", &ok) : 0;
-    int objects = 0;
-    if (ok) {
-        ok = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
-        objects = ok ? q.value(0).toInt() : 0;
-    }
+    const bool ok = q.exec(QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id()),"
+                                          " (SELECT user_version FROM pragma_user_version()),"
+                                          " (SELECT count(*) FROM sqlite_master)"))
+        && q.next();
+    const int appId = ok ? q.value(0).toInt() : 0;
+    const int version = ok ? q.value(1).toInt() : 0;
+    const int objects = ok ? q.value(2).toInt() : 0;
     if (!ok) {
         const QSqlError e = q.lastError();
         const int code = e.nativeErrorCode().toInt() & 0xFF;

@@ -45,3 +45,9 @@ struct Dialect
 // One place that turns a failure of either engine into the operator's words.
 QString archiveReason(const QSqlError &e, Engine engine, const QString &server = {},
                       const QString &database = {});
+
+// Sets a connection setting of a file archive ("foreign_keys=ON") and reads
+// it back: false, with the reason in the archive's words, when SQLite
+// refuses it or keeps another value than `expected` (foreign keys asked for
+// inside a transaction, or an SQLite built without them).
+bool setPragma(const QSqlDatabase &d, const QString &setting, int expected, QString *why);

@@ -3,23 +3,51 @@
 #include "core/filetarget.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <memory>
+#include <optional>
 
-QStringList writeExportFiles(const Survey &survey, const QString &folder, QString *error)
+namespace {
+
+// What a file held before the export replaced it; nothing when it was new.
+std::optional<QByteArray> earlierBytes(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
+// Puts back what a file held before the export, or removes a file the
+// export made; false when it cannot.
+bool restore(const QString &path, const std::optional<QByteArray> &before)
+{
+    if (!before)
+        return QFile::remove(path);
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(*before) == before->size() && f.commit();
+}
+
+} // namespace
+
+QStringList writeExportFiles(const Survey &survey, const QString &folder, QString *error,
+                             const PutInPlace &putInPlace)
 {
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir()) {
         *error = QStringLiteral("%1: the folder does not exist").arg(QDir::toNativeSeparators(folder));
         return {};
     }
-    const QString stem = survey.stem();
+    const ExportFileNames names = exportFileNames(survey.stem());
     const QList<QPair<QString, QByteArray>> files{
-        {dir.filePath(stem + QStringLiteral("dat.dat")), survey.surveyHeaderBytes()},
-        {dir.filePath(workingFileName), survey.workingFileBytes()},
-        {dir.filePath(stem + QStringLiteral("num.dat")), survey.readingsTableBytes()},
+        {dir.filePath(names.header), survey.surveyHeaderBytes()},
+        {dir.filePath(names.working), survey.workingFileBytes()},
+        {dir.filePath(names.table), survey.readingsTableBytes()},
     };
     // A device or a named pipe under one of the names is never replaced.
     for (const auto &file : files) {
@@ -40,13 +68,23 @@ QStringList writeExportFiles(const Survey &survey, const QString &folder, QStrin
         }
         saves.push_back(std::move(f));
     }
+    // All three are written: what they replace is kept until all three are in place.
+    std::vector<std::optional<QByteArray>> before;
+    for (const auto &file : files)
+        before.push_back(earlierBytes(file.first));
+    const PutInPlace put = putInPlace ? putInPlace : [](QSaveFile &f) { return f.commit(); };
     QStringList written;
     for (size_t i = 0; i < saves.size(); ++i) {
-        if (!saves[i]->commit()) {
+        if (!put(*saves[i])) {
             *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[qsizetype(i)].first),
                                                   saves[i]->errorString());
-            for (size_t j = i + 1; j < saves.size(); ++j)
+            for (size_t j = i; j < saves.size(); ++j)
                 saves[j]->cancelWriting();
+            for (size_t j = 0; j < i; ++j) {
+                if (!restore(files[qsizetype(j)].first, before[j]))
+                    *error += QStringLiteral("; %1 could not be given back what it held")
+                                  .arg(QDir::toNativeSeparators(files[qsizetype(j)].first));
+            }
             return {};
         }
         written << files[qsizetype(i)].first;

@@ -5,10 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QSaveFile;
+
 // Writes the three export files of a survey into `folder` again, byte for
 // byte what its download wrote: stem + "dat.dat", "datiram.dat" and stem +
 // "num.dat". Each file is written under a temporary name and put in place
 // only when all three have been written, so a failure leaves the folder as
-// it was. Returns the paths written; on failure nothing and the reason,
-// naming the file, in `error`.
-QStringList writeExportFiles(const Survey &survey, const QString &folder, QString *error);
+// it was: when one cannot be put in place, those put in place before it get
+// their earlier bytes back (or go, when they are new). Returns the paths
+// written; on failure nothing and the reason, naming the file, in `error`.
+//
+// `putInPlace` moves one written file to its name (QSaveFile::commit); a
+// test gives a step that fails.
+using PutInPlace = std::function<bool(QSaveFile &)>;
+QStringList writeExportFiles(const Survey &survey, const QString &folder, QString *error,
+                             const PutInPlace &putInPlace = {});

@@ -16,8 +16,8 @@ namespace {
 
 using F = BlockHeader::Field;
 
-const QString headerSuffix = QStringLiteral("dat.dat");
-const QString tableSuffix = QStringLiteral("num.dat");
+const QString &headerSuffix = headerFileSuffix;
+const QString &tableSuffix = tableFileSuffix;
 constexpr qint64 exportFileLimit = 1024 * 1024;
 
 QString shown(const QString &path)

@@ -15,9 +15,10 @@ namespace {
 ExportNames namesWith(const QDir &dir, const QString &stem, const QString &mark)
 {
     ExportNames n;
-    n.header = dir.filePath(exportFileName(ExportFile::SurveyHeader, stem, mark));
-    n.working = dir.filePath(exportFileName(ExportFile::Working, stem, mark));
-    n.table = dir.filePath(exportFileName(ExportFile::ReadingsTable, stem, mark));
+    const ExportFileNames names = exportFileNames(stem, mark);
+    n.header = dir.filePath(names.header);
+    n.working = dir.filePath(names.working);
+    n.table = dir.filePath(names.table);
     n.incomplete = !mark.isEmpty();
     return n;
 }

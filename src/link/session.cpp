@@ -219,10 +219,15 @@ SerialSession::Wake SerialSession::wakeUp()
     if (m_ended || failedOpen())
         return Wake::NotConnected;
     sendRaw(protocol::wakeUp());
+    if (m_ended)
+        return Wake::NotConnected;
     m_ticker.reset();
     m_ticker.enable();
     const Outcome outcome = waitFor(
-        [this] { return m_ticker.count() > wakeLimit || m_port.bytesAvailable() > 0; }, 0, 0);
+        [this, limit = m_ticker.boundTicks(wakeLimit)] {
+            return m_ticker.count() > limit || m_port.bytesAvailable() > 0;
+        },
+        0, 0);
     if (outcome == Outcome::Done && m_port.bytesAvailable() == 0) {
         fail(LinkFailure::Reason::Silent, QStringLiteral("no answer to the wake-up"));
         return Wake::NotConnected;
@@ -240,10 +245,13 @@ SerialSession::Wake SerialSession::untimedWakeUp()
     if (m_ended || failedOpen())
         return Wake::NotConnected;
     sendRaw(protocol::wakeUp());
+    if (m_ended)
+        return Wake::NotConnected;
     m_ticker.reset();
     m_ticker.enable();
     const Outcome outcome = waitFor([this] { return m_port.bytesAvailable() >= protocol::wakeReplyBytes; },
-                                    silenceLimit, deadlineTicks(protocol::wakeReplyBytes, tickMs()));
+                                    m_ticker.boundTicks(silenceLimit),
+                                    m_ticker.boundTicks(deadlineTicks(protocol::wakeReplyBytes, tickMs())));
     if (outcome != Outcome::Done) {
         failAfter(outcome, QStringLiteral("no answer to the wake-up"));
         return Wake::NotConnected;
@@ -258,8 +266,16 @@ void SerialSession::send(const QByteArray &command)
 
 void SerialSession::sendRaw(const QByteArray &bytes)
 {
-    if (!m_aborted && !m_ended)
-        m_port.write(bytes);
+    if (m_aborted || m_ended)
+        return;
+    if (m_port.write(bytes))
+        return;
+    // Bytes that cannot be written mean the line is gone: said at once,
+    // not 3 s later as a unit that does not answer.
+    if (failedOpen())
+        return;
+    const QString detail = m_port.problem().detail;
+    fail(LinkFailure::Reason::LineLost, detail.isEmpty() ? QStringLiteral("the bytes could not be written") : detail);
 }
 
 void SerialSession::pause(int n)
@@ -298,8 +314,8 @@ std::optional<QByteArray> SerialSession::byteWait(int n)
     m_ticker.enable();
     // One wake-up for the reply, not one a byte, where the port can do it.
     m_port.expect(int(n - m_port.bytesAvailable()));
-    const Outcome outcome = waitFor([this, n] { return m_port.bytesAvailable() >= n; }, silenceLimit,
-                                    deadlineTicks(n, tickMs()));
+    const Outcome outcome = waitFor([this, n] { return m_port.bytesAvailable() >= n; },
+                                    m_ticker.boundTicks(silenceLimit), m_ticker.boundTicks(deadlineTicks(n, tickMs())));
     m_port.expect(1);
     if (outcome != Outcome::Done) {
         failAfter(outcome, QStringLiteral("%1 of %2 bytes of the reply arrived")

@@ -20,7 +20,8 @@ class Ticker;
 // by silence (silenceLimit ticks without a new byte) and by a deadline for
 // the whole reply (the time its bytes take at 9600 baud, rounded up to
 // ticks, plus deadlineMargin ticks). A port error or hang-up ends any wait at
-// once.
+// once. The bounds are counted in full ticks even where the ticker runs its
+// pauses faster (Ticker::setPauseTickMs).
 //
 // When something goes wrong the session reports it itself, ends the
 // exchange (port closed, indicator hidden first) and keeps the reason in
@@ -55,7 +56,8 @@ public:
     Wake untimedWakeUp();
     // The command followed by one carriage return.
     void send(const QByteArray &command);
-    // The wake-up byte, or anything sent exactly as given.
+    // The wake-up byte, or anything sent exactly as given. A write the port
+    // refuses ends the exchange as a lost line.
     void sendRaw(const QByteArray &bytes);
     // Waits until the tick count >= n (reading nothing).
     void pause(int n);

@@ -21,7 +21,16 @@ public:
     void enable();
     void disable() { m_timer.stop(); }
     bool enabled() const { return m_timer.isActive(); }
-    int intervalMs() const { return m_timer.interval(); }
+    // The length of a tick as the session's bounds count it.
+    int intervalMs() const { return m_intervalMs; }
+
+    // The timer runs every `ms` instead (tests): the fixed pauses, counted
+    // in ticks, go by that much faster, while the bounds on the unit's
+    // silence and on a reply, converted by boundTicks(), keep lasting as
+    // long as on the full tick. 0 gives the full tick back.
+    void setPauseTickMs(int ms);
+    // A bound of `ticks` full ticks in the ticks the timer runs at.
+    int boundTicks(int ticks) const;
 
 public slots:
     void tick();
@@ -31,5 +40,6 @@ signals:
 
 private:
     QTimer m_timer;
+    int m_intervalMs;
     int m_count = 0;
 };

@@ -1,19 +1,5 @@
 #include "exportfiles.h"
 
-QString exportFileName(ExportFile file, const QString &stem, const QString &mark)
-{
-    const QString dat = QStringLiteral(".dat");
-    switch (file) {
-    case ExportFile::SurveyHeader:
-        return stem + QStringLiteral("dat") + mark + dat;
-    case ExportFile::Working:
-        return QStringLiteral("datiram") + mark + dat;
-    case ExportFile::ReadingsTable:
-        break;
-    }
-    return stem + QStringLiteral("num") + mark + dat;
-}
-
 namespace {
 
 using F = BlockHeader::Field;
@@ -169,6 +155,12 @@ QByteArray readingsTable(const QByteArray &workingFile)
         table += r;
     }
     return table;
+}
+
+ExportFileNames exportFileNames(const QString &stem, const QString &mark)
+{
+    const QString dat = mark + QStringLiteral(".dat");
+    return {stem + QStringLiteral("dat") + dat, QStringLiteral("datiram") + dat, stem + QStringLiteral("num") + dat};
 }
 
 QString exportStem(const SurveyHeader &h)

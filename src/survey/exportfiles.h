@@ -12,12 +12,21 @@
 // Everything here is bytes as they go on disk, one byte a character
 // (Latin-1: "à" is 0xE0).
 
-// The three export files, and the one place their names are spelled.
-enum class ExportFile { SurveyHeader, Working, ReadingsTable };
-// The file's name for a survey's stem: stem + "dat.dat", "datiram.dat",
-// stem + "num.dat"; a mark ("-incomplete") goes before ".dat" of each.
-QString exportFileName(ExportFile file, const QString &stem, const QString &mark = {});
-inline const QString workingFileName = exportFileName(ExportFile::Working, {});
+// The names of the three files: stem + "dat.dat", "datiram.dat" and stem +
+// "num.dat". A mark (the temporary names of a download under way) goes
+// before ".dat": stem + "dat" + mark + ".dat".
+struct ExportFileNames
+{
+    QString header;
+    QString working;
+    QString table;
+};
+ExportFileNames exportFileNames(const QString &stem, const QString &mark = {});
+
+inline const QString workingFileName = exportFileNames({}).working;
+// What the names of the survey header file and the readings table end in.
+inline const QString headerFileSuffix = exportFileNames({}).header;
+inline const QString tableFileSuffix = exportFileNames({}).table;
 
 // The ten header texts of a block as the unit's memory holds them, every
 // byte kept (trailing blanks too); a field whose line was skipped is empty.

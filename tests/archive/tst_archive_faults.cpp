@@ -75,6 +75,8 @@ private slots:
     void readOnlyFolderIsRead_data();
     void readOnlyFolderIsRead();
     void closingUnderAQueryIsQuiet();
+    void refusedSettingIsSaid_data();
+    void refusedSettingIsSaid();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
@@ -382,6 +384,39 @@ void ArchiveFaultsTest::closingUnderAQueryIsQuiet()
     // Other warnings still come through.
     QTest::ignoreMessage(QtWarningMsg, "still heard");
     qWarning("still heard");
+}
+
+void ArchiveFaultsTest::refusedSettingIsSaid_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("foreign keys") << "foreign_keys=ON" << 1 << false << QString();
+    QTest::newRow("synchronous") << "synchronous=FULL" << 2 << false << QString();
+    // SQLite ignores foreign_keys inside a transaction, without an error.
+    QTest::newRow("foreign keys ignored") << "foreign_keys=ON" << 1 << true
+                                          << "SQLite refuses PRAGMA foreign_keys=ON (it keeps 0)";
+    QTest::newRow("kept another value") << "synchronous=FULL" << 3 << false
+                                        << "SQLite refuses PRAGMA synchronous=FULL (it keeps 2)";
+}
+
+// The archive's deletes rely on the foreign keys and its stores on FULL: a
+// setting SQLite does not keep is found when the archive opens.
+void ArchiveFaultsTest::refusedSettingIsSaid()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, expected);
+    QFETCH(bool, inTransaction);
+    QFETCH(QString, why);
+    OtherProgram other(path());
+    if (inTransaction)
+        QVERIFY(other.exec(QStringLiteral("BEGIN")));
+    QString reason;
+    QCOMPARE(setPragma(QSqlDatabase::database(other.name, false), setting, expected, &reason), why.isEmpty());
+    QCOMPARE(reason, why);
+    if (inTransaction)
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 }
 
 QTEST_GUILESS_MAIN(ArchiveFaultsTest)

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +57,8 @@ private slots:
     void skippedEntriesAreListedWithTheReason();
     void devicesAndPipesAreNeverReplaced();
     void unreadableFoldersAreListed();
+    void exportIsAllOrNothing_data();
+    void exportIsAllOrNothing();
 
 private:
     QStringList writeSet(const Survey &s, const QString &sub = {});
@@ -383,4 +387,60 @@ void ImportFilesTest::unreadableFoldersAreListed()
 }
 
 QTEST_GUILESS_MAIN(ImportFilesTest)
+namespace {
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> folderBytes(const QString &folder)
+{
+    QMap<QString, QByteArray> bytes;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(dir.filePath(name));
+        bytes[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
+    return bytes;
+}
+} // namespace
+
+void ImportFilesTest::exportIsAllOrNothing_data()
+{
+    QTest::addColumn<bool>("earlierExport");
+    QTest::addColumn<int>("failing"); // the file that cannot be put in place, from 1
+    for (int failing : {2, 3}) {
+        QTest::addRow("over an earlier export, file %d fails", failing) << true << failing;
+        QTest::addRow("into an empty folder, file %d fails", failing) << false << failing;
+    }
+}
+
+// A file that cannot be put in place after the ones before it were: the
+// folder is left byte for byte as it was.
+void ImportFilesTest::exportIsAllOrNothing()
+{
+    QFETCH(bool, earlierExport);
+    QFETCH(int, failing);
+    const QString folder = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    if (earlierExport)
+        QCOMPARE(writeSet(makeSurvey({.seed = 1})), writeSet(makeSurvey({.seed = 1})));
+    const QMap<QString, QByteArray> before = folderBytes(folder);
+
+    const Survey later = makeSurvey({.seed = 2});
+    int put = 0;
+    QString error;
+    const QStringList written = writeExportFiles(later, folder, &error, [&](QSaveFile &f) {
+        return ++put != failing && f.commit();
+    });
+    QCOMPARE(written, QStringList());
+    QCOMPARE(put, failing);
+    const QStringList names{later.stem() + "dat.dat", "datiram.dat", later.stem() + "num.dat"};
+    QVERIFY2(error.startsWith(QDir::toNativeSeparators(QDir(folder).filePath(names[failing - 1])) + ": "),
+             qPrintable(error));
+    QCOMPARE(folderBytes(folder), before);
+
+    // Nothing is in the way of the next export.
+    QCOMPARE(writeExportFiles(later, folder, &error).size(), 3);
+    QStringList sorted = names;
+    sorted.sort();
+    QCOMPARE(folderBytes(folder).keys(), sorted);
+}
+
 #include "tst_importfiles.moc"

@@ -35,6 +35,16 @@ inline QList<QByteArray> commandsOf(const SimProcess &sim)
     return list;
 }
 
+// What the program sent, asked only once a marker shows the simulator has
+// logged everything before it (a check that nothing was sent then tests
+// something); the bytes of earlier markers are left out.
+inline QByteArray receivedBeforeMark(SimProcess &sim)
+{
+    if (!sim.markLog())
+        return QByteArrayLiteral("(the simulator did not log the marker)");
+    return sim.received().replace(QByteArrayLiteral("#MARK#\r"), QByteArray());
+}
+
 inline QStringList notesStarting(const SimProcess &sim, const QString &prefix)
 {
     QStringList result;

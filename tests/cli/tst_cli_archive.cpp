@@ -51,6 +51,8 @@ private slots:
     void importListShowExportDelete();
     void badArgumentsAndBadArchive_data();
     void badArgumentsAndBadArchive();
+    void surveyIdsAreReadAlike_data();
+    void surveyIdsAreReadAlike();
     void controlCharactersDoNotReachTheTerminal();
     void downloadIsArchived();
     void downloadWithAnUnusableArchive();
@@ -177,6 +179,48 @@ void CliArchiveTest::badArgumentsAndBadArchive()
     if (notAnArchive) {
         QVERIFY(r.err.contains(QDir::toNativeSeparators(archivePath()).toUtf8()));
         QCOMPARE(bytesOf(archivePath()), notes);
+    }
+}
+
+void CliArchiveTest::surveyIdsAreReadAlike_data()
+{
+    QTest::addColumn<QStringList>("args"); // ID stands for the id given
+    const QList<QStringList> commands{{"survey", "ID"},          {"export", "ID", "out"}, {"export", "ID", "--csv", "x.csv"},
+                                      {"check", "ID"},           {"compare", "ID"},       {"compare", "1", "ID"},
+                                      {"report", "ID", "r.pdf"}, {"tube", "ID"},          {"tube", "1", "baseline=ID"},
+                                      {"history", "ID"},         {"-y", "delete", "ID"}};
+    for (const QStringList &command : commands)
+        QTest::newRow(qPrintable(command.join(u' '))) << command;
+}
+
+// Every command that takes a survey id reads it, opens the archive and
+// finds the survey the same way: the same message for the same mistake,
+// exit status 2, nothing written.
+void CliArchiveTest::surveyIdsAreReadAlike()
+{
+    QFETCH(QStringList, args);
+    {
+        Archive a;
+        QVERIFY2(a.open(archivePath()), qPrintable(a.error()));
+        const auto stored = a.store(makeSurvey());
+        QVERIFY2(stored && stored->id == 1, qPrintable(a.error()));
+    }
+    const QByteArray before = bytesOf(archivePath());
+    const QList<QPair<QString, QByteArray>> mistakes{
+        {"x1", "Attention: \"x1\" is not a survey id (the number \"surveys\" shows)\n"},
+        {"0", "Attention: \"0\" is not a survey id (the number \"surveys\" shows)\n"},
+        {"99", "Attention: " + QDir::toNativeSeparators(archivePath()).toUtf8() + ": there is no survey 99\n"},
+    };
+    for (const auto &[id, message] : mistakes) {
+        QStringList given = args;
+        given.replaceInStrings(QStringLiteral("ID"), id);
+        const CliResult r = cli(given);
+        QVERIFY2(r.status == 2, qPrintable(id + u'\n' + r.describe()));
+        QVERIFY2(r.err.endsWith(message), qPrintable(id + u'\n' + r.describe()));
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(bytesOf(archivePath()), before);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("surveys.sqlite")});
     }
 }
 

@@ -161,7 +161,7 @@ void CliFaultTest::refusedConfirmation()
     QVERIFY2(r.err.contains(question.toLocal8Bit()), qPrintable(r.describe()));
     QVERIFY2(r.err.contains("--yes"), qPrintable(r.describe()));
     QVERIFY(r.out.isEmpty());
-    QCOMPARE(sim.received(), QByteArray());
+    QCOMPARE(receivedBeforeMark(sim), QByteArray());
     QCOMPARE(fileBytes(m_header), before);
 }
 
@@ -188,7 +188,7 @@ void CliFaultTest::confirmationAskedOnTerminal()
     if (status == 0)
         QCOMPARE(commandsOf(sim), (QList<QByteArray>{headerWrite(7, defaultFields(7)), "b000F500\r"}));
     else
-        QCOMPARE(sim.received(), QByteArray());
+        QCOMPARE(receivedBeforeMark(sim), QByteArray());
 }
 
 void CliFaultTest::interruptStopsTheExchange()

@@ -37,8 +37,14 @@ private slots:
     void resetZeroGain();
 
 private:
-    CliResult run(const SimProcess &sim, const QStringList &args) const
+    // The unit's pauses on a fast tick, but for Set All, which keeps the
+    // program's own 100 ms tick from end to end.
+    CliResult run(const SimProcess &sim, const QStringList &args, bool realTick = false) const
     {
+        if (realTick)
+            qunsetenv("MARVOLEX_TEST_PAUSE_TICK_MS");
+        else
+            qputenv("MARVOLEX_TEST_PAUSE_TICK_MS", "5");
         return runCli(QStringList{"--header-file", m_header, "--port", sim.device()} + args);
     }
 
@@ -256,7 +262,7 @@ void CliUnitTest::setAll()
 {
     const QByteArray before = fileBytes(m_header);
     START_SIM(sim);
-    const CliResult r = run(sim, {"set-all", "--yes"});
+    const CliResult r = run(sim, {"set-all", "--yes"}, true);
     CHECK_RUN(r, 0);
     QList<QByteArray> expected;
     for (int n = 1; n <= 30; ++n)
@@ -369,7 +375,7 @@ void CliUnitTest::writeDelay()
     CHECK_RUN(r, status);
     if (sent.isEmpty()) {
         QVERIFY2(r.err.contains("Delay for Automatic Cycle is incorrect"), qPrintable(r.describe()));
-        QCOMPARE(sim.received(), QByteArray());
+        QCOMPARE(receivedBeforeMark(sim), QByteArray());
     } else {
         QVERIFY2(r.err.isEmpty(), qPrintable(r.describe()));
         QCOMPARE(commandsOf(sim), QList<QByteArray>{sent});

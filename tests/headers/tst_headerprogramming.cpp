@@ -83,7 +83,7 @@ private slots:
 void HeaderProgrammingTest::setBlockAfterStartUp()
 {
     START_SIM(sim, {});
-    Rig rig(sim.device());
+    Rig rig(sim.device(), Rig::Tick::Real); // the program's own tick, once
 
     QCOMPARE(::setBlock(rig.m), Outcome::Done);
     QVERIFY(sim.waitForNote("closing"));

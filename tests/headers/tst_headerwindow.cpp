@@ -37,6 +37,9 @@ private:
     void type(const char *name, const QString &text);
     // Moves the focus on, as a click into another box does.
     void leaveFor(const char *name);
+    // Returns once every event posted so far has been handled, a message
+    // box it brought up answered: a queued marker comes after them.
+    static void handlePostedEvents();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindow> m_window;
@@ -75,6 +78,13 @@ void HeaderWindowTest::type(const char *name, const QString &text)
         QTest::keyClick(e, Qt::Key_Delete);
     else
         QTest::keyClicks(e, text);
+}
+
+void HeaderWindowTest::handlePostedEvents()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(reached, 10000);
 }
 
 void HeaderWindowTest::leaveFor(const char *name)
@@ -117,7 +127,7 @@ void HeaderWindowTest::checksOnLeavingABox()
     QCOMPARE(answerer.texts.last(), text::insertBlockNumber);
     type("Text2", "30");
     leaveFor("Text3");
-    QTest::qWait(100);
+    handlePostedEvents();
     QCOMPARE(answerer.texts.size(), 2);
 
     // The model behind the boxes holds what they show.
@@ -136,7 +146,7 @@ void HeaderWindowTest::messageBoxIsNotLeavingABox()
     type("Text2", "31");
     leaveFor("Text13");
     QTRY_COMPARE(answerer.texts, QStringList{text::incorrectBlockNumber});
-    QTest::qWait(100);
+    handlePostedEvents();
     QCOMPARE(answerer.texts.size(), 1);
     QCOMPARE(box("Text13")->text(), QStringLiteral("7"));
 }

@@ -12,6 +12,7 @@ class FakePort : public Port
     Q_OBJECT
 public:
     bool openable = true;
+    bool writable = true; // false: every write is refused, as by a dead adapter
     int openCalls = 0;
     int lastNumber = 0;
     QByteArray written;
@@ -44,7 +45,7 @@ public:
     bool isOpen() const override { return m_open; }
     bool write(const QByteArray &bytes) override
     {
-        if (!m_open)
+        if (!m_open || !writable)
             return false;
         written += bytes;
         if (bytes == "}" && !wakeReplies.isEmpty())

@@ -43,10 +43,13 @@ private slots:
     void slowButSteadyUnitIsNeverCutOff();
     void tricklingUnitEndsAtTheDeadline();
     void hangUpEndsTheWaitAtOnce();
+    void refusedWriteIsALostLineAtOnce_data();
+    void refusedWriteIsALostLineAtOnce();
     void unexpectedAnswerIsKeptNotShown();
     void pausesLastTheirTicks_data();
     void pausesLastTheirTicks();
     void tickCounterWrapsAndNeverShortensAWait();
+    void fastPausesKeepTheBoundsInRealTime();
     void waitsDoNotSpin();
     void portNames_data();
     void portNames();
@@ -259,6 +262,83 @@ void SessionTest::hangUpEndsTheWaitAtOnce()
     QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);
     QVERIFY(!op.busy);
     QVERIFY(!ticker.enabled());
+}
+
+void SessionTest::refusedWriteIsALostLineAtOnce_data()
+{
+    QTest::addColumn<bool>("atWakeUp");
+    QTest::newRow("wake-up") << true;
+    QTest::newRow("command") << false;
+}
+
+// A port that takes no bytes ends the exchange as a lost line, before any
+// wait for an answer that cannot come.
+void SessionTest::refusedWriteIsALostLineAtOnce()
+{
+    QFETCH(bool, atWakeUp);
+    FakePort port;
+    Ticker ticker;
+    RecordingOperator op;
+    SerialSession s(port, ticker, op);
+    port.wakeReplies << "!";
+
+    s.begin(1);
+    port.writable = !atWakeUp;
+    QCOMPARE(s.wakeUp(), atWakeUp ? Wake::NotConnected : Wake::Ready);
+    port.writable = false;
+    s.send("a00000");
+    QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);
+    QCOMPARE(op.alerts, QStringList{"Attention: the line to /dev/ttyFAKE1 was lost"});
+    QVERIFY(!port.isOpen());
+    QVERIFY(!op.busy);
+    QVERIFY(!ticker.enabled());
+}
+
+// Tests run the unit's pauses on a fast tick; how long a silent unit is
+// waited for does not change with it.
+void SessionTest::fastPausesKeepTheBoundsInRealTime()
+{
+    FakePort port;
+    Ticker full; // the program's tick
+    full.setPauseTickMs(5);
+    QCOMPARE(full.intervalMs(), 100);
+    QCOMPARE(full.boundTicks(SerialSession::wakeLimit), 100);
+    QCOMPARE(full.boundTicks(SerialSession::silenceLimit), 600);
+    full.setPauseTickMs(0);
+    QCOMPARE(full.boundTicks(SerialSession::silenceLimit), SerialSession::silenceLimit);
+
+    // Bounds of 20 ms ticks (short, to keep the test short), pauses of 2 ms.
+    Ticker ticker(20);
+    ticker.setPauseTickMs(2);
+    RecordingOperator op;
+    SerialSession s(port, ticker, op);
+    port.wakeReplies << "!";
+
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    QElapsedTimer t;
+    t.start();
+    s.pause(30); // 600 ms on the 20 ms tick
+    QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+
+    // No answer: more than 5 ticks of 20 ms, however fast the pauses.
+    t.restart();
+    QCOMPARE(s.wakeUp(), Wake::NotConnected);
+    QVERIFY2(t.elapsed() >= 95, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(op.alerts, QStringList{text::notConnected});
+
+    // A reply that stops: 30 ticks of 20 ms of silence.
+    op.alerts.clear();
+    port.wakeReplies << "!";
+    s.begin(1);
+    QCOMPARE(s.wakeUp(), Wake::Ready);
+    s.send("a00000");
+    port.deliverLater("01", 20);
+    t.restart();
+    QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    QVERIFY2(t.elapsed() >= 590, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(op.alerts, QStringList{text::notConnected});
 }
 
 void SessionTest::unexpectedAnswerIsKeptNotShown()

@@ -43,7 +43,7 @@ void ResetBlockTest::resetsBlock()
     QFETCH(QByteArray, head);
 
     START_SIM(sim);
-    Rig rig(sim.device());
+    Rig rig(sim.device(), Rig::Tick::Real); // the program's own tick, for each block
     Manager &m = rig.m;
     // Another block holds a survey header; the editor shows block 3, typed over.
     QVERIFY(m.headerFile.write(12, surveyHeader()));

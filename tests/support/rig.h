@@ -13,11 +13,21 @@
 // A Manager as the window makes one, without the window: "Com 1" wired to
 // `device` (the simulator's pseudo-terminal), the header file in a temporary
 // folder, started up as the window's load does it.
+//
+// The unit's fixed pauses run on a fast tick (the simulator needs none of
+// them), so that 30-block operations take seconds, not half a minute; the
+// bounds on a silent unit keep their real length. Tick::Real keeps the
+// program's own 100 ms tick for the tests that check it.
 struct Rig
 {
-    explicit Rig(const QString &device = {})
+    enum class Tick { Fast, Real };
+    static constexpr int fastTickMs = 5;
+
+    explicit Rig(const QString &device = {}, Tick tick = Tick::Fast)
         : port(names(device)), m(port, op)
     {
+        if (tick == Tick::Fast)
+            m.ticker.setPauseTickMs(fastTickMs);
         m.headerFile.setPath(dir.filePath(QStringLiteral("intestazione")));
         m.downloadFolder = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(m.downloadFolder);

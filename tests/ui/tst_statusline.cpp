@@ -89,6 +89,8 @@ void StatusLineTest::oneSentencePerOperation()
     QVERIFY(window.statusLine()->text().isEmpty());
     for (const auto &[b, t] : boxes)
         window.manager().setBox(b, t);
+    // The unit's pauses on a fast tick (the other tests keep the real one).
+    window.manager().ticker.setPauseTickMs(5);
 
     ModalAnswerer answers(ok ? QMessageBox::Ok : QMessageBox::Cancel);
     auto *b = window.findChild<QPushButton *>(button);

@@ -48,15 +48,43 @@ qint64 idArgument(CliOperator &op, const QString &text)
     return id;
 }
 
-std::optional<Survey> surveyArgument(CliContext &c, const QString &idText, Archive &archive, qint64 *id)
+std::optional<Survey> archivedSurvey(CliContext &c, Archive &archive, qint64 id)
 {
-    *id = idArgument(c.op, idText);
-    if (!*id || !openArchive(c, archive))
-        return std::nullopt;
-    auto s = archive.load(*id);
+    auto s = archive.load(id);
     if (!s)
         c.op.error(QStringLiteral("Attention: ") + archive.error());
     return s;
+}
+
+std::optional<ArchiveEntry> archivedEntry(CliContext &c, Archive &archive, qint64 id)
+{
+    auto e = archive.entry(id);
+    if (!e)
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+    return e;
+}
+
+namespace {
+// The id read, then the archive opened; false after the message.
+bool idAndArchive(CliContext &c, const QString &idText, Archive &archive, qint64 *id)
+{
+    *id = idArgument(c.op, idText);
+    return *id && openArchive(c, archive);
+}
+} // namespace
+
+std::optional<Survey> surveyArgument(CliContext &c, const QString &idText, Archive &archive, qint64 *id)
+{
+    if (!idAndArchive(c, idText, archive, id))
+        return std::nullopt;
+    return archivedSurvey(c, archive, *id);
+}
+
+std::optional<ArchiveEntry> entryArgument(CliContext &c, const QString &idText, Archive &archive, qint64 *id)
+{
+    if (!idAndArchive(c, idText, archive, id))
+        return std::nullopt;
+    return archivedEntry(c, archive, *id);
 }
 
 bool openArchive(CliContext &c, Archive &archive)
@@ -88,40 +116,28 @@ int surveys(CliContext &c, const QStringList &args)
 
 int survey(CliContext &c, const QStringList &args)
 {
-    const qint64 id = idArgument(c.op, args[0]);
-    if (!id)
-        return status::badInput;
     Archive archive;
-    if (!openArchive(c, archive))
+    qint64 id = 0;
+    const auto s = surveyArgument(c, args[0], archive, &id);
+    const auto e = s ? archivedEntry(c, archive, id) : std::nullopt;
+    if (!e)
         return status::badInput;
-    const auto s = archive.load(id);
-    const auto e = s ? archive.entry(id) : std::nullopt;
-    if (!e) {
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-        return status::badInput;
-    }
     terminal::out(surveySummary(*s, *e) + u'\n');
     return status::done;
 }
 
 int exportSurvey(CliContext &c, const QStringList &args)
 {
-    const qint64 id = idArgument(c.op, args[0]);
-    if (!id)
-        return status::badInput;
     const bool csv = !c.args.csv.isEmpty();
     if (csv == (args.size() == 2)) {
         c.op.error(QStringLiteral("Attention: export takes ID FOLDER, or ID --csv FILE"));
         return status::badInput;
     }
     Archive archive;
-    if (!openArchive(c, archive))
+    qint64 id = 0;
+    const auto s = surveyArgument(c, args[0], archive, &id);
+    if (!s)
         return status::badInput;
-    const auto s = archive.load(id);
-    if (!s) {
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-        return status::badInput;
-    }
     QString error;
     if (csv && isStandardOutput(c.args.csv)) {
         // "-" or /dev/stdout: the CSV goes down standard output, which may be
@@ -215,17 +231,11 @@ int importFiles(CliContext &c, const QStringList &args)
 
 int deleteSurvey(CliContext &c, const QStringList &args)
 {
-    const qint64 id = idArgument(c.op, args[0]);
-    if (!id)
-        return status::badInput;
     Archive archive;
-    if (!openArchive(c, archive))
+    qint64 id = 0;
+    const auto e = entryArgument(c, args[0], archive, &id);
+    if (!e)
         return status::badInput;
-    const auto e = archive.entry(id);
-    if (!e) {
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-        return status::badInput;
-    }
     terminal::out(surveyListLine(*e) + u'\n');
     const QString what = QStringLiteral("%1 %2 %3").arg(e->client, e->site, e->tube).simplified().toUpper();
     if (!c.op.confirm(QStringLiteral("ATTENTION: THE SURVEY %1 (%2) WILL BE DELETED FROM THE ARCHIVE, "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/archive.h"
 #include "survey/survey.h"
 
 #include <QStringList>
@@ -19,7 +20,6 @@ int deleteSurvey(CliContext &c, const QStringList &args);
 int sync(CliContext &c, const QStringList &args);
 } // namespace cmd
 
-class Archive;
 class CliOperator;
 // The archive the command line names (--archive FILE, else the window's).
 QString archivePath(const CliContext &c);
@@ -27,6 +27,12 @@ QString archivePath(const CliContext &c);
 bool openArchive(CliContext &c, Archive &archive);
 // A survey id as typed: a whole number above 0; 0 after the message.
 qint64 idArgument(CliOperator &op, const QString &text);
-// The survey a command's ID names, from the archive it opens; nothing after
-// the message (a bad id, an archive that does not open, no such survey).
+// Survey `id` of the open archive, or its line of the list; nothing after
+// the message (no such survey).
+std::optional<Survey> archivedSurvey(CliContext &c, Archive &archive, qint64 id);
+std::optional<ArchiveEntry> archivedEntry(CliContext &c, Archive &archive, qint64 id);
+// The survey a command's ID names, or its line of the list, from the archive
+// it opens: every command reads an ID this way. Nothing after the message (a
+// bad id, an archive that does not open, no such survey).
 std::optional<Survey> surveyArgument(CliContext &c, const QString &idText, Archive &archive, qint64 *id);
+std::optional<ArchiveEntry> entryArgument(CliContext &c, const QString &idText, Archive &archive, qint64 *id);

@@ -122,6 +122,10 @@ int main(int argc, char *argv[])
     QtSerialPort port(names);
     Manager m(port, op);
     m.portNumber = portNumber;
+    // For the tests on the simulated unit, which needs no pauses: they run
+    // on a tick of this many ms; the bounds on a silent unit stay as long.
+    if (const int ms = qEnvironmentVariableIntValue("MARVOLEX_TEST_PAUSE_TICK_MS"); ms > 0)
+        m.ticker.setPauseTickMs(ms);
     m.headerFile.setPath(args.headerFile.isEmpty()
                              ? HeaderFile::defaultPath()
                              : QDir::cleanPath(QDir::current().absoluteFilePath(args.headerFile)));

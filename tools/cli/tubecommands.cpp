@@ -26,14 +26,10 @@ QString absolute(const QString &path)
 // The tube of the survey that `idText` names, from the archive it opens.
 std::optional<TubeKey> tubeArgument(CliContext &c, const QString &idText, Archive &archive)
 {
-    const qint64 id = idArgument(c.op, idText);
-    if (!id || !openArchive(c, archive))
+    qint64 id = 0;
+    const auto e = entryArgument(c, idText, archive, &id);
+    if (!e)
         return std::nullopt;
-    const auto e = archive.entry(id);
-    if (!e) {
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-        return std::nullopt;
-    }
     return TubeKey{e->client, e->site, e->tube};
 }
 

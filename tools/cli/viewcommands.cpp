@@ -20,14 +20,6 @@
 
 namespace {
 
-std::optional<Survey> loadSurvey(CliContext &c, Archive &archive, qint64 id)
-{
-    auto s = archive.load(id);
-    if (!s)
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-    return s;
-}
-
 // The baseline for survey `id`: BASE_ID when given, otherwise the tube's.
 // Nothing when there is none; `baseId` 0 then, with no message when the
 // tube simply has no baseline.
@@ -48,7 +40,7 @@ std::optional<Survey> baselineOf(CliContext &c, Archive &archive, const Survey &
             return std::nullopt;
         *baseId = *b;
     }
-    auto base = loadSurvey(c, archive, *baseId);
+    auto base = archivedSurvey(c, archive, *baseId);
     *failed = !base;
     return base;
 }
