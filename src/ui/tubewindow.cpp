@@ -82,6 +82,7 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
     setWindowTitle(QStringLiteral("Tube"));
     setAttribute(Qt::WA_DeleteOnClose);
     resizeWithinScreen(this, QSize(1200, 800));
+    closeOnEscape(this);
 
     const auto surveys = m_archive.tubeSurveys(tube);
     if (surveys)

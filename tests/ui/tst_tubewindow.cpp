@@ -75,6 +75,7 @@ private slots:
     void openedFromTheSurveysWindow();
     void openedFromTheSurveyWindow();
     void longHistoryOpensOnTheNewest();
+    void escapeCloses();
 
 private:
     TubeWindow *open()
@@ -304,6 +305,16 @@ void TubeWindowTest::longHistoryOpensOnTheNewest()
     QVERIFY(child<QLabel>("tubeStatus")->text().contains(QStringLiteral("20 of 25")));
     QTest::mouseClick(child<QPushButton>("tubeAll"), Qt::LeftButton);
     QCOMPARE(seriesCount(child<DepthChart>("tubeProfileA")), 25);
+}
+
+// Esc closes the Tube window as it closes the Surveys and Survey windows
+// (the window deletes itself on closing).
+void TubeWindowTest::escapeCloses()
+{
+    TubeWindow *w = open();
+    QVERIFY(w->isVisible());
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTRY_VERIFY(m_window.isNull() || !m_window->isVisible());
 }
 
 QTEST_MAIN(TubeWindowTest)
