@@ -6,6 +6,19 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
+
+ReportPage startReportPage(QPainter &painter, const QRectF &page)
+{
+    painter.fillRect(page, Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, int(page.width() / 62)));
+    painter.setFont(font);
+    const QFontMetricsF fm(font);
+    const double margin = page.width() / 16;
+    return {font, fm, fm.height(), margin, page.adjusted(margin, margin, -margin, -margin)};
+}
+
 bool writePdfPages(const QString &path, const QString &title, int pages,
                    const std::function<void(QPainter &, const QRectF &page, int index)> &paintPage, QString *error)
 {

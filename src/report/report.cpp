@@ -76,15 +76,12 @@ void paintReport(QPainter &painter, const QRectF &page, const ReportInput &in)
 {
     const Survey &s = in.survey;
     painter.save();
-    painter.fillRect(page, Qt::white);
-    // Sizes follow the page: the font is a fiftieth of its width.
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, int(page.width() / 62)));
-    painter.setFont(font);
-    const QFontMetricsF fm(font);
-    const double line = fm.height();
-    const double margin = page.width() / 16;
-    QRectF body = page.adjusted(margin, margin, -margin, -margin);
+    const ReportPage frame = startReportPage(painter, page);
+    const QFont &font = frame.font;
+    const QFontMetricsF &fm = frame.fm;
+    const double line = frame.line;
+    const double margin = frame.margin;
+    QRectF body = frame.body;
     // The footer: the program and its version, the page number.
     painter.setPen(Qt::darkGray);
     painter.drawText(QRectF(body.left(), body.bottom() - line, body.width(), line), Qt::AlignLeft,

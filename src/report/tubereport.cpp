@@ -162,14 +162,12 @@ void paintTubeReportPage(QPainter &painter, const QRectF &page, const TubeHistor
                          int pageIndex)
 {
     painter.save();
-    painter.fillRect(page, Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, int(page.width() / 62)));
-    painter.setFont(font);
-    const QFontMetricsF fm(font);
-    const double line = fm.height();
-    const double margin = page.width() / 16;
-    const QRectF body = page.adjusted(margin, margin, -margin, -margin);
+    const ReportPage frame = startReportPage(painter, page);
+    const QFont &font = frame.font;
+    const QFontMetricsF &fm = frame.fm;
+    const double line = frame.line;
+    const double margin = frame.margin;
+    const QRectF body = frame.body;
     QFont big = font;
     big.setPixelSize(font.pixelSize() * 3 / 2);
     big.setBold(true);
