@@ -61,7 +61,7 @@ Run runOnce(int block)
         return r;
     }
     Rig rig(sim.device());
-    rig.m.setBox(Box::numblocco, twoDigits(block));
+    rig.m.setField(EditorField::downloadBlock, twoDigits(block));
 
     const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;

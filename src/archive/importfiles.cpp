@@ -1,6 +1,6 @@
 #include "importfiles.h"
 
-#include "core/boxes.h"
+#include "core/editorstate.h"
 #include "core/filetarget.h"
 
 #include <QDir>

@@ -25,7 +25,7 @@ struct BlockHeader
     QByteArray field(Field f) const;
     // Fits the bytes to the field: padded with blanks or cut.
     void setField(Field f, const QByteArray &value);
-    // The same for box text (visible forms of control bytes turned back).
+    // The same for editor text (visible forms of control bytes turned back).
     void setText(Field f, const QString &value);
     QString text(Field f) const;
 
@@ -42,7 +42,7 @@ struct BlockHeader
 // "0", "+1.0000", "+1.0000", "+0.0000", "+0.0000".
 BlockHeader defaultHeader(int n);
 
-// Box text <-> stored bytes. Every byte is kept: printable Latin-1 stays
+// EditorField text <-> stored bytes. Every byte is kept: printable Latin-1 stays
 // itself, control bytes are shown as visible stand-ins that turn back into the
 // same byte when stored.
 QString bytesToText(const QByteArray &bytes);

@@ -3,9 +3,9 @@
 #include "manager.h"
 #include "operator.h"
 
-int checkedBlockNumber(Manager &m, Box box)
+int checkedBlockNumber(Manager &m, EditorField field)
 {
-    const QString typed = m.box(box);
+    const QString typed = m.field(field);
     if (typed.isEmpty()) {
         m.op().alert(text::insertBlockNumber);
         return 0;

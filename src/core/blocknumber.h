@@ -1,10 +1,10 @@
 #pragma once
 
-#include "boxes.h"
+#include "editorstate.h"
 
 class Manager;
 
-// The block number typed into a block-number box (Text2, numblocco): 1 to 30,
-// or 0 after "Attention: Insert block number" (empty box) or "Attention:
+// The block number typed into a block field (the editor's block, the block to
+// download): 1 to 30, or 0 after "Attention: Insert block number" (empty) or "Attention:
 // Incorrect block number" (anything else). Nothing is corrected.
-int checkedBlockNumber(Manager &m, Box box);
+int checkedBlockNumber(Manager &m, EditorField field);

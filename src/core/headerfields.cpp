@@ -31,28 +31,28 @@ const HeaderFieldInfo &fieldInfo(BlockHeader::Field f)
     return headerFieldTable[size_t(f)];
 }
 
-QString fieldBoxText(const Manager &m, const HeaderFieldInfo &info)
+QString editorText(const Manager &m, const HeaderFieldInfo &info)
 {
     if (info.field == F::depth)
-        return m.box(Box::Text6) + m.box(Box::Text13);
-    return m.box(info.box);
+        return m.field(EditorField::depthMetres) + m.field(EditorField::depthTenths);
+    return m.field(info.editorField);
 }
 
-void setFieldBox(Manager &m, const HeaderFieldInfo &info, const QString &text)
+void setEditorText(Manager &m, const HeaderFieldInfo &info, const QString &text)
 {
     if (info.field == F::depth) {
-        m.setBox(Box::Text6, text.left(3));
-        m.setBox(Box::Text13, text.mid(3, 1));
+        m.setField(EditorField::depthMetres, text.left(3));
+        m.setField(EditorField::depthTenths, text.mid(3, 1));
         return;
     }
-    m.setBox(info.box, text);
+    m.setField(info.editorField, text);
 }
 
-QStringList headerFieldBoxTexts(const Manager &m)
+QStringList headerEditorTexts(const Manager &m)
 {
     QStringList texts;
     for (const HeaderFieldInfo &info : headerFields())
-        texts << fieldBoxText(m, info);
+        texts << editorText(m, info);
     return texts;
 }
 

@@ -6,12 +6,12 @@
 Manager::Manager(Port &port, Operator &op, QObject *parent)
     : QObject(parent), m_port(port), m_op(op), m_session(port, ticker, op)
 {
-    // The delay box holds a delay or nothing: every change of it, typed or
-    // put there by the program, goes through its filter. Setting the box
-    // again finds nothing more to change.
-    connect(&boxes, &Boxes::changed, this, [this](Box b, const QString &) {
-        if (b == Box::Text16rt)
-            setBox(Box::Text16rt, filteredDelay(box(Box::Text16rt)));
+    // The delay holds a delay or nothing: every change of it, typed or put
+    // there by the program, goes through its filter. Setting it again finds
+    // nothing more to change.
+    connect(&editor, &EditorState::changed, this, [this](EditorField f, const QString &) {
+        if (f == EditorField::delay)
+            setField(EditorField::delay, filteredDelay(field(EditorField::delay)));
     });
 }
 

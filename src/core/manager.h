@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boxes.h"
+#include "editorstate.h"
 #include "core/blockheader.h"
 #include "core/headerfile.h"
 #include "link/session.h"
@@ -12,8 +12,8 @@
 class Operator;
 class Port;
 
-// Everything the main window holds for the whole run: the boxes, the header
-// file, the port and its tick counter, the block numbers and the download
+// Everything the main window holds for the whole run: what the operator
+// edits, the header file, the port and its tick counter, the block numbers and the download
 // folder. Every operation works on one Manager; the window, the command-line
 // front end and the tests each make one.
 class Manager : public QObject
@@ -22,7 +22,7 @@ class Manager : public QObject
 public:
     Manager(Port &port, Operator &op, QObject *parent = nullptr);
 
-    Boxes boxes;
+    EditorState editor;
     Ticker ticker;
     HeaderFile headerFile;
     BlockHeader workingHeader;
@@ -39,8 +39,8 @@ public:
     // it went well), for a front end's status sentence.
     LinkFailure lastFailure() const { return m_session.failure(); }
 
-    QString box(Box b) const { return boxes.text(b); }
-    void setBox(Box b, const QString &t) { boxes.setText(b, t); }
+    QString field(EditorField f) const { return editor.text(f); }
+    void setField(EditorField f, const QString &t) { editor.setText(f, t); }
 
     // The download "Ok" button.
     bool downloadEnabled() const { return m_downloadEnabled; }

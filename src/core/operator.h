@@ -21,6 +21,11 @@ public:
     void setBusy(bool busy) override = 0;
     // Lines done out of lines needed during a long exchange; total 0 clears it.
     virtual void progress(int done, int total) { Q_UNUSED(done); Q_UNUSED(total); }
+    // The export file a download is writing (native separators); empty once
+    // it has finished.
+    virtual void showExportFile(const QString &path) { Q_UNUSED(path); }
+    // The memory address of the line being read ("00090").
+    virtual void showMemoryAddress(const QString &address) { Q_UNUSED(address); }
 };
 
 namespace text {

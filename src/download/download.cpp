@@ -98,7 +98,7 @@ QString unwrittenText(const QStringList &paths)
 DownloadReport endedEarly(Manager &m, DownloadReport report)
 {
     m.op().progress(0, 0);
-    m.setBox(Box::Text1, QString());
+    m.op().showExportFile(QString());
     report.outcome = Outcome::NotConnected;
     return report;
 }
@@ -185,8 +185,8 @@ DownloadReport download(Manager &m, const DownloadRequest &request)
         return report;
     }
 
-    m.setBox(Box::Text1, nativePath(planned.header));
-    m.setBox(Box::Text1, nativePath(planned.table));
+    m.op().showExportFile(nativePath(planned.header));
+    m.op().showExportFile(nativePath(planned.table));
     if (!readReadings(m, survey, report))
         return endedEarly(m, report);
 
@@ -201,7 +201,7 @@ DownloadReport download(Manager &m, const DownloadRequest &request)
     const bool complete = headerComplete && report.skippedReadingLines == 0;
     const ExportNames names = exportNames(folder, stem, block, headerComplete, complete);
     report.incompleteNames = names.incomplete;
-    m.setBox(Box::Text1, nativePath(names.table));
+    m.op().showExportFile(nativePath(names.table));
     report.replaced = filesOfAnotherSurvey(names, survey.surveyHeaderBytes());
     report.files = PendingExport::write(names, survey.surveyHeaderBytes(), survey.workingFileBytes(),
                                         survey.readingsTableBytes(), &report.unwritten);
@@ -212,7 +212,7 @@ DownloadReport download(Manager &m, const DownloadRequest &request)
     s.hideBusy();
     // The busy caption is drawn gone before any message comes up.
     s.processEvents();
-    m.setBox(Box::Text1, QString());
+    m.op().showExportFile(QString());
     m.op().progress(0, 0);
     s.processEvents();
 
@@ -245,10 +245,10 @@ DownloadReport downloadData(Manager &m)
 void stepDownloadBlock(Manager &m, int delta)
 {
     m.downloadBlock = qBound(1, m.downloadBlock + delta, 30);
-    m.setBox(Box::numblocco, twoDigits(m.downloadBlock));
+    m.setField(EditorField::downloadBlock, twoDigits(m.downloadBlock));
 }
 
 int checkDownloadBlockNumber(Manager &m)
 {
-    return checkedBlockNumber(m, Box::numblocco);
+    return checkedBlockNumber(m, EditorField::downloadBlock);
 }

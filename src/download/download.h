@@ -37,15 +37,15 @@ struct DownloadRequest
 };
 
 // One block's survey into export files in the request's folder. The file
-// names being written and the memory addresses read show in the download
-// boxes; the lines read go to the operator's progress.
+// names being written and the memory addresses read are shown to the operator;
+// the lines read go to the operator's progress.
 DownloadReport download(Manager &m, const DownloadRequest &request);
-// "Ok" of the "Download Data" tab: the block of numblocco (a message when it
+// "Ok" of the "Download Data" tab: the block to download (a message when it
 // is not a block), the download folder and the port chosen now.
 DownloadReport downloadData(Manager &m);
-// "+" (delta 1) and "-" (delta -1) beside numblocco.
+// "+" (delta 1) and "-" (delta -1) beside the block to download.
 void stepDownloadBlock(Manager &m, int delta);
-// numblocco losing the focus: the message when it is empty or outside 1..30.
+// Leaving the block to download: the message when it is empty or outside 1..30.
 // The block number, or 0 after the message.
 int checkDownloadBlockNumber(Manager &m);
 

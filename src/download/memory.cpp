@@ -1,6 +1,7 @@
 #include "memory.h"
 
 #include "core/manager.h"
+#include "core/operator.h"
 #include "link/protocol.h"
 
 QString pageOf(int block)
@@ -29,7 +30,7 @@ LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &add
                           .arg(protocol::quoted(s.lastReply()));
             continue;
         }
-        m.setBox(Box::Text17, address);
+        m.op().showMemoryAddress(address);
         s.send(protocol::memoryRead(address.toLatin1()));
         const std::optional<QByteArray> reply = s.byteWait(protocol::memoryReplyBytes);
         if (!reply)

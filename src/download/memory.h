@@ -29,8 +29,8 @@ enum class LineRead {
 constexpr int memoryLineRetries = 2;
 
 // One memory line after a wake-up whose result is given: on "!" the address
-// goes into the memory address box (Text17), the memory read command goes out and the 50-byte reply is
-// read. A wake-up answered otherwise, or a reply that is not 16 hexadecimal
+// is shown to the operator, the memory read command goes out and the 50-byte
+// reply is read. A wake-up answered otherwise, or a reply that is not 16 hexadecimal
 // pairs, is tried again after an untimed wake-up, up to memoryLineRetries
 // times. `bytes` gets the line's 16 bytes, `reply` the last 50-byte reply as
 // read, `why` why the line is missing.

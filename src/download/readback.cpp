@@ -35,19 +35,19 @@ std::optional<UnitHeader> readUnitHeader(Manager &m, int block)
         return std::nullopt;
     header.skipped = read->skipped;
     // Each field takes as many bytes of its line as the header record holds
-    // (date and time all eight; their boxes show the first six).
+    // (date and time all eight; their fields show the first six).
     for (const HeaderFieldInfo &info : headerFields())
         header.fields[size_t(info.field)] = read->lines[size_t(info.field)].left(info.recordWidth);
     return header;
 }
 
-// The fields into the editor boxes, every byte as it came: characters that
+// The fields into the editor's fields, every byte as it came: characters that
 // cannot be shown appear as their visible stand-ins and are stored back as
 // the same bytes.
 void showUnitHeader(Manager &m, const UnitHeader &h)
 {
     for (const HeaderFieldInfo &info : headerFields())
-        setFieldBox(m, info, bytesToText(h.fields[size_t(info.field)]));
+        setEditorText(m, info, bytesToText(h.fields[size_t(info.field)]));
 }
 
 } // namespace
@@ -67,10 +67,10 @@ Outcome readBlock(Manager &m)
     s.begin(m.portNumber);
     const std::optional<UnitHeader> header = readUnitHeader(m, n);
     if (!header)
-        return Outcome::NotConnected; // the boxes keep what they showed
+        return Outcome::NotConnected; // the fields keep what they showed
     showUnitHeader(m, *header);
     // The editor now shows block n: a later "+" or "Set Block" stores these
-    // boxes as record n, not as the block shown before.
+    // fields as record n, not as the block shown before.
     m.currentBlock = n;
     s.end();
     return header->skipped ? Outcome::Incomplete : Outcome::Done;
@@ -89,19 +89,19 @@ Outcome readAllBlocks(Manager &m)
     s.showBusy();
     bool complete = true;
     for (int n = 1; n <= HeaderFile::records; ++n) {
-        m.setBox(Box::Text2, twoDigits(n));
+        m.setField(EditorField::block, twoDigits(n));
         s.begin(port);
         const std::optional<UnitHeader> header = readUnitHeader(m, n);
         if (!header) {
             // Reported and closed. Records 1 to n-1 hold the unit's headers,
-            // the others what they held; the boxes and `currentBlock` stay on
-            // the last block read, Text2 names the block that failed.
+            // the others what they held; the fields and `currentBlock` stay on
+            // the last block read, the editor's block names the block that failed.
             return Outcome::NotConnected;
         }
         s.closePort();
         showUnitHeader(m, *header);
         m.currentBlock = n;
-        // Stored with the channel boxes as they stand.
+        // Stored with the channel values as they stand.
         if (!saveEditorHeader(m, Fields::All, n)) {
             s.end();
             reportHeaderFileUnwritable(m);
@@ -112,7 +112,7 @@ Outcome readAllBlocks(Manager &m)
 
     s.end();
     m.currentBlock = 1;
-    m.setBox(Box::Text2, twoDigits(1));
+    m.setField(EditorField::block, twoDigits(1));
     loadEditorHeader(m, 1, Fields::All);
     return complete ? Outcome::Done : Outcome::Incomplete;
 }

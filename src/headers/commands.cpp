@@ -11,6 +11,6 @@ std::optional<QByteArray> headerWriteCommand(const Manager &m, int block)
         return std::nullopt;
     QByteArray fields;
     for (const HeaderFieldInfo &info : headerFields())
-        fields += textToBytes(fieldBoxText(m, info));
+        fields += textToBytes(editorText(m, info));
     return protocol::headerWrite(block, fields);
 }

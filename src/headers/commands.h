@@ -7,9 +7,9 @@
 
 class Manager;
 
-// "C" + the two upper-case hexadecimal digits of n-1 + "000", then the eleven
-// header boxes (Text3, Text4, Text5, Text6, Text13, Text7, Text8, Text9,
-// Text10, Text11, Text12) as they stand, without the carriage return that the
+// "C" + the two upper-case hexadecimal digits of n-1 + "000", then the ten
+// header fields as the editor holds them (client, site, tube number, depth in
+// metres and tenths, step, guides, north, readout number, date, time), without the carriage return that the
 // session adds. Nothing for a block outside 1..30.
 std::optional<QByteArray> headerWriteCommand(const Manager &m, int block);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Upper case for the name boxes. A letter whose capital lies outside the
+// Upper case for the name fields. A letter whose capital lies outside the
 // single-byte character set ("ÿ", "µ") stays as it is, so nothing typed turns
 // into a byte the header file cannot hold, and the width never changes.
 QString upperCase(const QString &text)
@@ -48,8 +48,8 @@ Outcome stepBlock(Manager &m, int delta)
         return Outcome::BadInput;
     }
     m.currentBlock = next;
-    m.setBox(Box::Text2, twoDigits(next));
-    // The channel boxes keep their values and go into the block now shown.
+    m.setField(EditorField::block, twoDigits(next));
+    // The channel values keep their values and go into the block now shown.
     loadEditorHeader(m, next, Fields::HeaderOnly);
     return Outcome::Done;
 }
@@ -60,61 +60,61 @@ Outcome copyData(Manager &m)
     if (!guard)
         return Outcome::Busy;
 
-    // The boxes are not reloaded: pressing again copies the same header onto
+    // The fields are not reloaded: pressing again copies the same header onto
     // the next block. A header that could not be stored is not passed over.
     if (!saveEditorHeader(m, Fields::All)) {
         reportHeaderFileUnwritable(m);
         return Outcome::BadInput;
     }
     m.currentBlock = std::min(m.currentBlock + 1, HeaderFile::records);
-    m.setBox(Box::Text2, twoDigits(m.currentBlock));
+    m.setField(EditorField::block, twoDigits(m.currentBlock));
     return Outcome::Done;
 }
 
 int checkBlockNumber(Manager &m)
 {
-    return checkedBlockNumber(m, Box::Text2);
+    return checkedBlockNumber(m, EditorField::block);
 }
 
-void normaliseName(Manager &m, Box box)
+void normaliseName(Manager &m, EditorField field)
 {
     // Padded with blanks, cut to the field's width, in capitals.
-    const int width = boxLimit(box);
-    m.setBox(box, upperCase(m.box(box).leftJustified(width, u' ', true)));
+    const int width = fieldLimit(field);
+    m.setField(field, upperCase(m.field(field).leftJustified(width, u' ', true)));
 }
 
-void checkDepth(Manager &m, Box box)
+void checkDepth(Manager &m, EditorField field)
 {
-    if (box == Box::Text13) {
-        const QString tenths = m.box(Box::Text13);
+    if (field == EditorField::depthTenths) {
+        const QString tenths = m.field(EditorField::depthTenths);
         if (tenths != u"0" && tenths != u"5") {
             m.op().alert(text::invalidDepth);
-            m.setBox(Box::Text13, QStringLiteral("0"));
+            m.setField(EditorField::depthTenths, QStringLiteral("0"));
         }
     }
-    m.setBox(Box::Text6, (QStringLiteral("000") + m.box(Box::Text6)).right(3));
+    m.setField(EditorField::depthMetres, (QStringLiteral("000") + m.field(EditorField::depthMetres)).right(3));
 
     // Tenths of a metre: at most 100.0 m with a step of 0.5 m ("0"), at most
     // 200.0 m with a step of 1 m ("1"); any other step has no limit.
-    const double depth = leadingValue(m.box(Box::Text6) + m.box(Box::Text13));
-    const QString step = m.box(Box::Text7);
+    const double depth = leadingValue(m.field(EditorField::depthMetres) + m.field(EditorField::depthTenths));
+    const QString step = m.field(EditorField::step);
     if (depth > 1000 && step == u"0") {
         m.op().alert(text::invalidDepth);
-        m.setBox(Box::Text6, QStringLiteral("100"));
-        m.setBox(Box::Text13, QStringLiteral("0"));
+        m.setField(EditorField::depthMetres, QStringLiteral("100"));
+        m.setField(EditorField::depthTenths, QStringLiteral("0"));
     } else if (depth > 2000 && step == u"1") {
         m.op().alert(text::invalidDepth);
-        m.setBox(Box::Text6, QStringLiteral("200"));
-        m.setBox(Box::Text13, QStringLiteral("0"));
+        m.setField(EditorField::depthMetres, QStringLiteral("200"));
+        m.setField(EditorField::depthTenths, QStringLiteral("0"));
     }
 }
 
 void toggleTenths(Manager &m)
 {
-    m.setBox(Box::Text13, m.box(Box::Text13) == u"0" ? QStringLiteral("5") : QStringLiteral("0"));
+    m.setField(EditorField::depthTenths, m.field(EditorField::depthTenths) == u"0" ? QStringLiteral("5") : QStringLiteral("0"));
 }
 
 void normaliseReadout(Manager &m)
 {
-    m.setBox(Box::Text10, (QStringLiteral("00") + m.box(Box::Text10)).right(2));
+    m.setField(EditorField::readoutNo, (QStringLiteral("00") + m.field(EditorField::readoutNo)).right(2));
 }

@@ -7,13 +7,13 @@
 
 namespace {
 
-void boxesToHeader(Manager &m, Fields which)
+void editorToHeader(Manager &m, Fields which)
 {
     for (const HeaderFieldInfo &info : headerFields())
-        m.workingHeader.setText(info.field, fieldBoxText(m, info));
+        m.workingHeader.setText(info.field, editorText(m, info));
     if (which == Fields::All)
         for (const HeaderFieldInfo &info : channelFields())
-            m.workingHeader.setText(info.field, fieldBoxText(m, info));
+            m.workingHeader.setText(info.field, editorText(m, info));
 }
 } // namespace
 
@@ -24,17 +24,17 @@ bool saveEditorHeader(Manager &m, Fields which)
 
 bool saveEditorHeader(Manager &m, Fields which, int block)
 {
-    boxesToHeader(m, which);
+    editorToHeader(m, which);
     return m.headerFile.write(block, m.workingHeader);
 }
 
 void showWorkingHeader(Manager &m, Fields which)
 {
     for (const HeaderFieldInfo &info : headerFields())
-        setFieldBox(m, info, m.workingHeader.text(info.field));
+        setEditorText(m, info, m.workingHeader.text(info.field));
     if (which == Fields::All)
         for (const HeaderFieldInfo &info : channelFields())
-            setFieldBox(m, info, m.workingHeader.text(info.field));
+            setEditorText(m, info, m.workingHeader.text(info.field));
 }
 
 bool loadEditorHeader(Manager &m, int n, Fields which)
@@ -52,7 +52,7 @@ bool writeDefaultHeaders(Manager &m)
 void startHeaders(Manager &m)
 {
     m.currentBlock = 1;
-    m.setBox(Box::Text2, twoDigits(1));
+    m.setField(EditorField::block, twoDigits(1));
     if (!writeDefaultHeaders(m))
         reportHeaderFileUnwritable(m);
     loadEditorHeader(m, 1, Fields::All);

@@ -2,21 +2,21 @@
 
 class Manager;
 
-// Transfers between the header editor's boxes and the header file, always
+// Transfers between the header editor's fields and the header file, always
 // through the one working header.
 enum class Fields { All, HeaderOnly };
 
-// The boxes into `workingHeader` and that into record `block` (the editor's
+// The fields into `workingHeader` and that into record `block` (the editor's
 // current block unless given). HeaderOnly leaves the five channel fields as
 // `workingHeader` held them. False when the file could not be written.
 bool saveEditorHeader(Manager &m, Fields which);
 bool saveEditorHeader(Manager &m, Fields which, int block);
 
 // Record n into `workingHeader` (kept as it was when the read fails) and the
-// boxes from it. HeaderOnly leaves the channel boxes as they are. Returns
-// whether the record could be read. Text2 is not touched.
+// editor's fields from it. HeaderOnly leaves the channel values as they are.
+// Returns whether the record could be read. The editor's block is not touched.
 bool loadEditorHeader(Manager &m, int n, Fields which);
-// The boxes from `workingHeader` as it stands.
+// The editor's fields from `workingHeader` as it stands.
 void showWorkingHeader(Manager &m, Fields which);
 
 // All 30 default headers into the header file.

@@ -44,12 +44,12 @@ Outcome setBlock(Manager &m)
         return Outcome::Cancelled;
 
     s.showBusy();
-    // From here the editor is on the block named in Text2, as the header file
-    // holds it; the channel boxes keep what they showed.
+    // From here the editor is on the block it names, as the header file
+    // holds it; the channel values keep what they showed.
     m.currentBlock = n;
-    m.setBox(Box::Text2, twoDigits(n));
+    m.setField(EditorField::block, twoDigits(n));
     loadEditorHeader(m, n, Fields::HeaderOnly);
-    // Built now, from boxes that each hold their whole field, so that typing
+    // Built now, from fields that each hold their whole field, so that typing
     // during the waits cannot send a header of the wrong length.
     const std::optional<QByteArray> command = headerWriteCommand(m, n);
     if (!command) { // n was checked above: never so
@@ -60,9 +60,9 @@ Outcome setBlock(Manager &m)
     s.openPort(m.portNumber);
     Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected) {
-        // Reported and closed. The boxes keep block n's header, and so does
+        // Reported and closed. The fields keep block n's header, and so does
         // `currentBlock`: a later "+" stores them where they belong.
-        m.setBox(Box::Text2, twoDigits(1));
+        m.setField(EditorField::block, twoDigits(1));
         return Outcome::NotConnected;
     }
     bool complete = s.sendIfReady(wake, *command, setBlockPause);
@@ -105,7 +105,7 @@ Outcome setAll(Manager &m)
         if (!loadEditorHeader(m, k, Fields::HeaderOnly))
             return false;
         m.currentBlock = k;
-        m.setBox(Box::Text2, twoDigits(k));
+        m.setField(EditorField::block, twoDigits(k));
         // The editor shows block k before its header goes out.
         s.processEvents();
         return true;
@@ -125,7 +125,7 @@ Outcome setAll(Manager &m)
 
     s.end();
     m.currentBlock = 1;
-    m.setBox(Box::Text2, twoDigits(1));
+    m.setField(EditorField::block, twoDigits(1));
     loadEditorHeader(m, 1, Fields::All);
     return run == HeaderRun::Complete ? Outcome::Done : Outcome::Incomplete;
 }
@@ -146,7 +146,7 @@ HeaderRun programAllHeaders(Manager &m, int ticks, const std::function<bool(int)
         if (wake == Wake::NotConnected) {
             // Reported and closed; blocks 1 to k-1 were sent, k and the later
             // ones and the closing command were not.
-            m.setBox(Box::Text2, twoDigits(1));
+            m.setField(EditorField::block, twoDigits(1));
             return HeaderRun::NotConnected;
         }
         // A block whose wake-up was not answered "!" is skipped; the run goes on.

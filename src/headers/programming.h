@@ -22,6 +22,6 @@ enum class HeaderRun { Complete, Skipped, NotConnected, Stopped };
 // its own wake-up and is followed by the pause of `ticks`, a block whose
 // wake-up was not answered "!" being skipped (Skipped at the end); then the
 // closing command once. A unit that falls silent is reported and the session
-// ended (NotConnected); during the blocks Text2 then says "01" while the
+// ended (NotConnected); during the blocks the editor's block then says "01" while the
 // editor keeps block k's header and `currentBlock` names it.
 HeaderRun programAllHeaders(Manager &m, int ticks, const std::function<bool(int)> &prepare);

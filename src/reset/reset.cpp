@@ -14,17 +14,17 @@ using Wake = SerialSession::Wake;
 
 constexpr int commandPause = 4; // ticks after each command of a reset
 
-// Block n's default header into `workingHeader` and the eleven boxes of the ten
-// header fields, Text2 showing n; the channel boxes keep what they showed.
-// The boxes come from the default itself rather than from what the header
+// Block n's default header into `workingHeader` and the editor's ten header
+// fields, its block showing n; the channel values stay as they were.
+// The fields come from the default itself rather than from what the header
 // file gives back, so a file that could not be written (or read) never puts
 // another header into the unit in place of the default.
 void showDefault(Manager &m, int n, Fields which)
 {
     m.workingHeader = defaultHeader(n);
     m.currentBlock = n;
-    m.setBox(Box::Text2, twoDigits(n));
-    // Text2 shows block n before its header boxes change.
+    m.setField(EditorField::block, twoDigits(n));
+    // The block shows n before its header fields change.
     m.session().processEvents();
     showWorkingHeader(m, which);
 }
@@ -39,7 +39,7 @@ Outcome resetBlock(Manager &m)
     SerialSession &s = m.session();
 
     // only blocks 1 to 30 have a default header and an address
-    const int n = checkedBlockNumber(m, Box::Text2);
+    const int n = checkedBlockNumber(m, EditorField::block);
     if (!n)
         return Outcome::BadInput;
     if (!m.op().confirm(text::memoryLost))
@@ -61,9 +61,9 @@ Outcome resetBlock(Manager &m)
     Wake wake = s.wakeUp();
     if (wake == Wake::NotConnected) {
         // Reported and closed; nothing but the wake-up reached the unit. The
-        // boxes keep block n's default header and `currentBlock` keeps naming
+        // fields keep block n's default header and `currentBlock` keeps naming
         // that block, so a later save stores them where they belong.
-        m.setBox(Box::Text2, twoDigits(1));
+        m.setField(EditorField::block, twoDigits(1));
         return Outcome::NotConnected;
     }
     bool complete = s.sendIfReady(wake, *command, commandPause);
@@ -93,7 +93,7 @@ Outcome totalReset(Manager &m)
     s.begin(m.portNumber);
 
     // Each block's default header is drawn and then sent. A silent unit
-    // leaves the boxes on block n's default header, `currentBlock` naming it.
+    // leaves the fields on block n's default header, `currentBlock` naming it.
     const HeaderRun run = programAllHeaders(m, commandPause, [&m](int n) {
         showDefault(m, n, Fields::HeaderOnly);
         return true;

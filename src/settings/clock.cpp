@@ -13,9 +13,9 @@ namespace {
 
 constexpr int writePause = 2;       // ticks after "G"
 
-// The clock boxes in the order the window shows them: DD MM YY hh mm ss.
-constexpr Box shownOrder[] = {Box::Text13a, Box::Text1a, Box::Text2a,
-                              Box::Text14a, Box::Text3a, Box::Text4a};
+// The clock fields in the order the window shows them: DD MM YY hh mm ss.
+constexpr EditorField shownOrder[] = {EditorField::clockDay, EditorField::clockMonth, EditorField::clockYear,
+                              EditorField::clockHour, EditorField::clockMinute, EditorField::clockSecond};
 // Where each two characters of the unit's clock string YYMMDDhhmmss go in
 // that order.
 constexpr int wirePair[] = {2, 1, 0, 3, 4, 5};
@@ -81,7 +81,7 @@ ClockRead readUnitClock(Manager &m)
         return result;
     }
 
-    // The characters as received, two to a field, without what no box can
+    // The characters as received, two to a field, without what no field can
     // show; the rest is not used.
     for (int i = 0; i < 6; ++i) {
         QString field = bytesToText(reply->mid(2 * wirePair[i], 2));
@@ -94,11 +94,11 @@ ClockRead readUnitClock(Manager &m)
 
 Outcome readClock(Manager &m)
 {
-    // A unit that falls silent leaves the boxes showing what they showed.
+    // A unit that falls silent leaves the fields showing what they showed.
     const ClockRead read = readUnitClock(m);
     if (read.outcome == Outcome::Done)
         for (int i = 0; i < 6; ++i)
-            m.setBox(shownOrder[i], read.clock.fields[size_t(i)]);
+            m.setField(shownOrder[i], read.clock.fields[size_t(i)]);
     return read.outcome;
 }
 
@@ -124,9 +124,9 @@ Outcome writeClock(Manager &m)
         m.op().alert(problem);
         return Outcome::BadInput;
     }
-    auto value = [&m](Box b) { return m.box(b).toInt(); };
-    const ClockSetting clock{value(Box::Text2a), value(Box::Text1a), value(Box::Text13a),
-                             value(Box::Text14a), value(Box::Text3a), value(Box::Text4a)};
+    auto value = [&m](EditorField b) { return m.field(b).toInt(); };
+    const ClockSetting clock{value(EditorField::clockYear), value(EditorField::clockMonth), value(EditorField::clockDay),
+                             value(EditorField::clockHour), value(EditorField::clockMinute), value(EditorField::clockSecond)};
     return writeUnitClock(m, clock);
 }
 
@@ -135,5 +135,5 @@ void fillPcClock(Manager &m, const QDateTime &now)
     const ClockSetting c = ClockSetting::fromDateTime(now);
     const int shown[] = {c.day, c.month, c.year, c.hour, c.minute, c.second};
     for (int i = 0; i < 6; ++i)
-        m.setBox(shownOrder[i], twoDigits(shown[i]));
+        m.setField(shownOrder[i], twoDigits(shown[i]));
 }

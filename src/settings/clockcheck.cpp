@@ -27,18 +27,18 @@ int fieldValue(const QString &t)
 QString clockFieldsProblem(Manager &m)
 {
     // DD MM YY hh mm ss, as the window shows them.
-    const Box boxes[] = {Box::Text13a, Box::Text1a, Box::Text2a, Box::Text14a, Box::Text3a, Box::Text4a};
+    const EditorField fields[] = {EditorField::clockDay, EditorField::clockMonth, EditorField::clockYear, EditorField::clockHour, EditorField::clockMinute, EditorField::clockSecond};
     int v[6];
     for (int i = 0; i < 6; ++i) {
-        if (m.box(boxes[i]).isEmpty())
+        if (m.field(fields[i]).isEmpty())
             return insertDateTime;
-        v[i] = fieldValue(m.box(boxes[i]));
+        v[i] = fieldValue(m.field(fields[i]));
     }
     if (v[0] < 0 || v[1] < 0 || v[2] < 0 || !QDate(2000 + v[2], v[1], v[0]).isValid())
         return invalidDate;
     if (v[3] < 0 || v[4] < 0 || v[5] < 0 || !QTime(v[3], v[4], v[5]).isValid())
         return invalidTime;
     for (int i = 0; i < 6; ++i)
-        m.setBox(boxes[i], twoDigits(v[i]));
+        m.setField(fields[i], twoDigits(v[i]));
     return {};
 }

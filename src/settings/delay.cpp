@@ -15,16 +15,16 @@ constexpr int writePause = 2; // ticks after the delay command
 
 void filterDelay(Manager &m)
 {
-    // Setting the box runs the filter again on the window; it then finds
+    // Setting the field runs the filter again on the window; it then finds
     // nothing to change.
-    m.setBox(Box::Text16rt, filteredDelay(m.box(Box::Text16rt)));
+    m.setField(EditorField::delay, filteredDelay(m.field(EditorField::delay)));
 }
 
 Delay Delay::fromText(const QString &text)
 {
-    // As the delay box takes it: cut to the box's length, what the unit
+    // As the delay field takes it: cut to the field's length, what the unit
     // cannot hold dropped, the filter, then the number the rest begins with.
-    QString cut = text.left(boxLimit(Box::Text16rt));
+    QString cut = text.left(fieldLimit(EditorField::delay));
     cut.removeIf([](QChar c) { return !storableText(QStringView(&c, 1)); });
     return {leadingValue(filteredDelay(cut))};
 }
@@ -46,6 +46,6 @@ Outcome writeDelay(Manager &m, Delay delay)
 
 Outcome writeDelay(Manager &m)
 {
-    // The number the box begins with; a pasted 3.5 is taken as it is.
-    return writeDelay(m, Delay{leadingValue(m.box(Box::Text16rt))});
+    // The number the field begins with; a pasted 3.5 is taken as it is.
+    return writeDelay(m, Delay{leadingValue(m.field(EditorField::delay))});
 }

@@ -45,7 +45,7 @@ struct ClockReading
 struct Delay
 {
     double seconds = 0;
-    // What a delay typed as text gives: the delay box's six characters, its
+    // What a delay typed as text gives: the delay field's six characters, its
     // filter, then the number the rest begins with (0 when nothing is left).
     static Delay fromText(const QString &text);
 };
@@ -72,13 +72,13 @@ struct ClockRead
 // The unit's clock: " Read Clock", " Write Clock" and "PC Clock".
 ClockRead readUnitClock(Manager &m);
 Outcome writeUnitClock(Manager &m, const ClockSetting &clock);
-// The same on the editor's clock boxes: read into them, written from them.
+// The same on the editor's clock fields: read into them, written from them.
 Outcome readClock(Manager &m);
 Outcome writeClock(Manager &m);
 void fillPcClock(Manager &m, const QDateTime &now);
 
-// The automatic-cycle delay: the filter after every change of the delay box,
-// and "Write" (from the box, or a value).
+// The automatic-cycle delay: the filter after every change of the delay field,
+// and "Write" (from the field, or a value).
 void filterDelay(Manager &m);
 Outcome writeDelay(Manager &m);
 Outcome writeDelay(Manager &m, Delay delay);

@@ -45,12 +45,12 @@ Outcome resetZeroGain(Manager &m)
     s.begin(m.portNumber);
     // The editor carries the channel values into the next header it saves.
     const ZeroGainChannels channels;
-    m.setBox(Box::Text18, channels.gain1);
-    m.setBox(Box::Text20, channels.zero1);
-    m.setBox(Box::Text19, channels.gain2);
-    m.setBox(Box::Text21, channels.zero2);
-    m.setBox(Box::Text22, channels.point);
-    // The defaults are drawn in their boxes before the first command.
+    m.setField(EditorField::gain1, channels.gain1);
+    m.setField(EditorField::zero1, channels.zero1);
+    m.setField(EditorField::gain2, channels.gain2);
+    m.setField(EditorField::zero2, channels.zero2);
+    m.setField(EditorField::point, channels.point);
+    // The defaults are drawn in their fields before the first command.
     s.processEvents();
 
     // A counter of its own: the editor's current block stays the block it

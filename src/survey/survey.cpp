@@ -1,6 +1,6 @@
 #include "survey.h"
 
-#include "core/boxes.h"
+#include "core/editorstate.h"
 
 #include <cmath>
 

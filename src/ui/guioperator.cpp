@@ -1,5 +1,6 @@
 #include "guioperator.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QWidget>
@@ -58,6 +59,21 @@ void GuiOperator::progress(int done, int total)
     m_progress->setVisible(true);
     m_progress->setRange(0, total);
     m_progress->setValue(qMin(done, total));
+}
+
+void GuiOperator::showExportFileIn(QLineEdit *edit) { m_exportFile = edit; }
+void GuiOperator::showMemoryAddressIn(QLineEdit *edit) { m_address = edit; }
+
+void GuiOperator::showExportFile(const QString &path)
+{
+    if (m_exportFile)
+        m_exportFile->setText(path);
+}
+
+void GuiOperator::showMemoryAddress(const QString &address)
+{
+    if (m_address)
+        m_address->setText(address);
 }
 
 QString GuiOperator::takeLastAlert()

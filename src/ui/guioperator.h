@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QWidget;
+class QLineEdit;
 class QProgressBar;
 
 // The operator as the main window meets him: message boxes under the
@@ -19,6 +20,12 @@ public:
     bool confirm(const QString &text) override;
     void setBusy(bool busy) override;
     void progress(int done, int total) override;
+    void showExportFile(const QString &path) override;
+    void showMemoryAddress(const QString &address) override;
+
+    // Where the export file being written and the memory address are shown.
+    void showExportFileIn(QLineEdit *edit);
+    void showMemoryAddressIn(QLineEdit *edit);
 
     // The text of the last error box shown since the last call, for the
     // status line.
@@ -28,5 +35,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_busy;
     QPointer<QProgressBar> m_progress;
+    QPointer<QLineEdit> m_exportFile;
+    QPointer<QLineEdit> m_address;
     QString m_lastAlert;
 };

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "aboutwindow.h"
+#include "editorbinding.h"
 #include "folderwindow.h"
 #include "guioperator.h"
 #include "helpwindow.h"
@@ -87,17 +88,6 @@ QScrollArea *scrolling(QWidget *page, QWidget *parent)
     return area;
 }
 
-// Refuses, as they are typed, characters the header file and the unit cannot
-// hold (one byte each, Latin-1).
-class StorableTextValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        return storableText(input) ? Acceptable : Invalid;
-    }
-};
 
 } // namespace
 
@@ -117,6 +107,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
         m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
     m_port = std::make_unique<QtSerialPort>(options.ports);
+    m_editor = new EditorBinding(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -159,6 +150,8 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     outer->addWidget(m_status);
 
     m_operator = std::make_unique<GuiOperator>(this, m_busy, m_progress);
+    m_operator->showExportFileIn(findChild<QLineEdit *>(QStringLiteral("Text1")));
+    m_operator->showMemoryAddressIn(findChild<QLineEdit *>(QStringLiteral("Text17")));
     m_manager = std::make_unique<Manager>(*m_port, *m_operator);
 
     // Assignments of an earlier run, for the devices that are still there.
@@ -175,11 +168,11 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
         }
     }
 
-    bindBoxes();
+    m_editor->bind(*m_manager);
     connectButtons();
     connect(m_tabs, &QTabBar::currentChanged, this, &MainWindow::showTab);
-    connect(&m_manager->boxes, &Boxes::changed, this, [this](Box b, const QString &) {
-        if (b == Box::numblocco)
+    connect(&m_manager->editor, &EditorState::changed, this, [this](EditorField b, const QString &) {
+        if (b == EditorField::downloadBlock)
             clearStaleVerdict();
     });
     addMnemonics();
@@ -201,7 +194,8 @@ MainWindow::~MainWindow()
     rememberOnClose();
     // The boxes go before the manager they mirror, the Surveys window's query
     // before the archive's connection.
-    m_manager->boxes.disconnect(this);
+    m_manager->editor.disconnect(this);
+    delete m_editor;
     delete m_surveysWindow;
 }
 
@@ -250,38 +244,38 @@ QFrame *MainWindow::buildHeaderFrame()
     g->addWidget(caption(QStringLiteral("Block  Number (01-30)  :"), f), row, 0);
     auto *blockRow = new QHBoxLayout;
     blockRow->addWidget(makeButton(QStringLiteral("sscommand9"), QStringLiteral("-"), f));
-    blockRow->addWidget(makeBox(Box::Text2, f));
+    blockRow->addWidget(m_editor->make(EditorField::block, f));
     blockRow->addWidget(makeButton(QStringLiteral("sscommand10"), QStringLiteral("+"), f));
     blockRow->addStretch(1);
     g->addLayout(blockRow, row++, 1, 1, 3);
     g->addWidget(makeButton(QStringLiteral("sscommand11"), QStringLiteral("Copy Data"), f), row++, 1, 1, 2);
 
-    auto addRow = [&](const QString &cap, Box b, const QString &hint = {}) {
+    auto addRow = [&](const QString &cap, EditorField b, const QString &hint = {}) {
         g->addWidget(caption(cap, f), row, 0);
-        g->addWidget(makeBox(b, f), row, 1, 1, 2);
+        g->addWidget(m_editor->make(b, f), row, 1, 1, 2);
         if (!hint.isEmpty())
             g->addWidget(caption(hint, f), row, 3);
         ++row;
     };
-    addRow(QStringLiteral("Client  :"), Box::Text3);
-    addRow(QStringLiteral("Site :"), Box::Text4);
-    addRow(QStringLiteral("Tube no :"), Box::Text5);
+    addRow(QStringLiteral("Client  :"), EditorField::client);
+    addRow(QStringLiteral("Site :"), EditorField::site);
+    addRow(QStringLiteral("Tube no :"), EditorField::tubeNo);
 
     g->addWidget(caption(QStringLiteral("Depth  :"), f), row, 0);
-    QLineEdit *metres = makeBox(Box::Text6, f);
+    QLineEdit *metres = m_editor->make(EditorField::depthMetres, f);
     metres->setToolTip(QStringLiteral("Inserire cifre senza punto decimale"));
     g->addWidget(metres, row, 1);
-    g->addWidget(makeBox(Box::Text13, f), row, 2);
+    g->addWidget(m_editor->make(EditorField::depthTenths, f), row, 2);
     g->addWidget(caption(QStringLiteral("Max.  100.0 mt.     Max.  200.0 mt.  "), f), row, 3);
     ++row;
 
-    addRow(QStringLiteral("Readout no  :"), Box::Text10);
-    addRow(QStringLiteral("Date  :"), Box::Text11, QStringLiteral("DDMMYY"));
-    addRow(QStringLiteral("Time  :"), Box::Text12, QStringLiteral("HHMMSS"));
+    addRow(QStringLiteral("Readout no  :"), EditorField::readoutNo);
+    addRow(QStringLiteral("Date  :"), EditorField::date, QStringLiteral("DDMMYY"));
+    addRow(QStringLiteral("Time  :"), EditorField::time, QStringLiteral("HHMMSS"));
 
     // step, guides and north travel with the header but are never shown
-    for (Box b : {Box::Text7, Box::Text8, Box::Text9}) {
-        QLineEdit *e = makeBox(b, f);
+    for (EditorField b : {EditorField::step, EditorField::guidesNo, EditorField::north}) {
+        QLineEdit *e = m_editor->make(b, f);
         e->hide();
     }
     g->setRowStretch(row, 1);
@@ -300,7 +294,7 @@ QFrame *MainWindow::buildDownloadFrame()
     g->addWidget(caption(QStringLiteral("Block Number (01-30)  :"), f), row, 0);
     auto *blockRow = new QHBoxLayout;
     blockRow->addWidget(makeButton(QStringLiteral("Command2"), QStringLiteral("-"), f));
-    blockRow->addWidget(makeBox(Box::numblocco, f));
+    blockRow->addWidget(m_editor->make(EditorField::downloadBlock, f));
     blockRow->addWidget(makeButton(QStringLiteral("Command1"), QStringLiteral("+"), f));
     blockRow->addStretch(1);
     g->addLayout(blockRow, row++, 1, 1, 3);
@@ -316,12 +310,14 @@ QFrame *MainWindow::buildDownloadFrame()
     g->addWidget(m_folderLabel, row++, 2, 1, 2);
 
     g->addWidget(caption(QStringLiteral("FILE NAME :"), f), row, 0);
-    QLineEdit *fileName = makeBox(Box::Text1, f);
+    QLineEdit *fileName = new QLineEdit(f);
+    fileName->setObjectName(QStringLiteral("Text1"));
     fileName->setReadOnly(true);
     g->addWidget(fileName, row++, 1, 1, 3);
 
     g->addWidget(caption(QStringLiteral("RAM Address"), f, QStringLiteral("Label28")), row, 0);
-    QLineEdit *address = makeBox(Box::Text17, f);
+    QLineEdit *address = new QLineEdit(f);
+    address->setObjectName(QStringLiteral("Text17"));
     address->setReadOnly(true);
     address->setMaximumWidth(90);
     g->addWidget(address, row, 1);
@@ -358,14 +354,14 @@ QFrame *MainWindow::buildDownloadFrame()
     g->addWidget(m_downloadVerdict, row++, 0, 1, 4);
 
     // The channel fields of the header record ride here, never shown.
-    const std::pair<Box, const char *> channels[] = {
-        {Box::Text18, "Gain 1° Canale"}, {Box::Text19, "Gain 2° Canale"},
-        {Box::Text20, "Zero 1° Canale"}, {Box::Text21, "Zero 2° Canale"},
-        {Box::Text22, "Punto"}};
+    const std::pair<EditorField, const char *> channels[] = {
+        {EditorField::gain1, "Gain 1° Canale"}, {EditorField::gain2, "Gain 2° Canale"},
+        {EditorField::zero1, "Zero 1° Canale"}, {EditorField::zero2, "Zero 2° Canale"},
+        {EditorField::point, "Punto"}};
     for (const auto &[b, cap] : channels) {
         QLabel *l = caption(QString::fromUtf8(cap), f);
         l->hide();
-        QLineEdit *e = makeBox(b, f);
+        QLineEdit *e = m_editor->make(b, f);
         e->hide();
         e->setEnabled(false);
     }
@@ -393,7 +389,7 @@ QFrame *MainWindow::buildSetupFrame()
     params->setObjectName(QStringLiteral("Frame1parametri"));
     auto *pl = new QGridLayout(params);
     pl->addWidget(caption(QStringLiteral("Delay for Automatic Cycle"), params, QStringLiteral("Label127")), 0, 0, 1, 2);
-    QLineEdit *delay = makeBox(Box::Text16rt, params);
+    QLineEdit *delay = m_editor->make(EditorField::delay, params);
     delay->setMaximumWidth(60);
     pl->addWidget(delay, 1, 0);
     pl->addWidget(caption(QStringLiteral("From 3 to 9"), params, QStringLiteral("Label126")), 1, 1);
@@ -426,11 +422,11 @@ QFrame *MainWindow::buildSetupFrame()
     auto *cl = new QGridLayout(clock);
     cl->addWidget(caption(QStringLiteral("Date  :"), clock), 1, 0);
     cl->addWidget(caption(QStringLiteral("Time    :"), clock), 3, 0);
-    const std::pair<Box, const char *> dateBoxes[] = {{Box::Text13a, "DD"}, {Box::Text1a, "MM"}, {Box::Text2a, "YY"}};
-    const std::pair<Box, const char *> timeBoxes[] = {{Box::Text14a, "hh"}, {Box::Text3a, "mm"}, {Box::Text4a, "ss"}};
+    const std::pair<EditorField, const char *> dateBoxes[] = {{EditorField::clockDay, "DD"}, {EditorField::clockMonth, "MM"}, {EditorField::clockYear, "YY"}};
+    const std::pair<EditorField, const char *> timeBoxes[] = {{EditorField::clockHour, "hh"}, {EditorField::clockMinute, "mm"}, {EditorField::clockSecond, "ss"}};
     for (int i = 0; i < 3; ++i) {
-        QLineEdit *d = makeBox(dateBoxes[i].first, clock);
-        QLineEdit *t = makeBox(timeBoxes[i].first, clock);
+        QLineEdit *d = m_editor->make(dateBoxes[i].first, clock);
+        QLineEdit *t = m_editor->make(timeBoxes[i].first, clock);
         d->setMaximumWidth(40);
         t->setMaximumWidth(40);
         cl->addWidget(caption(QLatin1String(dateBoxes[i].second), clock), 0, i + 1, Qt::AlignHCenter);
@@ -469,93 +465,12 @@ QFrame *MainWindow::buildBusyIndicator()
     return m_busy;
 }
 
-QLineEdit *MainWindow::makeBox(Box b, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(boxName(b));
-    e->setMaxLength(boxLimit(b));
-    if (boxLimit(b) <= 8) {
-        const int chars = qMax(boxLimit(b), 2) + 2;
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('W')) * chars + 12);
-    }
-    m_boxes[size_t(b)] = e;
-    return e;
-}
-
 QPushButton *MainWindow::makeButton(const QString &name, const QString &cap, QWidget *parent)
 {
     auto *b = new QPushButton(cap, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
-}
-
-void MainWindow::bindBoxes()
-{
-    Boxes &boxes = m_manager->boxes;
-    for (int i = 0; i < boxCount; ++i) {
-        const Box b = Box(i);
-        QLineEdit *e = m_boxes[size_t(i)];
-        if (!e)
-            continue;
-        e->setText(boxes.text(b));
-        e->setValidator(new StorableTextValidator(e));
-        connect(e, &QLineEdit::textEdited, &boxes, [&boxes, b](const QString &t) { boxes.setText(b, t); });
-        e->installEventFilter(this);
-    }
-    connect(&boxes, &Boxes::changed, this, [this, &boxes](Box b, const QString &) {
-        // What the box holds now: a filter may have changed it again since.
-        QLineEdit *e = m_boxes[size_t(b)];
-        if (e && e->text() != boxes.text(b))
-            e->setText(boxes.text(b));
-    });
-}
-
-namespace {
-
-// What leaving a box checks or tidies, keyed by the box; boxes not listed
-// have nothing to check.
-using BoxCheck = void (*)(Manager &);
-const std::array<std::pair<Box, BoxCheck>, 8> leaveChecks{{
-    {Box::Text2, [](Manager &m) { checkBlockNumber(m); }},
-    {Box::Text3, [](Manager &m) { normaliseName(m, Box::Text3); }},
-    {Box::Text4, [](Manager &m) { normaliseName(m, Box::Text4); }},
-    {Box::Text5, [](Manager &m) { normaliseName(m, Box::Text5); }},
-    {Box::Text6, [](Manager &m) { checkDepth(m, Box::Text6); }},
-    {Box::Text13, [](Manager &m) { checkDepth(m, Box::Text13); }},
-    {Box::Text10, [](Manager &m) { normaliseReadout(m); }},
-    {Box::numblocco, [](Manager &m) { checkDownloadBlockNumber(m); }},
-}};
-
-} // namespace
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *e = qobject_cast<QLineEdit *>(watched);
-    const auto bound = std::find(m_boxes.begin(), m_boxes.end(), e);
-    if (!e || !m_loaded || bound == m_boxes.end())
-        return QWidget::eventFilter(watched, event);
-    const Box box = Box(bound - m_boxes.begin());
-    Manager &m = *m_manager;
-    if (event->type() == QEvent::FocusOut) {
-        // While an exchange runs the boxes are read-only and their checks
-        // wait: a message box must not come between "!" and the command.
-        if (m.running())
-            return false;
-        // A message box or another window taking the focus is not the operator
-        // leaving the box: only a move within the window runs its check.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-            return false;
-        for (const auto &[checked, check] : leaveChecks)
-            if (checked == box)
-                check(m);
-    } else if (event->type() == QEvent::MouseButtonDblClick && box == Box::Text13) {
-        // A double click on the tenths digit of the depth toggles it.
-        toggleTenths(m);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::connectButtons()
@@ -634,12 +549,13 @@ void MainWindow::load()
     Manager &m = *m_manager;
     m.downloadBlock = 1;
     m.currentBlock = 1;
-    m.setBox(Box::Text2, QStringLiteral("01"));
+    m.setField(EditorField::block, QStringLiteral("01"));
     m.headerFile.setPath(m_headerFilePath.isEmpty() ? HeaderFile::defaultPath() : m_headerFilePath);
     m_portGroup->button(0)->click();
     startHeaders(m);
     restoreRemembered();
     m_loaded = true;
+    m_editor->setChecking(true);
     updateEnabled();
 }
 
@@ -665,12 +581,7 @@ void MainWindow::updateEnabled()
         w->setEnabled(idle);
     if (m_folderWindow)
         m_folderWindow->setEnabled(idle);
-    // What an exchange sends is taken from the boxes: they wait for it to end.
-    for (int i = 0; i < boxCount; ++i) {
-        const Box b = Box(i);
-        if (m_boxes[size_t(i)] && b != Box::Text1 && b != Box::Text17)
-            m_boxes[size_t(i)]->setReadOnly(!idle);
-    }
+    m_editor->setReadOnly(!idle);
 }
 
 void MainWindow::openFolderWindow()
@@ -694,6 +605,11 @@ void MainWindow::openAboutWindow()
     if (!m_aboutWindow)
         m_aboutWindow = new AboutWindow(this);
     bringForward(m_aboutWindow);
+}
+
+QLineEdit *MainWindow::box(EditorField f) const
+{
+    return m_editor->edit(f);
 }
 
 SurveysWindow *MainWindow::surveysWindow() const
@@ -792,7 +708,7 @@ void MainWindow::clearStaleVerdict()
     // downloaded before no longer answer to what the tab shows.
     if (!m_lastSurvey || m_manager->running())
         return;
-    if (leadingNumber(m_manager->box(Box::numblocco)) == m_lastSurvey->block)
+    if (leadingNumber(m_manager->field(EditorField::downloadBlock)) == m_lastSurvey->block)
         return;
     m_lastSurvey.reset();
     m_lastSurveyId = 0;
@@ -812,14 +728,14 @@ StatusFacts MainWindow::facts(Action action)
 {
     const Manager &m = *m_manager;
     StatusFacts f;
-    const Box blockBox = action == Action::Download ? Box::numblocco : Box::Text2;
-    f.block = leadingNumber(m.box(blockBox));
+    const EditorField blockBox = action == Action::Download ? EditorField::downloadBlock : EditorField::block;
+    f.block = leadingNumber(m.field(blockBox));
     f.option = QStringLiteral("Com %1").arg(m.portNumber);
     f.device = nativePath(m_port->deviceFor(m.portNumber));
     f.clock = QStringLiteral("%1/%2/%3 %4:%5:%6")
-                  .arg(m.box(Box::Text13a), m.box(Box::Text1a), m.box(Box::Text2a),
-                       m.box(Box::Text14a), m.box(Box::Text3a), m.box(Box::Text4a));
-    f.delay = m.box(Box::Text16rt);
+                  .arg(m.field(EditorField::clockDay), m.field(EditorField::clockMonth), m.field(EditorField::clockYear),
+                       m.field(EditorField::clockHour), m.field(EditorField::clockMinute), m.field(EditorField::clockSecond));
+    f.delay = m.field(EditorField::delay);
     f.folder = nativePath(m.downloadFolder);
     f.lastAlert = m_operator->takeLastAlert();
     f.failure = m.lastFailure();

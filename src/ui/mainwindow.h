@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/boxes.h"
+#include "core/editorstate.h"
 #include "link/portlist.h"
 #include "link/portnames.h"
 #include "remembered.h"
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class EditorBinding;
 class Manager;
 class GuiOperator;
 class QtSerialPort;
@@ -60,14 +61,13 @@ public:
     // cannot be opened).
     Archive &archive();
     SurveysWindow *surveysWindow() const;
-    QLineEdit *box(Box b) const { return m_boxes[size_t(b)]; }
+    QLineEdit *box(EditorField f) const;
     StatusLine *statusLine() const { return m_status; }
 
     // The size and place of the last run, when there is one: true when restored.
     bool restoreWindowGeometry();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -77,9 +77,7 @@ private:
     QFrame *buildSetupFrame();
     QFrame *buildBusyIndicator();
 
-    QLineEdit *makeBox(Box b, QWidget *parent);
     QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent);
-    void bindBoxes();
     void connectButtons();
     void load();
     void showTab(int index);
@@ -118,7 +116,7 @@ private:
     std::unique_ptr<Manager> m_manager;
     QString m_headerFilePath;
 
-    std::array<QLineEdit *, boxCount> m_boxes{};
+    EditorBinding *m_editor = nullptr;
     QTabBar *m_tabs = nullptr;
     QFrame *m_frames[3] = {};
     QFrame *m_busy = nullptr;

@@ -1,6 +1,6 @@
 #include "statusline.h"
 
-#include "core/boxes.h"
+#include "core/editorstate.h"
 #include "download/download.h"
 
 #include <QLabel>

@@ -36,7 +36,7 @@ void ImportDownloadTest::downloadedFilesComeBackAsTheUnitHeldThem()
     const QString image = simDir.filePath(QStringLiteral("memory"));
     START_SIM(sim, "--memory", image);
     Rig rig(sim.device());
-    rig.m.setBox(Box::numblocco, twoDigits(block));
+    rig.m.setField(EditorField::downloadBlock, twoDigits(block));
     const DownloadReport report = downloadData(rig.m);
     QCOMPARE(report.outcome, Outcome::Done);
     QCOMPARE(report.files.size(), 3);

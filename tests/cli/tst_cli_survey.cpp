@@ -83,7 +83,7 @@ void CliSurveyTest::downloadFlagsInWindowAndCheck()
     // The window's download: the survey it hands on carries both faults.
     {
         Rig rig(sim.device());
-        rig.m.setBox(Box::numblocco, QStringLiteral("02"));
+        rig.m.setField(EditorField::downloadBlock, QStringLiteral("02"));
         const DownloadReport r = downloadData(rig.m);
         QCOMPARE(r.survey.lines.size(), 240);
         QVERIFY(r.survey.lines[50].missing());

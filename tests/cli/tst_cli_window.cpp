@@ -72,10 +72,10 @@ void CliWindowTest::sameFilesAsTheWindow()
         window.manager().downloadFolder = byWindow;
         window.manager().setDownloadEnabled(true);
 
-        QLineEdit *number = window.box(Box::numblocco);
+        QLineEdit *number = window.box(EditorField::downloadBlock);
         number->selectAll();
         QTest::keyClicks(number, QString::number(block).rightJustified(2, u'0'));
-        QCOMPARE(window.manager().box(Box::numblocco), QString::number(block).rightJustified(2, u'0'));
+        QCOMPARE(window.manager().field(EditorField::downloadBlock), QString::number(block).rightJustified(2, u'0'));
         auto *ok = window.findChild<QPushButton *>(QStringLiteral("command3d1"));
         QVERIFY(ok && ok->isEnabled());
         ModalAnswerer boxes;

@@ -1,7 +1,7 @@
 // The export records and the reading conversion, byte by byte against
 // records written out by hand.
 
-#include "core/boxes.h"
+#include "core/editorstate.h"
 #include "survey/exportfiles.h"
 
 #include <QTest>

@@ -158,13 +158,8 @@ void DownloadSimTest::downloadsBlock()
     WatchedRig rig(sim.device());
     Manager &m = rig.m;
     const QDir out(m.downloadFolder);
-    m.setBox(Box::numblocco, twoDigits(block));
-    QStringList text1;
+    m.setField(EditorField::downloadBlock, twoDigits(block));
     QList<bool> okStates;
-    connect(&m.boxes, &Boxes::changed, this, [&](Box b, const QString &t) {
-        if (b == Box::Text1)
-            text1 << t;
-    });
     connect(&m, &Manager::downloadEnabledChanged, this, [&](bool on) { okStates << on; });
     // The message about missing lines comes when the files are in place.
     QList<QStringList> filesAtAlert;
@@ -239,10 +234,10 @@ void DownloadSimTest::downloadsBlock()
     progress << qMakePair(0, 0);
     QCOMPARE(rig.op.progressSteps, progress);
 
-    // The boxes: Text1 named the header file, then the table, and was cleared;
-    // Text17 holds the last address read.
-    QCOMPARE(text1, (QStringList{QDir::toNativeSeparators(header), QDir::toNativeSeparators(table), QString()}));
-    QCOMPARE(m.box(Box::Text17), lines ? address(block, lines - 1) : QString::asprintf("%02X090", block - 1));
+    // The file shown named the header file, then the table, and was cleared;
+    // the address shown is the last one read.
+    QCOMPARE(rig.op.exportFiles, (QStringList{QDir::toNativeSeparators(header), QDir::toNativeSeparators(table), QString()}));
+    QCOMPARE(rig.op.memoryAddress, lines ? address(block, lines - 1) : QString::asprintf("%02X090", block - 1));
     // "Ok" off while it ran and on again; the busy indicator shown once; the timer stopped.
     QCOMPARE(okStates, (QList<bool>{false, true}));
     QCOMPARE(rig.op.busyShown, 1);
@@ -274,7 +269,7 @@ void DownloadSimTest::firstExchanges()
     SimProcess sim;
     QVERIFY2(sim.start(), "the simulator did not start");
     Rig rig(sim.device());
-    rig.m.setBox(Box::numblocco, twoDigits(block));
+    rig.m.setField(EditorField::downloadBlock, twoDigits(block));
     QCOMPARE(downloadData(rig.m).outcome, Outcome::Done);
 
     // Each read after its own "}" answered "!".
@@ -323,7 +318,7 @@ void DownloadSimTest::earlyEndKeepsEarlierFiles()
     };
     for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
         QVERIFY(writeBytes(QDir(m.downloadFolder).filePath(it.key()), it.value()));
-    m.setBox(Box::numblocco, "04");
+    m.setField(EditorField::downloadBlock, "04");
 
     const DownloadReport report = downloadData(m);
 
@@ -337,7 +332,7 @@ void DownloadSimTest::earlyEndKeepsEarlierFiles()
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
     QCOMPARE(rig.op.progressSteps.isEmpty() ? qMakePair(0, 0) : rig.op.progressSteps.last(), qMakePair(0, 0));
-    QCOMPARE(m.box(Box::Text1), QString());
+    QCOMPARE(rig.op.exportFiles.value(rig.op.exportFiles.size() - 1), QString());
 }
 
 void DownloadSimTest::unwritableFileKeepsEarlierFiles()
@@ -355,7 +350,7 @@ void DownloadSimTest::unwritableFileKeepsEarlierFiles()
     for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
         QVERIFY(writeBytes(out.filePath(it.key()), it.value()));
     QVERIFY(out.mkdir("datiram.dat"));
-    m.setBox(Box::numblocco, "03");
+    m.setField(EditorField::downloadBlock, "03");
 
     const DownloadReport report = downloadData(m);
 
@@ -384,7 +379,7 @@ void DownloadSimTest::incompleteDownloadWritesBesideEarlierFiles()
     Manager &m = rig.m;
     const QDir out(m.downloadFolder);
     const QString stem = startSurvey(4).stem();
-    m.setBox(Box::numblocco, "04");
+    m.setField(EditorField::downloadBlock, "04");
     const auto download = [&](const QStringList &args) {
         SimProcess sim(args + QStringList{"--link", link});
         if (!sim.start())
@@ -460,7 +455,7 @@ void DownloadSimTest::refusedBeforeAnythingIsSent()
     Manager &m = rig.m;
     QVERIFY(writeBytes(rig.dir.filePath("afile"), "x"));
     m.downloadFolder = folder == "-" ? QString() : rig.dir.filePath(folder);
-    m.setBox(Box::numblocco, number);
+    m.setField(EditorField::downloadBlock, number);
 
     const DownloadReport report = downloadData(m);
 
@@ -470,7 +465,7 @@ void DownloadSimTest::refusedBeforeAnythingIsSent()
     QCOMPARE(rig.op.alerts, QStringList{message});
     QCOMPARE(rig.op.busyShown, 0);
     QVERIFY(m.downloadEnabled());
-    QCOMPARE(m.box(Box::numblocco), number); // the box keeps its text
+    QCOMPARE(m.field(EditorField::downloadBlock), number); // the box keeps its text
     // The unit was not even woken.
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(sim.received(), QByteArray());
@@ -514,7 +509,7 @@ void DownloadSimTest::hostileNamesStayInTheFolder()
     Manager &m = rig.m;
     const QDir out(m.downloadFolder);
     const QStringList around = QDir(rig.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    m.setBox(Box::numblocco, "01");
+    m.setField(EditorField::downloadBlock, "01");
 
     const DownloadReport report = downloadData(m);
 
@@ -532,31 +527,31 @@ void DownloadSimTest::blockNumberBox()
 {
     Rig rig;
     Manager &m = rig.m;
-    QCOMPARE(m.box(Box::numblocco), QStringLiteral("01"));
+    QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("01"));
 
     // Typing does not change DownloadBlock: "+" steps from it.
-    m.setBox(Box::numblocco, "07");
+    m.setField(EditorField::downloadBlock, "07");
     stepDownloadBlock(m, 1);
-    QCOMPARE(m.box(Box::numblocco), QStringLiteral("02"));
+    QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("02"));
     stepDownloadBlock(m, -1);
     stepDownloadBlock(m, -1);
-    QCOMPARE(m.box(Box::numblocco), QStringLiteral("01"));
+    QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("01"));
     for (int i = 0; i < 35; ++i)
         stepDownloadBlock(m, 1);
-    QCOMPARE(m.box(Box::numblocco), QStringLiteral("30"));
+    QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("30"));
     QCOMPARE(m.downloadBlock, 30);
 
     // Leaving the box: a message only outside 1..30, the box keeps its text.
     const QList<QPair<QString, int>> accepted{{"01", 1}, {"30", 30}, {"7x", 7}, {" 5", 5}};
     for (const auto &[typed, n] : accepted) {
-        m.setBox(Box::numblocco, typed);
+        m.setField(EditorField::downloadBlock, typed);
         QCOMPARE(checkDownloadBlockNumber(m), n);
     }
     QCOMPARE(rig.op.alerts, QStringList());
     for (const QString typed : {"00", "31", "x", ""}) {
-        m.setBox(Box::numblocco, typed);
+        m.setField(EditorField::downloadBlock, typed);
         QCOMPARE(checkDownloadBlockNumber(m), 0);
-        QCOMPARE(m.box(Box::numblocco), typed);
+        QCOMPARE(m.field(EditorField::downloadBlock), typed);
     }
     QCOMPARE(rig.op.alerts, (QStringList{"Attention: Incorrect block number", "Attention: Incorrect block number",
                                          "Attention: Incorrect block number", "Attention: Insert block number"}));

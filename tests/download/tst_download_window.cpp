@@ -72,7 +72,7 @@ void DownloadWindowTest::folderThenDownload()
     window.findChild<QTabBar *>(QStringLiteral("TabStrip1"))->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-    QCOMPARE(window.box(Box::numblocco)->text(), QStringLiteral("04"));
+    QCOMPARE(window.box(EditorField::downloadBlock)->text(), QStringLiteral("04"));
 
     // What the tab shows while the download runs.
     int samples = 0, okOn = 0, busyOff = 0;
@@ -87,7 +87,7 @@ void DownloadWindowTest::folderThenDownload()
         okOn += ok->isEnabled();
         // The caption stays up at least while the unit is being read.
         busyOff += m.port().isOpen() && !busy->isVisible();
-        fileNames << window.box(Box::Text1)->text();
+        fileNames << window.findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
         if (progress->isVisible()) {
             QCOMPARE(progress->maximum(), 101);
             highest = qMax(highest, progress->value());
@@ -112,7 +112,7 @@ void DownloadWindowTest::folderThenDownload()
     QVERIFY(ok->isEnabled());
     QVERIFY(!progress->isVisible());
     QVERIFY(!busy->isVisible());
-    QCOMPARE(window.box(Box::Text1)->text(), QString());
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), QString());
     QCOMPARE(folderContents(folder),
              (QMap<QString, QByteArray>{{expected.stem + "dat.dat", expected.header},
                                         {expected.stem + "num.dat", expected.table},

@@ -107,8 +107,8 @@ void HeaderEditorTest::stepping()
     for (QChar k : keys)
         QCOMPARE(press(rig.m, k), Outcome::Done);
     QCOMPARE(rig.m.currentBlock, block);
-    QCOMPARE(rig.m.box(Box::Text2), twoDigits(block));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT%1").arg(block, 2));
+    QCOMPARE(rig.m.field(EditorField::block), twoDigits(block));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT%1").arg(block, 2));
     // Every record is still the default one and nothing grew past record 30.
     const QByteArray file = fileBytes(rig.m.headerFile.path());
     QCOMPARE(file.size(), 30 * 77);
@@ -121,10 +121,10 @@ void HeaderEditorTest::steppingStoresTheEditor()
 {
     Rig rig;
     pressAll(rig.m, "+++");
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("04"));
-    rig.m.setBox(Box::Text3, "NEWCLI");
-    rig.m.setBox(Box::Text11, "0102");
-    rig.m.setBox(Box::Text18, "+3.3000");
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("04"));
+    rig.m.setField(EditorField::client, "NEWCLI");
+    rig.m.setField(EditorField::date, "0102");
+    rig.m.setField(EditorField::gain1, "+3.3000");
 
     QCOMPARE(press(rig.m, u'+'), Outcome::Done);
     const BlockHeader four = storedRecord(rig, 4);
@@ -133,17 +133,17 @@ void HeaderEditorTest::steppingStoresTheEditor()
     QCOMPARE(four.field(BlockHeader::gain1), QByteArray("+3.3000"));
     // Block 5 shows; the channel boxes keep their values for it.
     QCOMPARE(rig.m.currentBlock, 5);
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("05"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT 5"));
-    QCOMPARE(rig.m.box(Box::Text11), QStringLiteral("DDMMYY"));
-    QCOMPARE(rig.m.box(Box::Text18), QStringLiteral("+3.3000"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("05"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 5"));
+    QCOMPARE(rig.m.field(EditorField::date), QStringLiteral("DDMMYY"));
+    QCOMPARE(rig.m.field(EditorField::gain1), QStringLiteral("+3.3000"));
     QCOMPARE(storedRecord(rig, 5), defaultHeader(5));
 
     // "-" stores block 5 with those channel values and shows block 4 again.
     QCOMPARE(press(rig.m, u'-'), Outcome::Done);
     QCOMPARE(storedRecord(rig, 5).field(BlockHeader::gain1), QByteArray("+3.3000"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("NEWCLI  "));
-    QCOMPARE(rig.m.box(Box::Text11), QStringLiteral("0102  "));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("NEWCLI  "));
+    QCOMPARE(rig.m.field(EditorField::date), QStringLiteral("0102  "));
 }
 
 void HeaderEditorTest::copyDataOntoFollowingBlocks()
@@ -151,8 +151,8 @@ void HeaderEditorTest::copyDataOntoFollowingBlocks()
     Rig rig;
     pressAll(rig.m, QString(27, u'+'));
     QCOMPARE(rig.m.currentBlock, 28);
-    rig.m.setBox(Box::Text4, "COPIED");
-    rig.m.setBox(Box::Text19, "+2.0000");
+    rig.m.setField(EditorField::site, "COPIED");
+    rig.m.setField(EditorField::gain2, "+2.0000");
     BlockHeader expected = defaultHeader(28);
     expected.setField(BlockHeader::site, "COPIED");
     expected.setField(BlockHeader::gain2, "+2.0000");
@@ -162,16 +162,16 @@ void HeaderEditorTest::copyDataOntoFollowingBlocks()
         QCOMPARE(storedRecord(rig, n), expected);
     QCOMPARE(storedRecord(rig, 27), defaultHeader(27));
     QCOMPARE(rig.m.currentBlock, 30);
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("30"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("30"));
     // The boxes were not reloaded.
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT28"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT28"));
 
     // A fourth press writes record 30 again and stays there.
-    rig.m.setBox(Box::Text4, "AGAIN");
+    rig.m.setField(EditorField::site, "AGAIN");
     QCOMPARE(press(rig.m, u'c'), Outcome::Done);
     QCOMPARE(storedRecord(rig, 30).field(BlockHeader::site), QByteArray("AGAIN   "));
     QCOMPARE(storedRecord(rig, 29), expected);
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("30"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("30"));
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), 30 * 77);
 }
 
@@ -201,11 +201,11 @@ void HeaderEditorTest::blockNumberCheck()
     QFETCH(QStringList, alerts);
 
     Rig rig;
-    rig.m.setBox(Box::Text2, typed);
+    rig.m.setField(EditorField::block, typed);
     QCOMPARE(checkBlockNumber(rig.m), number);
     QCOMPARE(rig.op.alerts, alerts);
     // Nothing is corrected and the editor stays where it was.
-    QCOMPARE(rig.m.box(Box::Text2), typed);
+    QCOMPARE(rig.m.field(EditorField::block), typed);
     QCOMPARE(rig.m.currentBlock, 1);
 }
 
@@ -215,15 +215,15 @@ void HeaderEditorTest::nameBoxes_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("client, three lower-case letters") << int(Box::Text3) << "abc" << "ABC     ";
-    QTest::newRow("site, full width") << int(Box::Text4) << "pier 12b" << "PIER 12B";
-    QTest::newRow("tube padded to four") << int(Box::Text5) << "t1" << "T1  ";
-    QTest::newRow("empty tube") << int(Box::Text5) << "" << "    ";
-    QTest::newRow("accented letters") << int(Box::Text3) << QString::fromUtf8("città") << QString::fromUtf8("CITTÀ   ");
+    QTest::newRow("client, three lower-case letters") << int(EditorField::client) << "abc" << "ABC     ";
+    QTest::newRow("site, full width") << int(EditorField::site) << "pier 12b" << "PIER 12B";
+    QTest::newRow("tube padded to four") << int(EditorField::tubeNo) << "t1" << "T1  ";
+    QTest::newRow("empty tube") << int(EditorField::tubeNo) << "" << "    ";
+    QTest::newRow("accented letters") << int(EditorField::client) << QString::fromUtf8("città") << QString::fromUtf8("CITTÀ   ");
     // Their capitals are not single bytes: they stay as typed.
-    QTest::newRow("letters without a one-byte capital") << int(Box::Text4) << QString::fromUtf8("ßµÿ")
+    QTest::newRow("letters without a one-byte capital") << int(EditorField::site) << QString::fromUtf8("ßµÿ")
                                                         << QString::fromUtf8("ßµÿ     ");
-    QTest::newRow("control byte from the unit") << int(Box::Text5) << bytesToText("a\x01") << bytesToText("A\x01  ");
+    QTest::newRow("control byte from the unit") << int(EditorField::tubeNo) << bytesToText("a\x01") << bytesToText("A\x01  ");
 }
 
 void HeaderEditorTest::nameBoxes()
@@ -233,15 +233,15 @@ void HeaderEditorTest::nameBoxes()
     QFETCH(QString, shown);
 
     Rig rig;
-    rig.m.setBox(Box(box), typed);
-    normaliseName(rig.m, Box(box));
-    QCOMPARE(rig.m.box(Box(box)), shown);
+    rig.m.setField(EditorField(box), typed);
+    normaliseName(rig.m, EditorField(box));
+    QCOMPARE(rig.m.field(EditorField(box)), shown);
     QVERIFY(rig.op.alerts.isEmpty());
     // Stored as exactly the field's bytes.
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     const BlockHeader h = storedRecord(rig, 1);
-    const auto field = Box(box) == Box::Text3 ? BlockHeader::client
-                     : Box(box) == Box::Text4 ? BlockHeader::site : BlockHeader::tubeNo;
+    const auto field = EditorField(box) == EditorField::client ? BlockHeader::client
+                     : EditorField(box) == EditorField::site ? BlockHeader::site : BlockHeader::tubeNo;
     QCOMPARE(h.field(field), textToBytes(shown));
 }
 
@@ -255,7 +255,7 @@ void HeaderEditorTest::depthCheck_data()
     QTest::addColumn<QString>("tenthsAfter");
     QTest::addColumn<int>("messages");
 
-    const int t6 = int(Box::Text6), t13 = int(Box::Text13);
+    const int t6 = int(EditorField::depthMetres), t13 = int(EditorField::depthTenths);
     QTest::newRow("5 and 5 is 5.5 m") << "1" << "5" << "5" << t6 << "005" << "5" << 0;
     QTest::newRow("empty metres") << "1" << "" << "0" << t6 << "000" << "0" << 0;
     QTest::newRow("step 0, 150 m") << "0" << "150" << "0" << t6 << "100" << "0" << 1;
@@ -284,12 +284,12 @@ void HeaderEditorTest::depthCheck()
     QFETCH(int, messages);
 
     Rig rig;
-    rig.m.setBox(Box::Text7, step);
-    rig.m.setBox(Box::Text6, metres);
-    rig.m.setBox(Box::Text13, tenths);
-    checkDepth(rig.m, Box(left));
-    QCOMPARE(rig.m.box(Box::Text6), metresAfter);
-    QCOMPARE(rig.m.box(Box::Text13), tenthsAfter);
+    rig.m.setField(EditorField::step, step);
+    rig.m.setField(EditorField::depthMetres, metres);
+    rig.m.setField(EditorField::depthTenths, tenths);
+    checkDepth(rig.m, EditorField(left));
+    QCOMPARE(rig.m.field(EditorField::depthMetres), metresAfter);
+    QCOMPARE(rig.m.field(EditorField::depthTenths), tenthsAfter);
     QCOMPARE(rig.op.alerts, QStringList(messages, text::invalidDepth));
 
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
@@ -299,19 +299,19 @@ void HeaderEditorTest::depthCheck()
 void HeaderEditorTest::tenthsDoubleClick()
 {
     Rig rig;
-    rig.m.setBox(Box::Text13, "7");
-    checkDepth(rig.m, Box::Text13);
+    rig.m.setField(EditorField::depthTenths, "7");
+    checkDepth(rig.m, EditorField::depthTenths);
     QCOMPARE(rig.op.alerts, QStringList{text::invalidDepth});
-    QCOMPARE(rig.m.box(Box::Text13), QStringLiteral("0"));
+    QCOMPARE(rig.m.field(EditorField::depthTenths), QStringLiteral("0"));
     toggleTenths(rig.m);
-    QCOMPARE(rig.m.box(Box::Text13), QStringLiteral("5"));
+    QCOMPARE(rig.m.field(EditorField::depthTenths), QStringLiteral("5"));
     toggleTenths(rig.m);
-    QCOMPARE(rig.m.box(Box::Text13), QStringLiteral("0"));
+    QCOMPARE(rig.m.field(EditorField::depthTenths), QStringLiteral("0"));
     // Anything but "0" becomes "0".
     for (const char *other : {"", "7", "x"}) {
-        rig.m.setBox(Box::Text13, other);
+        rig.m.setField(EditorField::depthTenths, other);
         toggleTenths(rig.m);
-        QCOMPARE(rig.m.box(Box::Text13), QStringLiteral("0"));
+        QCOMPARE(rig.m.field(EditorField::depthTenths), QStringLiteral("0"));
     }
     QCOMPARE(rig.op.alerts.size(), 1);
 }
@@ -330,9 +330,9 @@ void HeaderEditorTest::readoutNumber()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     Rig rig;
-    rig.m.setBox(Box::Text10, typed);
+    rig.m.setField(EditorField::readoutNo, typed);
     normaliseReadout(rig.m);
-    QCOMPARE(rig.m.box(Box::Text10), shown);
+    QCOMPARE(rig.m.field(EditorField::readoutNo), shown);
     QVERIFY(rig.op.alerts.isEmpty());
 }
 
@@ -358,7 +358,7 @@ void HeaderEditorTest::headerFileFailures()
 
     Rig rig;
     pressAll(rig.m, "++");
-    rig.m.setBox(Box::Text3, "TYPED");
+    rig.m.setField(EditorField::client, "TYPED");
     const QString path = rig.m.headerFile.path();
     if (damage == u"unwritable") {
         if (!setWritable(path, false))
@@ -382,8 +382,8 @@ void HeaderEditorTest::headerFileFailures()
     QCOMPARE(QFile::exists(path), damage != u"missing");
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(rig.m.currentBlock, 3);
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("03"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("TYPED"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("03"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("TYPED"));
 
     // The program goes on: with the file back, the same key works.
     if (damage == u"unwritable")
@@ -398,7 +398,7 @@ void HeaderEditorTest::oneOperationAtATime()
     // A click that arrives while another operation waits is refused and
     // changes nothing.
     Rig rig;
-    rig.m.setBox(Box::Text3, "TYPED");
+    rig.m.setField(EditorField::client, "TYPED");
     const QByteArray before = fileBytes(rig.m.headerFile.path());
     {
         Manager::Exclusive running(rig.m);
@@ -413,7 +413,7 @@ void HeaderEditorTest::oneOperationAtATime()
     }
     QCOMPARE(fileBytes(rig.m.headerFile.path()), before);
     QCOMPARE(rig.m.currentBlock, 1);
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("TYPED"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("TYPED"));
     QVERIFY(rig.op.alerts.isEmpty());
     QVERIFY(rig.op.confirmations.isEmpty());
     // and afterwards they run

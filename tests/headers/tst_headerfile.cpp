@@ -2,7 +2,7 @@
 
 #include "rig.h"
 
-#include "core/boxes.h"
+#include "core/editorstate.h"
 #include "core/blockheader.h"
 #include "headers/editorio.h"
 #include "core/headerfile.h"
@@ -61,9 +61,9 @@ void HeaderFileTest::startWithoutFile()
         QVERIFY2(record(file, n).endsWith("+0.0000+0.0000"), qPrintable(QString::number(n)));
     // and the editor shows block 1
     QCOMPARE(rig.m.currentBlock, 1);
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT 1"));
-    QCOMPARE(rig.m.box(Box::Text18), QStringLiteral("+1.0000"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 1"));
+    QCOMPARE(rig.m.field(EditorField::gain1), QStringLiteral("+1.0000"));
 }
 
 void HeaderFileTest::startOverwritesRecordByRecord()
@@ -101,15 +101,15 @@ void HeaderFileTest::saveLoadRoundTrips_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("short client keeps its blanks") << int(Box::Text3) << "ABC" << int(BlockHeader::client)
+    QTest::newRow("short client keeps its blanks") << int(EditorField::client) << "ABC" << int(BlockHeader::client)
                                                    << QByteArray("ABC     ") << "ABC     ";
-    QTest::newRow("date gets two blanks on disk") << int(Box::Text11) << "120524" << int(BlockHeader::date)
+    QTest::newRow("date gets two blanks on disk") << int(EditorField::date) << "120524" << int(BlockHeader::date)
                                                   << QByteArray("120524  ") << "120524";
-    QTest::newRow("short date") << int(Box::Text11) << "1205" << int(BlockHeader::date)
+    QTest::newRow("short date") << int(EditorField::date) << "1205" << int(BlockHeader::date)
                                 << QByteArray("1205    ") << "1205  ";
-    QTest::newRow("time") << int(Box::Text12) << "104507" << int(BlockHeader::time)
+    QTest::newRow("time") << int(EditorField::time) << "104507" << int(BlockHeader::time)
                           << QByteArray("104507  ") << "104507";
-    QTest::newRow("latin-1 site") << int(Box::Text4) << QString::fromUtf8("CANTIERà") << int(BlockHeader::site)
+    QTest::newRow("latin-1 site") << int(EditorField::site) << QString::fromUtf8("CANTIERà") << int(BlockHeader::site)
                                   << QByteArray("CANTIER\xE0") << QString::fromUtf8("CANTIERà");
 }
 
@@ -123,7 +123,7 @@ void HeaderFileTest::saveLoadRoundTrips()
 
     Rig rig;
     rig.m.currentBlock = 4;
-    rig.m.setBox(Box(box), typed);
+    rig.m.setField(EditorField(box), typed);
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     BlockHeader h;
     QVERIFY(rig.m.headerFile.read(4, h));
@@ -131,7 +131,7 @@ void HeaderFileTest::saveLoadRoundTrips()
 
     loadEditorHeader(rig.m, 1, Fields::All);
     loadEditorHeader(rig.m, 4, Fields::All);
-    QCOMPARE(rig.m.box(Box(box)), shown);
+    QCOMPARE(rig.m.field(EditorField(box)), shown);
     // a second save stores the same bytes
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     QVERIFY(rig.m.headerFile.read(4, h));
@@ -142,9 +142,9 @@ void HeaderFileTest::headerOnlySaveKeepsWorkingChannels()
 {
     Rig rig;
     // depth from the two boxes: "050" and "5" is 50.5 m
-    rig.m.setBox(Box::Text6, "050");
-    rig.m.setBox(Box::Text13, "5");
-    rig.m.setBox(Box::Text18, "+2.5000");
+    rig.m.setField(EditorField::depthMetres, "050");
+    rig.m.setField(EditorField::depthTenths, "5");
+    rig.m.setField(EditorField::gain1, "+2.5000");
     rig.m.currentBlock = 5;
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     BlockHeader h;
@@ -155,9 +155,9 @@ void HeaderFileTest::headerOnlySaveKeepsWorkingChannels()
     // a full load of block 5, then the channel boxes change, then a
     // header-only save to block 9: block 5's channels go with it
     loadEditorHeader(rig.m, 5, Fields::All);
-    QCOMPARE(rig.m.box(Box::Text6), QStringLiteral("050"));
-    QCOMPARE(rig.m.box(Box::Text13), QStringLiteral("5"));
-    rig.m.setBox(Box::Text18, "+9.9999");
+    QCOMPARE(rig.m.field(EditorField::depthMetres), QStringLiteral("050"));
+    QCOMPARE(rig.m.field(EditorField::depthTenths), QStringLiteral("5"));
+    rig.m.setField(EditorField::gain1, "+9.9999");
     rig.m.currentBlock = 9;
     QVERIFY(saveEditorHeader(rig.m, Fields::HeaderOnly));
     QVERIFY(rig.m.headerFile.read(9, h));
@@ -166,8 +166,8 @@ void HeaderFileTest::headerOnlySaveKeepsWorkingChannels()
 
     // a header-only load leaves the channel boxes alone
     loadEditorHeader(rig.m, 2, Fields::HeaderOnly);
-    QCOMPARE(rig.m.box(Box::Text18), QStringLiteral("+9.9999"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT 2"));
+    QCOMPARE(rig.m.field(EditorField::gain1), QStringLiteral("+9.9999"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 2"));
 }
 
 void HeaderFileTest::recordsOutsideOneToThirtyAreRefused()
@@ -197,7 +197,7 @@ void HeaderFileTest::readBeyondEndChangesNothing()
     QVERIFY(!loadEditorHeader(rig.m, 12, Fields::All));
     QCOMPARE(fileBytes(rig.m.headerFile.path()), before);
     QCOMPARE(rig.m.workingHeader, defaultHeader(3));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT 3"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 3"));
 }
 
 void HeaderFileTest::unreadableFileLeavesWorkingHeader()
@@ -206,7 +206,7 @@ void HeaderFileTest::unreadableFileLeavesWorkingHeader()
     loadEditorHeader(rig.m, 6, Fields::All);
     rig.m.headerFile.setPath(rig.dir.filePath("no/such/folder/intestazione"));
     QVERIFY(!loadEditorHeader(rig.m, 2, Fields::All));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT 6"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 6"));
     QVERIFY(!saveEditorHeader(rig.m, Fields::All));
     QVERIFY(!writeDefaultHeaders(rig.m));
 }
@@ -237,17 +237,17 @@ void HeaderFileTest::everyByteSurvivesTheBoxes()
 
 void HeaderFileTest::boxesCutToTheirLimits()
 {
-    Boxes boxes;
-    QCOMPARE(boxes.text(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(boxes.text(Box::Text13), QStringLiteral("0"));
-    QCOMPARE(boxes.text(Box::Text8), QStringLiteral("2"));
-    QCOMPARE(boxes.text(Box::Text16rt), QStringLiteral("3"));
-    boxes.setText(Box::Text3, "CLIENTNAME");
-    QCOMPARE(boxes.text(Box::Text3), QStringLiteral("CLIENTNA"));
-    boxes.setText(Box::Text11, "DDMMYY  ");
-    QCOMPARE(boxes.text(Box::Text11), QStringLiteral("DDMMYY"));
-    boxes.setText(Box::Text13a, "123");
-    QCOMPARE(boxes.text(Box::Text13a), QStringLiteral("12"));
+    EditorState boxes;
+    QCOMPARE(boxes.text(EditorField::block), QStringLiteral("01"));
+    QCOMPARE(boxes.text(EditorField::depthTenths), QStringLiteral("0"));
+    QCOMPARE(boxes.text(EditorField::guidesNo), QStringLiteral("2"));
+    QCOMPARE(boxes.text(EditorField::delay), QStringLiteral("3"));
+    boxes.setText(EditorField::client, "CLIENTNAME");
+    QCOMPARE(boxes.text(EditorField::client), QStringLiteral("CLIENTNA"));
+    boxes.setText(EditorField::date, "DDMMYY  ");
+    QCOMPARE(boxes.text(EditorField::date), QStringLiteral("DDMMYY"));
+    boxes.setText(EditorField::clockDay, "123");
+    QCOMPARE(boxes.text(EditorField::clockDay), QStringLiteral("12"));
 
     QCOMPARE(leadingNumber("05"), 5);
     QCOMPARE(leadingNumber("7x"), 7);

@@ -102,8 +102,8 @@ void HeaderProgrammingTest::setBlockAfterStartUp()
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
     QCOMPARE(rig.m.currentBlock, 1);
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT 1"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 1"));
     QCOMPARE(storedRecord(rig, 1), defaultHeader(1));
 }
 
@@ -127,7 +127,7 @@ void HeaderProgrammingTest::setBlockAddresses()
 
     START_SIM(sim, {});
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text2, typed);
+    rig.m.setField(EditorField::block, typed);
     QCOMPARE(::setBlock(rig.m), Outcome::Done);
     QVERIFY(sim.waitForNote("closing"));
     const QList<QByteArray> sent = sim.commands();
@@ -136,7 +136,7 @@ void HeaderProgrammingTest::setBlockAddresses()
     QCOMPARE(sent[1], headerCommand(block, defaultHeader(block)));
     QVERIFY(sim.notes().contains("header " + address.mid(1, 2)));
     QCOMPARE(rig.m.currentBlock, block);
-    QCOMPARE(rig.m.box(Box::Text2), twoDigits(block));
+    QCOMPARE(rig.m.field(EditorField::block), twoDigits(block));
 }
 
 void HeaderProgrammingTest::setBlockOfAnotherBlock()
@@ -150,9 +150,9 @@ void HeaderProgrammingTest::setBlockOfAnotherBlock()
     BlockHeader seven = defaultHeader(7);
     seven.setField(F::site, "STORED7");
     QVERIFY(rig.m.headerFile.write(7, seven));
-    rig.m.setBox(Box::Text3, "EDITED3");
-    rig.m.setBox(Box::Text21, "-0.5000");
-    rig.m.setBox(Box::Text2, "07");
+    rig.m.setField(EditorField::client, "EDITED3");
+    rig.m.setField(EditorField::zero2, "-0.5000");
+    rig.m.setField(EditorField::block, "07");
 
     QCOMPARE(::setBlock(rig.m), Outcome::Done);
     QVERIFY(sim.waitForNote("closing"));
@@ -162,10 +162,10 @@ void HeaderProgrammingTest::setBlockOfAnotherBlock()
     QCOMPARE(storedRecord(rig, 7), seven);
     // The editor ends on block 7 with all of its fields.
     QCOMPARE(rig.m.currentBlock, 7);
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("07"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT 7"));
-    QCOMPARE(rig.m.box(Box::Text4), QStringLiteral("STORED7 "));
-    QCOMPARE(rig.m.box(Box::Text21), QStringLiteral("+0.0000"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("07"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 7"));
+    QCOMPARE(rig.m.field(EditorField::site), QStringLiteral("STORED7 "));
+    QCOMPARE(rig.m.field(EditorField::zero2), QStringLiteral("+0.0000"));
 }
 
 void HeaderProgrammingTest::setBlockCancelled()
@@ -173,7 +173,7 @@ void HeaderProgrammingTest::setBlockCancelled()
     START_SIM(sim, {});
     Rig rig(sim.device());
     rig.op.answers = {false};
-    rig.m.setBox(Box::Text3, "KEPT");
+    rig.m.setField(EditorField::client, "KEPT");
     QCOMPARE(::setBlock(rig.m), Outcome::Cancelled);
     // The editor is already stored; the port was never opened.
     QCOMPARE(storedRecord(rig, 1).field(F::client), QByteArray("KEPT    "));
@@ -182,7 +182,7 @@ void HeaderProgrammingTest::setBlockCancelled()
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
     QVERIFY(!sim.notes().contains("port opened"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("KEPT"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("KEPT"));
 }
 
 void HeaderProgrammingTest::setBlockRefusesBlockNumbers_data()
@@ -203,8 +203,8 @@ void HeaderProgrammingTest::setBlockRefusesBlockNumbers()
     START_SIM(sim, {});
     Rig rig(sim.device());
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
-    rig.m.setBox(Box::Text3, "EDITED2");
-    rig.m.setBox(Box::Text2, typed);
+    rig.m.setField(EditorField::client, "EDITED2");
+    rig.m.setField(EditorField::block, typed);
     const QByteArray fileBefore = fileBytes(rig.m.headerFile.path());
 
     QCOMPARE(::setBlock(rig.m), Outcome::BadInput);
@@ -215,7 +215,7 @@ void HeaderProgrammingTest::setBlockRefusesBlockNumbers()
     QCOMPARE(storedRecord(rig, 2).field(F::client), QByteArray("EDITED2 "));
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), fileBefore.size());
     QCOMPARE(rig.m.currentBlock, 2);
-    QCOMPARE(rig.m.box(Box::Text2), typed);
+    QCOMPARE(rig.m.field(EditorField::block), typed);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
 
@@ -256,7 +256,7 @@ void HeaderProgrammingTest::setBlockWakeUpFaults()
 
     START_SIM(sim, args);
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text2, "05");
+    rig.m.setField(EditorField::block, "05");
     QCOMPARE(int(setBlock(rig.m)), outcome);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(sim.commands(), sent);
@@ -264,10 +264,10 @@ void HeaderProgrammingTest::setBlockWakeUpFaults()
     QCOMPARE(rig.op.alerts, silent ? QStringList{text::notConnected} : QStringList{});
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
-    QCOMPARE(rig.m.box(Box::Text2), text2);
+    QCOMPARE(rig.m.field(EditorField::block), text2);
     // The boxes show block 5's header, and the editor knows it: a "+" stores
     // them as record 5, never as another block.
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT 5"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 5"));
     QCOMPARE(rig.m.currentBlock, 5);
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     QCOMPARE(storedRecord(rig, 1), defaultHeader(1));
@@ -278,16 +278,16 @@ void HeaderProgrammingTest::shortDateGoesOutAsSixCharacters()
 {
     START_SIM(sim, {});
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text11, "1205");
-    rig.m.setBox(Box::Text12, "9");
+    rig.m.setField(EditorField::date, "1205");
+    rig.m.setField(EditorField::time, "9");
     QCOMPARE(::setBlock(rig.m), Outcome::Done);
     QVERIFY(sim.waitForNote("closing"));
     const QByteArray command = sim.commands().value(1);
     QCOMPARE(command.size(), 51);
     QVERIFY(command.endsWith("00" "1205  " "9     " "\r"));
     QCOMPARE(storedRecord(rig, 1).field(F::date), QByteArray("1205    "));
-    QCOMPARE(rig.m.box(Box::Text11), QStringLiteral("1205  "));
-    QCOMPARE(rig.m.box(Box::Text12), QStringLiteral("9     "));
+    QCOMPARE(rig.m.field(EditorField::date), QStringLiteral("1205  "));
+    QCOMPARE(rig.m.field(EditorField::time), QStringLiteral("9     "));
 }
 
 void HeaderProgrammingTest::setAll_data()
@@ -328,9 +328,9 @@ void HeaderProgrammingTest::setAll()
     Rig rig(sim.device());
     // The ten header fields of the editor go into record 1 first; the
     // channel boxes do not.
-    rig.m.setBox(Box::Text3, "edited");
-    rig.m.setBox(Box::Text11, "1205");
-    rig.m.setBox(Box::Text18, "+7.0000");
+    rig.m.setField(EditorField::client, "edited");
+    rig.m.setField(EditorField::date, "1205");
+    rig.m.setField(EditorField::gain1, "+7.0000");
     BlockHeader one = defaultHeader(1);
     one.setField(F::client, "edited");
     one.setField(F::date, "1205");
@@ -354,12 +354,12 @@ void HeaderProgrammingTest::setAll()
     // Either way Text2 shows "01"; after a normal end the editor shows block 1
     // with all its fields, after a failure the boxes keep the block that
     // failed, and "+" stores them as that block.
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(rig.m.box(Box::Text3), text3);
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
+    QCOMPARE(rig.m.field(EditorField::client), text3);
     QCOMPARE(rig.m.currentBlock, block);
     if (closed) {
-        QCOMPARE(rig.m.box(Box::Text11), QStringLiteral("1205  "));
-        QCOMPARE(rig.m.box(Box::Text18), QStringLiteral("+1.0000"));
+        QCOMPARE(rig.m.field(EditorField::date), QStringLiteral("1205  "));
+        QCOMPARE(rig.m.field(EditorField::gain1), QStringLiteral("+1.0000"));
     } else {
         QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
         QCOMPARE(storedRecord(rig, 1), one);
@@ -372,14 +372,14 @@ void HeaderProgrammingTest::setAllCancelled()
     START_SIM(sim, {});
     Rig rig(sim.device());
     rig.op.answers = {false};
-    rig.m.setBox(Box::Text3, "NOTSAVED");
+    rig.m.setField(EditorField::client, "NOTSAVED");
     const QByteArray before = fileBytes(rig.m.headerFile.path());
     QCOMPARE(::setAll(rig.m), Outcome::Cancelled);
     QCOMPARE(fileBytes(rig.m.headerFile.path()), before);
     QCOMPARE(rig.op.busyShown, 0);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("NOTSAVED"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("NOTSAVED"));
 }
 
 void HeaderProgrammingTest::refusedWhenTheHeaderFileIsCutShort()
@@ -396,7 +396,7 @@ void HeaderProgrammingTest::refusedWhenTheHeaderFileIsCutShort()
                                 .arg(QDir::toNativeSeparators(rig.m.headerFile.path()));
     QCOMPARE(::setAll(rig.m), Outcome::BadInput);
     QCOMPARE(rig.op.alerts, QStringList{message});
-    rig.m.setBox(Box::Text2, "25");
+    rig.m.setField(EditorField::block, "25");
     QCOMPARE(::setBlock(rig.m), Outcome::BadInput);
     QCOMPARE(rig.op.alerts, (QStringList{message, message}));
     QVERIFY(rig.op.confirmations.isEmpty());

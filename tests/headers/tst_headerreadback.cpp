@@ -111,20 +111,20 @@ void HeaderReadbackTest::readBlock()
 
     START_SIM(sim, {});
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text18, "+5.5555");
-    rig.m.setBox(Box::Text2, typed);
+    rig.m.setField(EditorField::gain1, "+5.5555");
+    rig.m.setField(EditorField::block, typed);
     const QByteArray fileBefore = fileBytes(rig.m.headerFile.path());
 
     QCOMPARE(::readBlock(rig.m), Outcome::Done);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QCOMPARE(sim.commands(), headerReads(page));
     QCOMPARE(headerBoxTexts(rig), shownBoxes(unitHeader(block)));
-    QCOMPARE(rig.m.box(Box::Text17), QString::fromLatin1(page + "090"));
+    QCOMPARE(rig.op.memoryAddress, QString::fromLatin1(page + "090"));
     // Nothing is stored; the channel boxes and Text2 stay; the editor is on
     // the block it shows.
     QCOMPARE(fileBytes(rig.m.headerFile.path()), fileBefore);
-    QCOMPARE(rig.m.box(Box::Text18), QStringLiteral("+5.5555"));
-    QCOMPARE(rig.m.box(Box::Text2), typed);
+    QCOMPARE(rig.m.field(EditorField::gain1), QStringLiteral("+5.5555"));
+    QCOMPARE(rig.m.field(EditorField::block), typed);
     QCOMPARE(rig.m.currentBlock, block);
     QVERIFY(rig.op.alerts.isEmpty());
     QCOMPARE(rig.op.busyShown, 1);
@@ -173,8 +173,8 @@ void HeaderReadbackTest::readBlockFaults()
 
     START_SIM(sim, args);
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text3, "MARKER");
-    rig.m.setBox(Box::Text2, "05");
+    rig.m.setField(EditorField::client, "MARKER");
+    rig.m.setField(EditorField::block, "05");
     const QStringList before = headerBoxTexts(rig);
 
     QCOMPARE(int(::readBlock(rig.m)), outcome);
@@ -206,7 +206,7 @@ void HeaderReadbackTest::readBlockRefusesBlockNumbers()
         {"", text::insertBlockNumber}, {"31", text::incorrectBlockNumber}, {"0", text::incorrectBlockNumber}};
     for (const auto &[typed, message] : cases) {
         rig.op.clear();
-        rig.m.setBox(Box::Text2, typed);
+        rig.m.setField(EditorField::block, typed);
         QCOMPARE(::readBlock(rig.m), Outcome::BadInput);
         QCOMPARE(rig.op.alerts, QStringList{message});
         QCOMPARE(rig.op.busyShown, 0);
@@ -223,10 +223,10 @@ void HeaderReadbackTest::readAllStoresTheUnitsHeaders()
     Rig rig(sim.device());
     markRecords(rig);
     const char *channels[] = {"+1.1111", "+2.2222", "-0.3333", "-0.4444", "7"};
-    const Box channelBoxes[] = {Box::Text18, Box::Text19, Box::Text20, Box::Text21, Box::Text22};
+    const EditorField channelBoxes[] = {EditorField::gain1, EditorField::gain2, EditorField::zero1, EditorField::zero2, EditorField::point};
     for (int i = 0; i < 5; ++i)
-        rig.m.setBox(channelBoxes[i], channels[i]);
-    rig.m.setBox(Box::Text2, "17");
+        rig.m.setField(channelBoxes[i], channels[i]);
+    rig.m.setField(EditorField::block, "17");
 
     QCOMPARE(readAllBlocks(rig.m), Outcome::Done);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
@@ -253,9 +253,9 @@ void HeaderReadbackTest::readAllStoresTheUnitsHeaders()
     QVERIFY(rig.op.alerts.isEmpty());
     // The editor ends on block 1 with all its fields.
     QCOMPARE(rig.m.currentBlock, 1);
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("01"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), shownBoxes(unitHeader(1)));
-    QCOMPARE(rig.m.box(Box::Text19), QStringLiteral("+2.2222"));
+    QCOMPARE(rig.m.field(EditorField::gain2), QStringLiteral("+2.2222"));
 }
 
 void HeaderReadbackTest::readAllUnitFallsSilent()
@@ -275,12 +275,12 @@ void HeaderReadbackTest::readAllUnitFallsSilent()
     }
     // Text2 names the block that failed; the boxes, and the editor, stay on
     // the last block read.
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("11"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("CLIENT10"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("11"));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT10"));
     QCOMPARE(rig.m.currentBlock, 10);
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     QCOMPARE(storedRecord(rig, 10).field(F::client), QByteArray("CLIENT10"));
-    QCOMPARE(rig.m.box(Box::Text3), QStringLiteral("PC11    "));
+    QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("PC11    "));
 }
 
 void HeaderReadbackTest::bytesThatCannotBeShownAreKept()
@@ -306,9 +306,9 @@ void HeaderReadbackTest::bytesThatCannotBeShownAreKept()
     START_SIM(sim, (QStringList{"--memory", memory}));
     Rig rig(sim.device());
     QCOMPARE(::readBlock(rig.m), Outcome::Done);
-    QCOMPARE(rig.m.box(Box::Text3), bytesToText(client));
-    QCOMPARE(rig.m.box(Box::Text4), bytesToText(site));
-    for (QChar c : rig.m.box(Box::Text3) + rig.m.box(Box::Text4))
+    QCOMPARE(rig.m.field(EditorField::client), bytesToText(client));
+    QCOMPARE(rig.m.field(EditorField::site), bytesToText(site));
+    for (QChar c : rig.m.field(EditorField::client) + rig.m.field(EditorField::site))
         QVERIFY2(c.category() != QChar::Other_Control, qPrintable(QString::number(c.unicode(), 16)));
 
     // Stored byte for byte ...
@@ -338,20 +338,20 @@ void HeaderReadbackTest::setBlockThenReadBlockRoundTrip()
     for (int i = 0; i < 11; ++i)
         QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     QCOMPARE(rig.m.currentBlock, 12);
-    const std::pair<Box, QString> typed[] = {
-        {Box::Text3, "round"}, {Box::Text4, QString::fromUtf8("trìp") + bytesToText("\x02")},
-        {Box::Text5, "r-1"}, {Box::Text6, "93"}, {Box::Text13, "5"}, {Box::Text7, "0"},
-        {Box::Text8, "4"}, {Box::Text9, "-123"}, {Box::Text10, "7"}, {Box::Text11, "010203"},
-        {Box::Text12, "0405"}};
+    const std::pair<EditorField, QString> typed[] = {
+        {EditorField::client, "round"}, {EditorField::site, QString::fromUtf8("trìp") + bytesToText("\x02")},
+        {EditorField::tubeNo, "r-1"}, {EditorField::depthMetres, "93"}, {EditorField::depthTenths, "5"}, {EditorField::step, "0"},
+        {EditorField::guidesNo, "4"}, {EditorField::north, "-123"}, {EditorField::readoutNo, "7"}, {EditorField::date, "010203"},
+        {EditorField::time, "0405"}};
     for (const auto &[box, text] : typed)
-        rig.m.setBox(box, text);
-    normaliseName(rig.m, Box::Text3);
-    normaliseName(rig.m, Box::Text4);
-    normaliseName(rig.m, Box::Text5);
-    checkDepth(rig.m, Box::Text6);
+        rig.m.setField(box, text);
+    normaliseName(rig.m, EditorField::client);
+    normaliseName(rig.m, EditorField::site);
+    normaliseName(rig.m, EditorField::tubeNo);
+    checkDepth(rig.m, EditorField::depthMetres);
     normaliseReadout(rig.m);
     QVERIFY(rig.op.alerts.isEmpty());
-    rig.m.setBox(Box::Text2, "12");
+    rig.m.setField(EditorField::block, "12");
 
     QCOMPARE(setBlock(rig.m), Outcome::Done);
     QVERIFY(sim.waitForNote("closing"));

@@ -131,8 +131,8 @@ void HeaderWindowTest::checksOnLeavingABox()
     QCOMPARE(answerer.texts.size(), 2);
 
     // The model behind the boxes holds what they show.
-    QCOMPARE(m_window->manager().box(Box::Text3), QStringLiteral("ABC     "));
-    QCOMPARE(m_window->manager().box(Box::Text6), QStringLiteral("005"));
+    QCOMPARE(m_window->manager().field(EditorField::client), QStringLiteral("ABC     "));
+    QCOMPARE(m_window->manager().field(EditorField::depthMetres), QStringLiteral("005"));
 }
 
 void HeaderWindowTest::messageBoxIsNotLeavingABox()
@@ -142,7 +142,7 @@ void HeaderWindowTest::messageBoxIsNotLeavingABox()
     // must not run (it would raise a second message and correct the box).
     openWindow();
     ModalAnswerer answerer;
-    m_window->manager().setBox(Box::Text13, "7");
+    m_window->manager().setField(EditorField::depthTenths, "7");
     type("Text2", "31");
     leaveFor("Text13");
     QTRY_COMPARE(answerer.texts, QStringList{text::incorrectBlockNumber});
@@ -164,7 +164,7 @@ void HeaderWindowTest::doubleClickOnTheTenths()
     QCOMPARE(box("Text13")->text(), QStringLiteral("5"));
     QTest::mouseDClick(box("Text13"), Qt::LeftButton);
     QCOMPARE(box("Text13")->text(), QStringLiteral("0"));
-    QCOMPARE(m_window->manager().box(Box::Text13), QStringLiteral("0"));
+    QCOMPARE(m_window->manager().field(EditorField::depthTenths), QStringLiteral("0"));
 }
 
 void HeaderWindowTest::plusAndMinusButtons()

@@ -4,26 +4,26 @@
 #include "simprocess.h"
 #include "testkit.h"
 
-#include "core/boxes.h"
+#include "core/editorstate.h"
 #include "core/blockheader.h"
 
 #include <QFile>
 #include <QTest>
 
-inline const Box channelBoxes[] = {Box::Text18, Box::Text19, Box::Text20, Box::Text21, Box::Text22};
+inline const EditorField channelBoxes[] = {EditorField::gain1, EditorField::gain2, EditorField::zero1, EditorField::zero2, EditorField::point};
 
-inline QStringList texts(const Rig &rig, std::initializer_list<Box> boxes)
+inline QStringList texts(const Rig &rig, std::initializer_list<EditorField> boxes)
 {
     QStringList list;
-    for (Box b : boxes)
-        list << rig.m.box(b);
+    for (EditorField b : boxes)
+        list << rig.m.field(b);
     return list;
 }
 inline QStringList channelTexts(const Rig &rig)
 {
     QStringList list;
-    for (Box b : channelBoxes)
-        list << rig.m.box(b);
+    for (EditorField b : channelBoxes)
+        list << rig.m.field(b);
     return list;
 }
 
@@ -47,13 +47,13 @@ inline void editSomething(Rig &rig, int block)
 {
     Manager &m = rig.m;
     m.currentBlock = block;
-    m.setBox(Box::Text2, twoDigits(block));
-    const QList<QPair<Box, QString>> typed = {
-        {Box::Text3, "EDITED"}, {Box::Text4, "NOWHERE "}, {Box::Text5, "X1"},  {Box::Text6, "05"},
-        {Box::Text11, "0102"},  {Box::Text18, "+2.0000"}, {Box::Text19, "+3.0000"},
-        {Box::Text20, "-0.5000"}, {Box::Text21, "+0.2500"}, {Box::Text22, "1"}};
+    m.setField(EditorField::block, twoDigits(block));
+    const QList<QPair<EditorField, QString>> typed = {
+        {EditorField::client, "EDITED"}, {EditorField::site, "NOWHERE "}, {EditorField::tubeNo, "X1"},  {EditorField::depthMetres, "05"},
+        {EditorField::date, "0102"},  {EditorField::gain1, "+2.0000"}, {EditorField::gain2, "+3.0000"},
+        {EditorField::zero1, "-0.5000"}, {EditorField::zero2, "+0.2500"}, {EditorField::point, "1"}};
     for (const auto &[box, text] : typed)
-        m.setBox(box, text);
+        m.setField(box, text);
 }
 
 // A record that is no default, written straight into the header file.

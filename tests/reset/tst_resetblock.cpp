@@ -49,7 +49,7 @@ void ResetBlockTest::resetsBlock()
     QVERIFY(m.headerFile.write(12, surveyHeader()));
     editSomething(rig, 3);
     const QStringList channels = channelTexts(rig);
-    m.setBox(Box::Text2, typed);
+    m.setField(EditorField::block, typed);
 
     QCOMPARE(resetBlock(m), Outcome::Done);
 
@@ -77,7 +77,7 @@ void ResetBlockTest::resetsBlock()
     if (block != 12)
         QCOMPARE(storedRecord(rig, 12), surveyHeader());
     QCOMPARE(m.workingHeader, defaultHeader(block));
-    QCOMPARE(m.box(Box::Text2), twoDigits(block));
+    QCOMPARE(m.field(EditorField::block), twoDigits(block));
     QCOMPARE(m.currentBlock, block);
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(block));
     QCOMPARE(channelTexts(rig), channels);
@@ -97,7 +97,7 @@ void ResetBlockTest::noUnitStillResetsTheFile()
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
     QCOMPARE(storedRecord(rig, 7), defaultHeader(7));
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(7));
     QCOMPARE(channelTexts(rig), channels);
     // The boxes hold block 7's header, and a later save must store them there.
@@ -112,7 +112,7 @@ void ResetBlockTest::unwritableHeaderFileIsReportedAndTheUnitStillReset()
     const QString folder = rig.dir.filePath(QStringLiteral("folder"));
     QVERIFY(QDir().mkdir(folder));
     rig.m.headerFile.setPath(folder);
-    rig.m.setBox(Box::Text2, "03");
+    rig.m.setField(EditorField::block, "03");
 
     QCOMPARE(resetBlock(rig.m), Outcome::Done);
 
@@ -128,14 +128,14 @@ void ResetBlockTest::firstWakeUpNotReadySkipsOnlyTheHeader()
 {
     START_SIM(sim, "--wake-reply-at", "1=!!");
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text2, "08");
+    rig.m.setField(EditorField::block, "08");
 
     QCOMPARE(resetBlock(rig.m), Outcome::Incomplete);
 
     QVERIFY(rig.op.alerts.isEmpty());
     QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", "}", "b000F500\r"}));
     QCOMPARE(storedRecord(rig, 8), defaultHeader(8));
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("08"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("08"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(8));
     QVERIFY(!rig.op.busy);
 }
@@ -144,13 +144,13 @@ void ResetBlockTest::silentAtClosingKeepsTheBlock()
 {
     START_SIM(sim, "--wake-silent-at", "2");
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text2, "04");
+    rig.m.setField(EditorField::block, "04");
 
     QCOMPARE(resetBlock(rig.m), Outcome::NotConnected);
 
     QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
     QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", defaultHeaderCommand(4), "}"}));
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("04"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("04"));
     QCOMPARE(rig.m.currentBlock, 4);
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(4));
     QVERIFY(!rig.op.busy);
@@ -185,7 +185,7 @@ void ResetBlockTest::refusedBeforeAnythingChanges()
     Manager &m = rig.m;
     QVERIFY(m.headerFile.write(6, surveyHeader()));
     editSomething(rig, 6);
-    m.setBox(Box::Text2, typed);
+    m.setField(EditorField::block, typed);
     const QByteArray file = fileBytes(m.headerFile.path());
     const QStringList boxes = headerBoxTexts(rig) + channelTexts(rig);
     rig.op.answers = {confirm};
@@ -197,7 +197,7 @@ void ResetBlockTest::refusedBeforeAnythingChanges()
     QCOMPARE(rig.op.busyShown, 0);  // the port was never opened
     QCOMPARE(fileBytes(m.headerFile.path()), file);
     QCOMPARE(headerBoxTexts(rig) + channelTexts(rig), boxes);
-    QCOMPARE(m.box(Box::Text2), typed);
+    QCOMPARE(m.field(EditorField::block), typed);
     QCOMPARE(m.currentBlock, 6);
 }
 

@@ -70,9 +70,9 @@ void TotalResetTest::resetsEveryBlockInOrder()
     // The file and all sixteen boxes are on the defaults, block 1 shown.
     QCOMPARE(fileBytes(m.headerFile.path()), defaultFile());
     QCOMPARE(m.currentBlock, 1);
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(1));
-    QCOMPARE(texts(rig, {Box::Text18, Box::Text19, Box::Text20, Box::Text21, Box::Text22}),
+    QCOMPARE(texts(rig, {EditorField::gain1, EditorField::gain2, EditorField::zero1, EditorField::zero2, EditorField::point}),
              (QStringList{"+1.0000", "+1.0000", "+0.0000", "+0.0000", "0"}));
     QCOMPARE(m.workingHeader, defaultHeader(1));
 }
@@ -86,7 +86,7 @@ void TotalResetTest::blockNotReadyIsSkippedAlone()
 
     QVERIFY(rig.op.alerts.isEmpty());
     QCOMPARE(sentToUnit(sim), fullRun({5}));
-    QCOMPARE(rig.m.box(Box::Text2), QStringLiteral("01"));
+    QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(1));
     QVERIFY(!rig.op.busy);
 }
@@ -106,7 +106,7 @@ void TotalResetTest::unitSilentAtBlock11()
     expected << "}";
     QCOMPARE(sentToUnit(sim), expected);  // blocks 1 to 10, no closing command
     QCOMPARE(fileBytes(m.headerFile.path()), defaultFile());
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(11));
     QCOMPARE(channelTexts(rig), channels);
     QCOMPARE(m.currentBlock, 11);  // names the header the boxes hold
@@ -126,7 +126,7 @@ void TotalResetTest::noUnitStillResetsTheFile()
 
     QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QCOMPARE(fileBytes(m.headerFile.path()), defaultFile());
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(1));
     QVERIFY(!rig.op.busy);
 }
@@ -148,7 +148,7 @@ void TotalResetTest::cancelledChangesNothing()
     QVERIFY(rig.op.alerts.isEmpty());
     QCOMPARE(fileBytes(m.headerFile.path()), file);
     QCOMPARE(headerBoxTexts(rig) + channelTexts(rig), boxes);
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("03"));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("03"));
 }
 
 QTEST_GUILESS_MAIN(TotalResetTest)

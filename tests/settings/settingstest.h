@@ -8,19 +8,19 @@
 #include <QTest>
 
 // The six clock fields in the order the window shows them: DD MM YY hh mm ss.
-inline const Box clockBoxes[] = {Box::Text13a, Box::Text1a, Box::Text2a,
-                                 Box::Text14a, Box::Text3a, Box::Text4a};
+inline const EditorField clockBoxes[] = {EditorField::clockDay, EditorField::clockMonth, EditorField::clockYear,
+                                 EditorField::clockHour, EditorField::clockMinute, EditorField::clockSecond};
 
 inline QStringList clockFields(const Manager &m)
 {
     QStringList list;
-    for (Box b : clockBoxes)
-        list << m.box(b);
+    for (EditorField b : clockBoxes)
+        list << m.field(b);
     return list;
 }
 
 inline void setClockFields(Manager &m, const QStringList &fields)
 {
     for (int i = 0; i < 6; ++i)
-        m.setBox(clockBoxes[i], fields.value(i));
+        m.setField(clockBoxes[i], fields.value(i));
 }

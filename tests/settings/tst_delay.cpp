@@ -70,15 +70,15 @@ void DelayTest::filter()
 
     Rig rig;
     Manager &m = rig.m;
-    QCOMPARE(m.box(Box::Text16rt), QStringLiteral("3"));  // as the program starts
-    m.setBox(Box::Text16rt, QString());
+    QCOMPARE(m.field(EditorField::delay), QStringLiteral("3"));  // as the program starts
+    m.setField(EditorField::delay, QString());
     filterDelay(m);
     const QStringList changes = typed ? input.split(QString(), Qt::SkipEmptyParts) : QStringList{input};
     for (const QString &change : changes) {
-        m.setBox(Box::Text16rt, typed ? m.box(Box::Text16rt) + change : change);
+        m.setField(EditorField::delay, typed ? m.field(EditorField::delay) + change : change);
         filterDelay(m);
     }
-    QCOMPARE(m.box(Box::Text16rt), field);
+    QCOMPARE(m.field(EditorField::delay), field);
 }
 
 void DelayTest::filterOnItsOwnResultChangesNothing_data()
@@ -115,7 +115,7 @@ void DelayTest::writesDelay()
 
     START_SIM(sim);
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text16rt, field);
+    rig.m.setField(EditorField::delay, field);
     filterDelay(rig.m);
 
     QCOMPARE(writeDelay(rig.m), Outcome::Done);
@@ -127,7 +127,7 @@ void DelayTest::writesDelay()
     QVERIFY(rig.op.confirmations.isEmpty());
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
-    QCOMPARE(rig.m.box(Box::Text16rt), field);
+    QCOMPARE(rig.m.field(EditorField::delay), field);
 }
 
 void DelayTest::refusedValue_data()
@@ -145,14 +145,14 @@ void DelayTest::refusedValue()
 {
     QFETCH(QString, field);
     Rig rig;
-    rig.m.setBox(Box::Text16rt, field);
+    rig.m.setField(EditorField::delay, field);
 
     QCOMPARE(writeDelay(rig.m), Outcome::BadInput);
 
     QCOMPARE(rig.op.notices, QStringList{text::delayIncorrect});
     QVERIFY(rig.op.alerts.isEmpty());   // no icon: a plain notice
     QCOMPARE(rig.op.busyShown, 0);      // the port was never opened
-    QCOMPARE(rig.m.box(Box::Text16rt), QString());
+    QCOMPARE(rig.m.field(EditorField::delay), QString());
 }
 
 void DelayTest::noUnit()
@@ -168,7 +168,7 @@ void DelayTest::wakeUpNotReadyEndsSilently()
 {
     START_SIM(sim, "--wake-reply-at", "1=?");
     Rig rig(sim.device());
-    rig.m.setBox(Box::Text16rt, "5");
+    rig.m.setField(EditorField::delay, "5");
 
     QCOMPARE(writeDelay(rig.m), Outcome::NotConnected);
 

@@ -28,7 +28,7 @@ private slots:
     void pcClockFillsTheFields();
 
 private:
-    QLineEdit *box(Box b) { return m_window->box(b); }
+    QLineEdit *box(EditorField b) { return m_window->box(b); }
     QPushButton *button(const char *name)
     {
         return m_window->findChild<QPushButton *>(QLatin1String(name));
@@ -50,7 +50,7 @@ void SetupWindowTest::init()
     auto *tabs = m_window->findChild<QTabBar *>(QStringLiteral("TabStrip1"));
     QVERIFY(tabs);
     tabs->setCurrentIndex(2);
-    QVERIFY(box(Box::Text16rt)->isVisible());
+    QVERIFY(box(EditorField::delay)->isVisible());
 }
 
 void SetupWindowTest::cleanup()
@@ -79,14 +79,14 @@ void SetupWindowTest::typingIntoTheDelayBox()
     QFETCH(QString, keys);
     QFETCH(QString, field);
 
-    QLineEdit *delay = box(Box::Text16rt);
+    QLineEdit *delay = box(EditorField::delay);
     QCOMPARE(delay->text(), QStringLiteral("3"));  // as the program starts
     delay->setFocus();
     delay->selectAll();
     QTest::keyClicks(delay, keys);
 
     QCOMPARE(delay->text(), field);
-    QCOMPARE(m_window->manager().box(Box::Text16rt), field);
+    QCOMPARE(m_window->manager().field(EditorField::delay), field);
 }
 
 void SetupWindowTest::pastingIntoTheDelayBox_data()
@@ -103,18 +103,18 @@ void SetupWindowTest::pastingIntoTheDelayBox()
     QFETCH(QString, pasted);
     QFETCH(QString, field);
 
-    QLineEdit *delay = box(Box::Text16rt);
+    QLineEdit *delay = box(EditorField::delay);
     delay->setFocus();
     delay->selectAll();
     delay->insert(pasted);  // what a paste does: one edit
 
     QCOMPARE(delay->text(), field);
-    QCOMPARE(m_window->manager().box(Box::Text16rt), field);
+    QCOMPARE(m_window->manager().field(EditorField::delay), field);
 }
 
 void SetupWindowTest::writeRefusesAnEmptyDelay()
 {
-    QLineEdit *delay = box(Box::Text16rt);
+    QLineEdit *delay = box(EditorField::delay);
     delay->setFocus();
     delay->selectAll();
     QTest::keyClick(delay, Qt::Key_Backspace);
@@ -133,16 +133,16 @@ void SetupWindowTest::pcClockFillsTheFields()
     const QDate after = QDate::currentDate();
 
     const QRegularExpression twoDigits(QStringLiteral("^[0-9]{2}$"));
-    for (Box b : {Box::Text13a, Box::Text1a, Box::Text2a, Box::Text14a, Box::Text3a, Box::Text4a}) {
+    for (EditorField b : {EditorField::clockDay, EditorField::clockMonth, EditorField::clockYear, EditorField::clockHour, EditorField::clockMinute, EditorField::clockSecond}) {
         QVERIFY2(twoDigits.match(box(b)->text()).hasMatch(), qPrintable(box(b)->text()));
-        QCOMPARE(m_window->manager().box(b), box(b)->text());
+        QCOMPARE(m_window->manager().field(b), box(b)->text());
     }
-    const QDate shown(2000 + box(Box::Text2a)->text().toInt(), box(Box::Text1a)->text().toInt(),
-                      box(Box::Text13a)->text().toInt());
+    const QDate shown(2000 + box(EditorField::clockYear)->text().toInt(), box(EditorField::clockMonth)->text().toInt(),
+                      box(EditorField::clockDay)->text().toInt());
     QVERIFY(shown == before || shown == after);
     // The fields stay open to the operator's corrections.
-    QVERIFY(!box(Box::Text4a)->isReadOnly());
-    QVERIFY(box(Box::Text4a)->isEnabled());
+    QVERIFY(!box(EditorField::clockSecond)->isReadOnly());
+    QVERIFY(box(EditorField::clockSecond)->isEnabled());
 }
 
 QTEST_MAIN(SetupWindowTest)

@@ -14,8 +14,8 @@ const QStringList defaults{"+1.0000", "+0.0000", "+1.0000", "+0.0000", "0"};
 QStringList channelTexts(const Manager &m)
 {
     QStringList list;
-    for (Box b : {Box::Text18, Box::Text20, Box::Text19, Box::Text21, Box::Text22})
-        list << m.box(b);
+    for (EditorField b : {EditorField::gain1, EditorField::zero1, EditorField::gain2, EditorField::zero2, EditorField::point})
+        list << m.field(b);
     return list;
 }
 
@@ -30,13 +30,13 @@ QByteArray defaultCommand(int k)
 void editBlock7(Manager &m)
 {
     m.currentBlock = 7;
-    m.setBox(Box::Text2, "07");
-    m.setBox(Box::Text3, "EDITED  ");
-    m.setBox(Box::Text18, "+2.0000");
-    m.setBox(Box::Text20, "-0.5000");
-    m.setBox(Box::Text19, "+3.0000");
-    m.setBox(Box::Text21, "+0.2500");
-    m.setBox(Box::Text22, "1");
+    m.setField(EditorField::block, "07");
+    m.setField(EditorField::client, "EDITED  ");
+    m.setField(EditorField::gain1, "+2.0000");
+    m.setField(EditorField::zero1, "-0.5000");
+    m.setField(EditorField::gain2, "+3.0000");
+    m.setField(EditorField::zero2, "+0.2500");
+    m.setField(EditorField::point, "1");
 }
 
 // Record 7 as the edited editor stores it.
@@ -106,8 +106,8 @@ void ZeroGainTest::resetsAllBlocks()
     QCOMPARE(record(m, 8), defaultHeader(8));
     QCOMPARE(channelTexts(m), defaults);
     QCOMPARE(m.currentBlock, 7);
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("07"));
-    QCOMPARE(m.box(Box::Text3), QStringLiteral("EDITED  "));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("07"));
+    QCOMPARE(m.field(EditorField::client), QStringLiteral("EDITED  "));
 }
 
 void ZeroGainTest::cancelAfterTheSave()
@@ -150,7 +150,7 @@ void ZeroGainTest::skipsNotReadyBlockAndStopsWhenUnitGoes()
     QCOMPARE(sentToUnit(sim), expected);
     QCOMPARE(channelTexts(m), defaults);
     QCOMPARE(m.currentBlock, 7);
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("07"));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("07"));
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
 }

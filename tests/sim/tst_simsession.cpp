@@ -105,12 +105,12 @@ void SimSessionTest::programsHeaderThatReadsBack()
     Rig rig(sim.device());
     Manager &m = rig.m;
     SerialSession &s = m.session();
-    const QList<QPair<Box, QString>> fields = {
-        {Box::Text3, "GEO LAB "}, {Box::Text4, "SITE 9  "}, {Box::Text5, "T 99"}, {Box::Text6, "050"},
-        {Box::Text13, "5"},       {Box::Text7, "0"},        {Box::Text8, "4"},    {Box::Text9, "-123"},
-        {Box::Text10, "07"},      {Box::Text11, "311224"},  {Box::Text12, "235959"}};
+    const QList<QPair<EditorField, QString>> fields = {
+        {EditorField::client, "GEO LAB "}, {EditorField::site, "SITE 9  "}, {EditorField::tubeNo, "T 99"}, {EditorField::depthMetres, "050"},
+        {EditorField::depthTenths, "5"},       {EditorField::step, "0"},        {EditorField::guidesNo, "4"},    {EditorField::north, "-123"},
+        {EditorField::readoutNo, "07"},      {EditorField::date, "311224"},  {EditorField::time, "235959"}};
     for (const auto &[box, text] : fields)
-        m.setBox(box, text);
+        m.setField(box, text);
     const std::optional<QByteArray> command = headerWriteCommand(m, 5);
     QVERIFY(command);
 

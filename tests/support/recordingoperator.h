@@ -18,6 +18,8 @@ public:
     bool busy = false;
     int busyShown = 0;        // how often the indicator was shown
     QList<QPair<int, int>> progressSteps;
+    QStringList exportFiles;  // the export file shown, each time it changed
+    QString memoryAddress;    // the last memory address shown
 
     void alert(const QString &text) override { alerts << text; }
     void notice(const QString &text) override { notices << text; }
@@ -33,6 +35,12 @@ public:
         busy = on;
     }
     void progress(int done, int total) override { progressSteps << qMakePair(done, total); }
+    void showExportFile(const QString &path) override
+    {
+        if (path != (exportFiles.isEmpty() ? QString() : exportFiles.last()))
+            exportFiles << path;
+    }
+    void showMemoryAddress(const QString &address) override { memoryAddress = address; }
 
     void clear()
     {
@@ -42,5 +50,7 @@ public:
         answers.clear();
         busyShown = 0;
         progressSteps.clear();
+        exportFiles.clear();
+        memoryAddress.clear();
     }
 };

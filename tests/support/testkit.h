@@ -6,7 +6,7 @@
 #include "rig.h"
 #include "simprocess.h"
 
-#include "core/boxes.h"
+#include "core/editorstate.h"
 #include "core/blockheader.h"
 
 #include <QFile>
@@ -42,14 +42,14 @@ inline BlockHeader storedRecord(Rig &rig, int n)
 
 // The eleven boxes of the ten header fields, in the order the header write
 // command carries them.
-inline const Box headerBoxes[] = {Box::Text3, Box::Text4,  Box::Text5, Box::Text6,
-                                  Box::Text13, Box::Text7, Box::Text8, Box::Text9,
-                                  Box::Text10, Box::Text11, Box::Text12};
+inline const EditorField headerBoxes[] = {EditorField::client, EditorField::site,  EditorField::tubeNo, EditorField::depthMetres,
+                                  EditorField::depthTenths, EditorField::step, EditorField::guidesNo, EditorField::north,
+                                  EditorField::readoutNo, EditorField::date, EditorField::time};
 
 inline QStringList headerBoxTexts(const Rig &rig)
 {
     QStringList list;
-    for (Box b : headerBoxes)
-        list << rig.m.box(b);
+    for (EditorField b : headerBoxes)
+        list << rig.m.field(b);
     return list;
 }

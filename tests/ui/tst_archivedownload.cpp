@@ -64,7 +64,7 @@ QStringList ArchiveDownloadTest::download(MainWindow &w, int block)
     Manager &m = w.manager();
     m.downloadFolder = m_folder;
     m.setDownloadEnabled(true);
-    m.setBox(Box::numblocco, QStringLiteral("%1").arg(block, 2, 10, QLatin1Char('0')));
+    m.setField(EditorField::downloadBlock, QStringLiteral("%1").arg(block, 2, 10, QLatin1Char('0')));
     ModalAnswerer boxes;
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("command3d1")), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return !m.running(); }, 60000))

@@ -48,7 +48,7 @@ void CloseWhileBusyTest::answeringNoLetsTheDownloadFinish()
     m.downloadFolder = dir.filePath("out");
     QDir().mkpath(m.downloadFolder);
     m.setDownloadEnabled(true);
-    m.setBox(Box::numblocco, "03");
+    m.setField(EditorField::downloadBlock, "03");
 
     ModalAnswerer answers(QMessageBox::No);
     bool asked = false;
@@ -89,7 +89,7 @@ void CloseWhileBusyTest::closingDuringADownload()
     QDir().mkpath(out);
     m.downloadFolder = out;
     m.setDownloadEnabled(true);
-    m.setBox(Box::numblocco, "02");
+    m.setField(EditorField::downloadBlock, "02");
 
     // An earlier download of the same survey, as the operator left it.
     const QString table = QDir(out).filePath("ACME SP -NORTHDAM-I-07-01-num.dat");

@@ -109,8 +109,8 @@ void FieldWindowTest::firstStartIsTheUsualStart()
 {
     auto w = open();
     QVERIFY(child<QRadioButton>(w.get(), "ssOption1_0")->isChecked());
-    QCOMPARE(w->manager().box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(w->manager().box(Box::numblocco), QStringLiteral("01"));
+    QCOMPARE(w->manager().field(EditorField::block), QStringLiteral("01"));
+    QCOMPARE(w->manager().field(EditorField::downloadBlock), QStringLiteral("01"));
     QVERIFY(!child<QPushButton>(w.get(), "command3d1")->isEnabled());
     QVERIFY(w->manager().downloadFolder.isEmpty());
     QVERIFY(child<QLabel>(w.get(), "downloadFolder")->text().isEmpty());
@@ -287,8 +287,8 @@ void FieldWindowTest::keptAcrossARestart()
             QTest::mouseClick(child<QPushButton>(w.get(), "sscommand10"), Qt::LeftButton);
         for (int i = 0; i < 6; ++i)
             QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
-        QCOMPARE(w->manager().box(Box::Text2), QStringLiteral("03"));
-        QCOMPARE(w->manager().box(Box::numblocco), QStringLiteral("07"));
+        QCOMPARE(w->manager().field(EditorField::block), QStringLiteral("03"));
+        QCOMPARE(w->manager().field(EditorField::downloadBlock), QStringLiteral("07"));
         w->resize(700, 480);
         QTRY_COMPARE(w->size(), QSize(700, 480));
         size = w->size();
@@ -307,13 +307,13 @@ void FieldWindowTest::keptAcrossARestart()
     QVERIFY(child<QRadioButton>(w.get(), "ssOption1_0")->isChecked()); // the start is on Com 1 as ever
     QCOMPARE(m.portNumber, 1);
     QCOMPARE(m.currentBlock, 3);
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("03"));
-    QCOMPARE(m.box(Box::Text3), QStringLiteral("CLIENT 3"));
-    QCOMPARE(m.box(Box::numblocco), QStringLiteral("07"));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("03"));
+    QCOMPARE(m.field(EditorField::client), QStringLiteral("CLIENT 3"));
+    QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("07"));
     QCOMPARE(m.downloadBlock, 7);
     // "+" goes on from there
     QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
-    QCOMPARE(m.box(Box::numblocco), QStringLiteral("08"));
+    QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("08"));
     // the header file is rewritten with defaults at every start, as ever
     QCOMPARE(QFile(m_dir->filePath("intestazione")).size(), 2310);
 
@@ -338,8 +338,8 @@ void FieldWindowTest::goneThingsAreNotRestored()
     QVERIFY(!child<QPushButton>(w.get(), "command3d1")->isEnabled());
     QCOMPARE(static_cast<QtSerialPort &>(m.port()).deviceFor(1), standard(1));
     QCOMPARE(child<QLabel>(w.get(), "portLabel_0")->text(), QStringLiteral("(/dev/ttyUSB9 not found)"));
-    QCOMPARE(m.box(Box::Text2), QStringLiteral("01"));
-    QCOMPARE(m.box(Box::numblocco), QStringLiteral("01"));
+    QCOMPARE(m.field(EditorField::block), QStringLiteral("01"));
+    QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("01"));
     // still kept for a run where the adapter is back
     QCOMPARE(m_settings->value("ports/com1/device").toString(), QStringLiteral("/dev/ttyUSB9"));
 }

@@ -174,7 +174,7 @@ void MainWindowTest::tabsKeepWhatWasTyped()
     auto *client = child<QLineEdit>("Text3");
     client->clear();
     QTest::keyClicks(client, "ROSSI");
-    QCOMPARE(m_window->manager().box(Box::Text3), QStringLiteral("ROSSI"));
+    QCOMPARE(m_window->manager().field(EditorField::client), QStringLiteral("ROSSI"));
     auto *tabs = child<QTabBar>("TabStrip1");
     tabs->setCurrentIndex(1);
     QVERIFY(child("Frame2")->isVisible());
@@ -185,7 +185,7 @@ void MainWindowTest::tabsKeepWhatWasTyped()
     QVERIFY(child("Frame1")->isVisible());
     QCOMPARE(client->text().left(5), QStringLiteral("ROSSI"));
     // and what the program puts into a box shows in the widget
-    m_window->manager().setBox(Box::Text4, "CANTIERE");
+    m_window->manager().setField(EditorField::site, "CANTIERE");
     QCOMPARE(child<QLineEdit>("Text4")->text(), QStringLiteral("CANTIERE"));
 }
 
@@ -197,10 +197,10 @@ void MainWindowTest::boxesRefuseWhatTheFileCannotHold()
         QTest::sendKeyEvent(QTest::Click, client, Qt::Key_unknown, QString(c), Qt::NoModifier);
     // the euro sign and the Cyrillic letter have no byte; "À" has one
     QCOMPARE(client->text(), QString::fromUtf8("ROS\u00C0"));
-    QCOMPARE(m_window->manager().box(Box::Text3), QString::fromUtf8("ROS\u00C0"));
+    QCOMPARE(m_window->manager().field(EditorField::client), QString::fromUtf8("ROS\u00C0"));
     // nor does the program let them in
-    m_window->manager().setBox(Box::Text4, QString::fromUtf8("A\u4E2DB"));
-    QCOMPARE(m_window->manager().box(Box::Text4), QStringLiteral("AB"));
+    m_window->manager().setField(EditorField::site, QString::fromUtf8("A\u4E2DB"));
+    QCOMPARE(m_window->manager().field(EditorField::site), QStringLiteral("AB"));
 }
 
 void MainWindowTest::noFocusChecksDuringAnExchange()
@@ -210,16 +210,16 @@ void MainWindowTest::noFocusChecksDuringAnExchange()
     auto *site = child<QLineEdit>("Text4");
     m_window->activateWindow();
     readout->setFocus(Qt::OtherFocusReason);
-    m_window->manager().setBox(Box::Text10, QStringLiteral("7"));
+    m_window->manager().setField(EditorField::readoutNo, QStringLiteral("7"));
     {
         Manager::Exclusive running(m_window->manager());
         site->setFocus(Qt::TabFocusReason);
-        QCOMPARE(m_window->manager().box(Box::Text10), QStringLiteral("7"));
+        QCOMPARE(m_window->manager().field(EditorField::readoutNo), QStringLiteral("7"));
     }
     // once idle, leaving the box runs its check again
     readout->setFocus(Qt::OtherFocusReason);
     site->setFocus(Qt::TabFocusReason);
-    QCOMPARE(m_window->manager().box(Box::Text10), QStringLiteral("07"));
+    QCOMPARE(m_window->manager().field(EditorField::readoutNo), QStringLiteral("07"));
     QVERIFY(answers.texts.isEmpty());
 }
 

@@ -27,7 +27,7 @@ private slots:
 
 namespace {
 
-using BoxTexts = QList<QPair<Box, QString>>;
+using BoxTexts = QList<QPair<EditorField, QString>>;
 
 } // namespace
 
@@ -39,19 +39,19 @@ void StatusLineTest::oneSentencePerOperation_data()
     QTest::addColumn<QString>("sentence"); // the status line starts so
     QTest::addColumn<QStringList>("messages");
 
-    const BoxTexts clock{{Box::Text13a, "13"}, {Box::Text1a, "05"}, {Box::Text2a, "24"},
-                      {Box::Text14a, "10"}, {Box::Text3a, "45"}, {Box::Text4a, "07"}};
+    const BoxTexts clock{{EditorField::clockDay, "13"}, {EditorField::clockMonth, "05"}, {EditorField::clockYear, "24"},
+                      {EditorField::clockHour, "10"}, {EditorField::clockMinute, "45"}, {EditorField::clockSecond, "07"}};
     BoxTexts badClock = clock;
     badClock[1].second = "13";
-    QTest::newRow("Set Block") << "Command6" << BoxTexts{{Box::Text2, "03"}} << true
+    QTest::newRow("Set Block") << "Command6" << BoxTexts{{EditorField::block, "03"}} << true
                                << "Block 03 header programmed" << QStringList{};
     QTest::newRow("Set Block cancelled") << "Command6" << BoxTexts{} << false
                                          << "Set Block cancelled" << QStringList{};
     QTest::newRow("Set All cancelled") << "sscommand6" << BoxTexts{} << false
                                        << "Set All cancelled" << QStringList{};
-    QTest::newRow("Reset Block") << "Command7" << BoxTexts{{Box::Text2, "04"}} << true
+    QTest::newRow("Reset Block") << "Command7" << BoxTexts{{EditorField::block, "04"}} << true
                                  << "Block 04 reset" << QStringList{};
-    QTest::newRow("Read Block") << "Command3" << BoxTexts{{Box::Text2, "02"}} << true
+    QTest::newRow("Read Block") << "Command3" << BoxTexts{{EditorField::block, "02"}} << true
                                 << "Block 02 header read" << QStringList{};
     QTest::newRow("Read Clock") << "ssCommand3" << BoxTexts{} << true
                                 << "Clock read: 13/05/24 10:45:0" << QStringList{};
@@ -60,7 +60,7 @@ void StatusLineTest::oneSentencePerOperation_data()
     QTest::newRow("Write Clock refused") << "ssCommand4" << badClock << true
                                          << "Write Clock not done: invalid date"
                                          << QStringList{"Attention: Invalid date"};
-    QTest::newRow("Write delay") << "Command6scrivi" << BoxTexts{{Box::Text16rt, "5"}} << true
+    QTest::newRow("Write delay") << "Command6scrivi" << BoxTexts{{EditorField::delay, "5"}} << true
                                  << "Delay for automatic cycle written: 5" << QStringList{};
     QTest::newRow("Reset G/Z") << "Command13" << BoxTexts{} << true
                                << "Default zero and gain written to all 30 blocks" << QStringList{};
@@ -88,7 +88,7 @@ void StatusLineTest::oneSentencePerOperation()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.statusLine()->text().isEmpty());
     for (const auto &[b, t] : boxes)
-        window.manager().setBox(b, t);
+        window.manager().setField(b, t);
     // The unit's pauses on a fast tick (the other tests keep the real one).
     window.manager().ticker.setPauseTickMs(5);
 
@@ -158,7 +158,7 @@ void StatusLineTest::downloadTellsLinesAndFolder()
     QDir().mkpath(out);
     m.downloadFolder = out;
     m.setDownloadEnabled(true);
-    m.setBox(Box::numblocco, "03");
+    m.setField(EditorField::downloadBlock, "03");
 
     ModalAnswerer answers;
     QTest::mouseClick(window.findChild<QPushButton *>("command3d1"), Qt::LeftButton);

@@ -56,8 +56,8 @@ void SurveyDownloadTest::verdictAndShowSurvey()
     m.downloadFolder = home.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(m.downloadFolder));
     m.setDownloadEnabled(true);
-    window.box(Box::numblocco)->setText(QStringLiteral("02"));
-    m.setBox(Box::numblocco, QStringLiteral("02"));
+    window.box(EditorField::downloadBlock)->setText(QStringLiteral("02"));
+    m.setField(EditorField::downloadBlock, QStringLiteral("02"));
     ModalAnswerer boxes; // the message about the skipped line
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("command3d1")), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !m.running(); }, 120000));
@@ -98,7 +98,7 @@ void SurveyDownloadTest::verdictAndShowSurvey()
 
     // Another block number: the verdict and "Show survey" of block 02 go.
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
-    QCOMPARE(window.box(Box::numblocco)->text(), QStringLiteral("01"));
+    QCOMPARE(window.box(EditorField::downloadBlock)->text(), QStringLiteral("01"));
     QCOMPARE(verdictLabel->text(), QString());
     QVERIFY(show->isHidden());
 }

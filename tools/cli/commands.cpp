@@ -47,8 +47,8 @@ int statusOf(Outcome outcome)
     return status::notConnected;
 }
 
-// The block number as the window's block-number boxes check it, but stricter:
-// the boxes hold two characters and would cut "100" to "10", so only a whole
+// The block number as the window's block numbers are checked, but stricter:
+// the editor holds two characters and would cut "100" to "10", so only a whole
 // number 1 to 30 passes. 0 after the window's message otherwise.
 int blockArgument(CliOperator &op, const QString &text)
 {
@@ -68,8 +68,8 @@ int blockArgument(CliOperator &op, const QString &text)
 
 // ---- printing headers ----
 
-// A record as the boxes would show it after loading it: each field cut to
-// what its box shows.
+// A record as the editor would show it after loading it: each field cut to
+// what the editor shows.
 QStringList fieldsOf(const BlockHeader &h)
 {
     QStringList fields;
@@ -125,7 +125,7 @@ bool printHeaderFile(Manager &m, CliOperator &op)
 }
 
 // Every record can be read: an operation that saves the editor into the file
-// must not write what a failed read left in the boxes.
+// must not write what a failed read left in the editor.
 bool headerFileComplete(Manager &m, CliOperator &op)
 {
     if (allHeaderRecordsReadable(m))
@@ -135,12 +135,12 @@ bool headerFileComplete(Manager &m, CliOperator &op)
     return false;
 }
 
-// Record n into all the editor boxes and n into Text2, as the editor shows a
+// Record n into all the editor's fields and n into its block, as the editor shows a
 // block: a save of the editor then rewrites the record unchanged.
 void showBlock(Manager &m, int n)
 {
     m.currentBlock = n;
-    m.setBox(Box::Text2, twoDigits(n));
+    m.setField(EditorField::block, twoDigits(n));
     loadEditorHeader(m, n, Fields::All);
 }
 
@@ -198,10 +198,10 @@ int readBlock(CliContext &c, const QStringList &args)
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
-    m.setBox(Box::Text2, twoDigits(n));
+    m.setField(EditorField::block, twoDigits(n));
     const Outcome outcome = ::readBlock(m);
     if (outcome == Outcome::Done || outcome == Outcome::Incomplete) {
-        const QStringList fields = headerFieldBoxTexts(m);
+        const QStringList fields = headerEditorTexts(m);
         const QStringList fieldNames = headerFieldNames();
         QString text;
         for (int i = 0; i < fields.size(); ++i)
@@ -289,7 +289,7 @@ int writeClock(CliContext &c, const QStringList &args)
 
 int writeDelay(CliContext &c, const QStringList &args)
 {
-    // Taken as the delay box takes what is typed: its filter wipes what is
+    // Taken as the delay field takes what is typed: its filter wipes what is
     // not a delay.
     return statusOf(::writeDelay(c.m, Delay::fromText(args[0])));
 }

@@ -9,7 +9,7 @@ class CliOperator;
 class Manager;
 
 // What a command works on: the manager of a started program (header file in
-// place when the command uses it, block 1 in the editor boxes), the operator
+// place when the command uses it, block 1 in the editor), the operator
 // at the terminal and the parsed command line.
 struct CliContext
 {

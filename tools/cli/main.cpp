@@ -67,7 +67,7 @@ bool prepareHeaderFile(Manager &m, CliOperator &op)
     }
     // The editor on block 1, as after the window's load.
     m.currentBlock = 1;
-    m.setBox(Box::Text2, twoDigits(1));
+    m.setField(EditorField::block, twoDigits(1));
     loadEditorHeader(m, 1, Fields::All);
     return true;
 }
