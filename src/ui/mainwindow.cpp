@@ -150,8 +150,8 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     outer->addWidget(m_status);
 
     m_operator = std::make_unique<GuiOperator>(this, m_busy, m_progress);
-    m_operator->showExportFileIn(findChild<QLineEdit *>(QStringLiteral("Text1")));
-    m_operator->showMemoryAddressIn(findChild<QLineEdit *>(QStringLiteral("Text17")));
+    m_operator->showExportFileIn(m_exportFileShown);
+    m_operator->showMemoryAddressIn(m_addressShown);
     m_manager = std::make_unique<Manager>(*m_port, *m_operator);
 
     // Assignments of an earlier run, for the devices that are still there.
@@ -175,7 +175,6 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
         if (b == EditorField::downloadBlock)
             clearStaleVerdict();
     });
-    addMnemonics();
     connect(m_manager.get(), &Manager::runningChanged, this, &MainWindow::updateEnabled);
     connect(m_manager.get(), &Manager::downloadEnabledChanged, this, &MainWindow::updateEnabled);
 
@@ -207,21 +206,21 @@ QWidget *MainWindow::buildControlPanel()
     auto *l = new QVBoxLayout(panel);
     l->addWidget(title(QStringLiteral("Control Panel"), panel), 0, Qt::AlignHCenter);
 
-    struct PanelButton { const char *name; const char *caption; QStyle::StandardPixmap icon; };
+    struct PanelButton { Button button; const char *caption; QStyle::StandardPixmap icon; };
     const PanelButton buttons[] = {
-        {"Command3", " Read Block", QStyle::SP_ArrowDown},
-        {"Command8", " Read All Blocks", QStyle::SP_FileDialogDetailedView},
-        {"Command6", "Set Block", QStyle::SP_ArrowUp},
-        {"sscommand6", "Set All", QStyle::SP_FileDialogListView},
-        {"Command7", " Reset Block", QStyle::SP_DialogResetButton},
-        {"ssCommand8", " Total Reset", QStyle::SP_TrashIcon},
-        {"CommandSurveys", "Surveys", QStyle::SP_DirIcon},
-        {"Command12", "Help", QStyle::SP_DialogHelpButton},
-        {"guideButton", "Guide", QStyle::SP_FileDialogInfoView},
-        {"Command11", "About", QStyle::SP_MessageBoxInformation},
+        {Button::readBlock, " Read Block", QStyle::SP_ArrowDown},
+        {Button::readAll, " Read All Blocks", QStyle::SP_FileDialogDetailedView},
+        {Button::setBlock, "Set Block", QStyle::SP_ArrowUp},
+        {Button::setAll, "Set All", QStyle::SP_FileDialogListView},
+        {Button::resetBlock, " Reset Block", QStyle::SP_DialogResetButton},
+        {Button::totalReset, " Total Reset", QStyle::SP_TrashIcon},
+        {Button::surveys, "Surveys", QStyle::SP_DirIcon},
+        {Button::help, "Help", QStyle::SP_DialogHelpButton},
+        {Button::guide, "Guide", QStyle::SP_FileDialogInfoView},
+        {Button::about, "About", QStyle::SP_MessageBoxInformation},
     };
     for (const PanelButton &s : buttons) {
-        QPushButton *b = makeButton(QLatin1String(s.name), QLatin1String(s.caption), panel);
+        QPushButton *b = makeButton(s.button, QLatin1String(s.caption), panel);
         b->setIcon(style()->standardIcon(s.icon));
         b->setIconSize(QSize(24, 24));
         b->setMinimumSize(160, 36);
@@ -243,12 +242,12 @@ QFrame *MainWindow::buildHeaderFrame()
 
     g->addWidget(caption(QStringLiteral("Block  Number (01-30)  :"), f), row, 0);
     auto *blockRow = new QHBoxLayout;
-    blockRow->addWidget(makeButton(QStringLiteral("sscommand9"), QStringLiteral("-"), f));
+    blockRow->addWidget(makeButton(Button::previousBlock, QStringLiteral("-"), f));
     blockRow->addWidget(m_editor->make(EditorField::block, f));
-    blockRow->addWidget(makeButton(QStringLiteral("sscommand10"), QStringLiteral("+"), f));
+    blockRow->addWidget(makeButton(Button::nextBlock, QStringLiteral("+"), f));
     blockRow->addStretch(1);
     g->addLayout(blockRow, row++, 1, 1, 3);
-    g->addWidget(makeButton(QStringLiteral("sscommand11"), QStringLiteral("Copy Data"), f), row++, 1, 1, 2);
+    g->addWidget(makeButton(Button::copyData, QStringLiteral("Copy Data"), f), row++, 1, 1, 2);
 
     auto addRow = [&](const QString &cap, EditorField b, const QString &hint = {}) {
         g->addWidget(caption(cap, f), row, 0);
@@ -293,13 +292,13 @@ QFrame *MainWindow::buildDownloadFrame()
 
     g->addWidget(caption(QStringLiteral("Block Number (01-30)  :"), f), row, 0);
     auto *blockRow = new QHBoxLayout;
-    blockRow->addWidget(makeButton(QStringLiteral("Command2"), QStringLiteral("-"), f));
+    blockRow->addWidget(makeButton(Button::previousDownloadBlock, QStringLiteral("-"), f));
     blockRow->addWidget(m_editor->make(EditorField::downloadBlock, f));
-    blockRow->addWidget(makeButton(QStringLiteral("Command1"), QStringLiteral("+"), f));
+    blockRow->addWidget(makeButton(Button::nextDownloadBlock, QStringLiteral("+"), f));
     blockRow->addStretch(1);
     g->addLayout(blockRow, row++, 1, 1, 3);
 
-    QPushButton *folder = makeButton(QStringLiteral("Command10"), QStringLiteral("Folder"), f);
+    QPushButton *folder = makeButton(Button::folder, QStringLiteral("Folder"), f);
     folder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     g->addWidget(folder, row, 1);
     // The folder the files go to, once chosen.
@@ -310,14 +309,16 @@ QFrame *MainWindow::buildDownloadFrame()
     g->addWidget(m_folderLabel, row++, 2, 1, 2);
 
     g->addWidget(caption(QStringLiteral("FILE NAME :"), f), row, 0);
-    QLineEdit *fileName = new QLineEdit(f);
+    auto *fileName = new QLineEdit(f);
     fileName->setObjectName(QStringLiteral("Text1"));
+    m_exportFileShown = fileName;
     fileName->setReadOnly(true);
     g->addWidget(fileName, row++, 1, 1, 3);
 
     g->addWidget(caption(QStringLiteral("RAM Address"), f, QStringLiteral("Label28")), row, 0);
-    QLineEdit *address = new QLineEdit(f);
+    auto *address = new QLineEdit(f);
     address->setObjectName(QStringLiteral("Text17"));
+    m_addressShown = address;
     address->setReadOnly(true);
     address->setMaximumWidth(90);
     g->addWidget(address, row, 1);
@@ -331,17 +332,15 @@ QFrame *MainWindow::buildDownloadFrame()
     // Beside the address, so that the result below fits a small screen.
     g->addWidget(m_progress, row++, 2, 1, 2);
 
-    m_downloadOk = makeButton(QStringLiteral("command3d1"), QStringLiteral("Ok"), f);
+    m_downloadOk = makeButton(Button::downloadOk, QStringLiteral("Ok"), f);
     m_downloadOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     m_downloadOk->setMinimumWidth(100);
     g->addWidget(m_downloadOk, row, 1);
 
     // After a download: the check's verdict, and the survey in its window,
     // on the rows right under "Ok" so that they fit a small screen.
-    m_showSurvey = new QPushButton(QStringLiteral("Show survey"), f);
-    m_showSurvey->setObjectName(QStringLiteral("showSurvey"));
+    m_showSurvey = makeButton(Button::showSurvey, QStringLiteral("Show survey"), f);
     m_showSurvey->hide();
-    connect(m_showSurvey, &QPushButton::clicked, this, &MainWindow::showLastSurvey);
     g->addWidget(m_showSurvey, row++, 2, Qt::AlignLeft);
     m_downloadVerdict = new QLabel(f);
     m_downloadVerdict->setObjectName(QStringLiteral("downloadVerdict"));
@@ -377,7 +376,7 @@ QFrame *MainWindow::buildSetupFrame()
     auto *zeroGain = new QGroupBox(QStringLiteral(" Zero/Gain "), f);
     zeroGain->setObjectName(QStringLiteral("Framezerogain"));
     auto *zl = new QVBoxLayout(zeroGain);
-    zl->addWidget(makeButton(QStringLiteral("Command13"), QStringLiteral("Reset G/Z"), zeroGain), 0, Qt::AlignLeft);
+    zl->addWidget(makeButton(Button::resetZeroGain, QStringLiteral("Reset G/Z"), zeroGain), 0, Qt::AlignLeft);
     QLabel *zgText = caption(QStringLiteral("To reset gain and zero parameters with the marvoLEX default values press this button"),
                              zeroGain, QStringLiteral("Label22"));
     zgText->setWordWrap(true);
@@ -393,7 +392,7 @@ QFrame *MainWindow::buildSetupFrame()
     delay->setMaximumWidth(60);
     pl->addWidget(delay, 1, 0);
     pl->addWidget(caption(QStringLiteral("From 3 to 9"), params, QStringLiteral("Label126")), 1, 1);
-    pl->addWidget(makeButton(QStringLiteral("Command6scrivi"), QStringLiteral("Write"), params), 2, 0);
+    pl->addWidget(makeButton(Button::writeDelay, QStringLiteral("Write"), params), 2, 0);
     pl->setRowStretch(3, 1);
     g->addWidget(params, 0, 1);
 
@@ -411,7 +410,7 @@ QFrame *MainWindow::buildSetupFrame()
         m_portLabels[i] = caption(QString(), serial, QStringLiteral("portLabel_%1").arg(i));
         sl->addWidget(m_portLabels[i], i, 1);
     }
-    m_assignPorts = makeButton(QStringLiteral("assignPorts"), QStringLiteral("Assign…"), serial);
+    m_assignPorts = makeButton(Button::assignPorts, QStringLiteral("Assign…"), serial);
     sl->addWidget(m_assignPorts, 4, 0, 1, 2, Qt::AlignLeft);
     sl->setColumnStretch(1, 1);
     sl->setRowStretch(5, 1);
@@ -435,9 +434,9 @@ QFrame *MainWindow::buildSetupFrame()
         cl->addWidget(t, 3, i + 1);
     }
     auto *clockButtons = new QHBoxLayout;
-    clockButtons->addWidget(makeButton(QStringLiteral("ssCommand4"), QStringLiteral(" Write Clock"), clock));
-    clockButtons->addWidget(makeButton(QStringLiteral("ssCommand3"), QStringLiteral(" Read Clock"), clock));
-    clockButtons->addWidget(makeButton(QStringLiteral("pcClock"), QStringLiteral("PC Clock"), clock));
+    clockButtons->addWidget(makeButton(Button::writeClock, QStringLiteral(" Write Clock"), clock));
+    clockButtons->addWidget(makeButton(Button::readClock, QStringLiteral(" Read Clock"), clock));
+    clockButtons->addWidget(makeButton(Button::pcClock, QStringLiteral("PC Clock"), clock));
     cl->addLayout(clockButtons, 4, 0, 1, 5);
     cl->setColumnStretch(4, 1);
     g->addWidget(clock, 1, 1);
@@ -465,83 +464,106 @@ QFrame *MainWindow::buildBusyIndicator()
     return m_busy;
 }
 
-QPushButton *MainWindow::makeButton(const QString &name, const QString &cap, QWidget *parent)
+namespace {
+
+// Each button's object name, and the Alt+letter that presses it (0: none).
+// The captions stay as they are, so the letter is named in the tooltip.
+struct ButtonInfo
 {
+    const char *name;
+    int key;
+};
+constexpr std::array<ButtonInfo, size_t(MainWindow::Button::Count)> buttonInfos{{
+    {"Command3", Qt::Key_R},        // readBlock
+    {"Command8", Qt::Key_A},        // readAll
+    {"Command6", Qt::Key_S},        // setBlock
+    {"sscommand6", Qt::Key_L},      // setAll
+    {"Command7", Qt::Key_E},        // resetBlock
+    {"ssCommand8", Qt::Key_T},      // totalReset
+    {"CommandSurveys", Qt::Key_U},  // surveys
+    {"Command12", Qt::Key_H},       // help
+    {"guideButton", Qt::Key_G},     // guide
+    {"Command11", Qt::Key_B},       // about
+    {"sscommand9", 0},              // previousBlock
+    {"sscommand10", 0},             // nextBlock
+    {"sscommand11", Qt::Key_C},     // copyData
+    {"Command2", 0},                // previousDownloadBlock
+    {"Command1", 0},                // nextDownloadBlock
+    {"Command10", Qt::Key_F},       // folder
+    {"command3d1", Qt::Key_O},      // downloadOk
+    {"showSurvey", Qt::Key_W},      // showSurvey
+    {"Command13", 0},               // resetZeroGain
+    {"Command6scrivi", 0},          // writeDelay
+    {"assignPorts", 0},             // assignPorts
+    {"ssCommand4", 0},              // writeClock
+    {"ssCommand3", 0},              // readClock
+    {"pcClock", 0},                 // pcClock
+}};
+
+} // namespace
+
+QPushButton *MainWindow::makeButton(Button which, const QString &cap, QWidget *parent)
+{
+    const ButtonInfo &info = buttonInfos[size_t(which)];
     auto *b = new QPushButton(cap, parent);
-    b->setObjectName(name);
+    b->setObjectName(QLatin1String(info.name));
     b->setAutoDefault(false);
+    if (info.key) {
+        const QKeySequence seq(Qt::ALT | Qt::Key(info.key));
+        b->setShortcut(seq);
+        b->setToolTip(seq.toString(QKeySequence::NativeText));
+    }
+    m_buttons[size_t(which)] = b;
     return b;
 }
 
 void MainWindow::connectButtons()
 {
     Manager &m = *m_manager;
-    auto on = [this](const char *name, auto action, bool usesUnit = true) {
-        auto *b = findChild<QPushButton *>(QLatin1String(name));
-        Q_ASSERT(b);
+    auto on = [this](Button which, auto action, bool usesUnit = true) {
+        QPushButton *b = m_buttons[size_t(which)];
         connect(b, &QPushButton::clicked, this, action);
         if (usesUnit)
             m_unitButtons << b;
     };
     // Each operation of the unit ends with a sentence on the status line.
-    on("Command3", [this, &m] { report(Action::ReadBlock, readBlock(m)); });
-    on("Command8", [this, &m] { report(Action::ReadAll, readAllBlocks(m)); });
-    on("Command6", [this, &m] { report(Action::SetBlock, setBlock(m)); });
-    on("sscommand6", [this, &m] { report(Action::SetAll, setAll(m)); });
-    on("Command7", [this, &m] { report(Action::ResetBlock, resetBlock(m)); });
-    on("ssCommand8", [this, &m] { report(Action::TotalReset, totalReset(m)); });
-    on("sscommand9", [&m] { stepBlock(m, -1); });
-    on("sscommand10", [&m] { stepBlock(m, 1); });
-    on("sscommand11", [&m] { copyData(m); });
-    on("command3d1", [this, &m] {
+    on(Button::readBlock, [this, &m] { report(Action::ReadBlock, readBlock(m)); });
+    on(Button::readAll, [this, &m] { report(Action::ReadAll, readAllBlocks(m)); });
+    on(Button::setBlock, [this, &m] { report(Action::SetBlock, setBlock(m)); });
+    on(Button::setAll, [this, &m] { report(Action::SetAll, setAll(m)); });
+    on(Button::resetBlock, [this, &m] { report(Action::ResetBlock, resetBlock(m)); });
+    on(Button::totalReset, [this, &m] { report(Action::TotalReset, totalReset(m)); });
+    on(Button::previousBlock, [&m] { stepBlock(m, -1); });
+    on(Button::nextBlock, [&m] { stepBlock(m, 1); });
+    on(Button::copyData, [&m] { copyData(m); });
+    on(Button::downloadOk, [this, &m] {
         const DownloadReport r = downloadData(m);
         reportDownload(r);
         keepDownload(r);
     });
-    on("Command13", [this, &m] { report(Action::ResetZeroGain, resetZeroGain(m)); });
-    on("Command6scrivi", [this, &m] { report(Action::WriteDelay, writeDelay(m)); });
-    on("ssCommand3", [this, &m] { report(Action::ReadClock, readClock(m)); });
-    on("ssCommand4", [this, &m] { report(Action::WriteClock, writeClock(m)); });
-    on("pcClock", [&m] { fillPcClock(m, QDateTime::currentDateTime()); }, false);
-    on("Command1", [&m] { stepDownloadBlock(m, 1); }, false);
-    on("Command2", [&m] { stepDownloadBlock(m, -1); }, false);
-    on("Command10", [this] { openFolderWindow(); }, false);
+    on(Button::resetZeroGain, [this, &m] { report(Action::ResetZeroGain, resetZeroGain(m)); });
+    on(Button::writeDelay, [this, &m] { report(Action::WriteDelay, writeDelay(m)); });
+    on(Button::readClock, [this, &m] { report(Action::ReadClock, readClock(m)); });
+    on(Button::writeClock, [this, &m] { report(Action::WriteClock, writeClock(m)); });
+    on(Button::pcClock, [&m] { fillPcClock(m, QDateTime::currentDateTime()); }, false);
+    on(Button::nextDownloadBlock, [&m] { stepDownloadBlock(m, 1); }, false);
+    on(Button::previousDownloadBlock, [&m] { stepDownloadBlock(m, -1); }, false);
+    on(Button::folder, [this] { openFolderWindow(); }, false);
     // What a running operation reads: the port, the folder, the download
-    // block and the clock boxes. They wait for it to end.
-    for (const char *name : {"pcClock", "Command1", "Command2", "Command10"})
-        m_lockedWhileRunning << findChild<QWidget *>(QLatin1String(name));
+    // block and the clock fields. They wait for it to end.
+    for (Button which : {Button::pcClock, Button::nextDownloadBlock, Button::previousDownloadBlock, Button::folder})
+        m_lockedWhileRunning << m_buttons[size_t(which)];
     for (QAbstractButton *r : m_portGroup->buttons())
         m_lockedWhileRunning << r;
-    on("Command11", [this] { openAboutWindow(); }, false);
-    on("CommandSurveys", [this] { openSurveysWindow(); }, false);
-    on("Command12", [this] { openHelp(); }, false);
-    on("guideButton", [this] { openGuide(); }, false);
-    on("assignPorts", [this] { openPortChooser(); }, false);
+    on(Button::about, [this] { openAboutWindow(); }, false);
+    on(Button::surveys, [this] { openSurveysWindow(); }, false);
+    on(Button::help, [this] { openHelp(); }, false);
+    on(Button::guide, [this] { openGuide(); }, false);
+    on(Button::assignPorts, [this] { openPortChooser(); }, false);
+    on(Button::showSurvey, [this] { showLastSurvey(); }, false);
 
     connect(m_portGroup, &QButtonGroup::idClicked, this, [&m](int i) { m.portNumber = i + 1; });
     applyPorts();
-}
-
-void MainWindow::addMnemonics()
-{
-    // Alt+letter for the main buttons; their captions stay as they are, so
-    // the letter is named in the tooltip.
-    const std::pair<const char *, Qt::Key> keys[] = {
-        {"Command3", Qt::Key_R},   {"Command8", Qt::Key_A},       {"Command6", Qt::Key_S},
-        {"sscommand6", Qt::Key_L}, {"Command7", Qt::Key_E},       {"ssCommand8", Qt::Key_T},
-        {"CommandSurveys", Qt::Key_U}, {"Command12", Qt::Key_H},  {"guideButton", Qt::Key_G},
-        {"Command11", Qt::Key_B},  {"Command10", Qt::Key_F},      {"command3d1", Qt::Key_O},
-        {"showSurvey", Qt::Key_W}, {"sscommand11", Qt::Key_C},
-    };
-    for (const auto &[name, key] : keys) {
-        auto *b = findChild<QPushButton *>(QLatin1String(name));
-        if (!b)
-            continue;
-        const QKeySequence seq(Qt::ALT | key);
-        b->setShortcut(seq);
-        const QString hint = seq.toString(QKeySequence::NativeText);
-        b->setToolTip(b->toolTip().isEmpty() ? hint : b->toolTip() + QStringLiteral(" (") + hint + u')');
-    }
 }
 
 void MainWindow::load()

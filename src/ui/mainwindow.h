@@ -39,6 +39,14 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // The window's buttons, each made once and wired by what it does.
+    enum class Button {
+        readBlock, readAll, setBlock, setAll, resetBlock, totalReset, surveys, help, guide, about,
+        previousBlock, nextBlock, copyData, previousDownloadBlock, nextDownloadBlock, folder,
+        downloadOk, showSurvey, resetZeroGain, writeDelay, assignPorts, writeClock, readClock, pcClock,
+        Count
+    };
+
     struct Options
     {
         PortNames ports;        // --port n=DEVICE: wins over a remembered assignment
@@ -77,7 +85,7 @@ private:
     QFrame *buildSetupFrame();
     QFrame *buildBusyIndicator();
 
-    QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent);
+    QPushButton *makeButton(Button which, const QString &caption, QWidget *parent);
     void connectButtons();
     void load();
     void showTab(int index);
@@ -100,8 +108,6 @@ private:
     // The last download's verdict and "Show survey" go when the block number
     // changes.
     void clearStaleVerdict();
-    // Alt+letter for the main buttons.
-    void addMnemonics();
 
     // Which device each option opens: --port, else an assignment, else the standard one.
     void applyPorts();
@@ -117,6 +123,9 @@ private:
     QString m_headerFilePath;
 
     EditorBinding *m_editor = nullptr;
+    std::array<QPushButton *, size_t(Button::Count)> m_buttons{};
+    QLineEdit *m_exportFileShown = nullptr; // the export file a download writes
+    QLineEdit *m_addressShown = nullptr;    // the memory address being read
     QTabBar *m_tabs = nullptr;
     QFrame *m_frames[3] = {};
     QFrame *m_busy = nullptr;
