@@ -50,20 +50,10 @@ void showUnitHeader(Manager &m, const UnitHeader &h)
         setEditorText(m, info, bytesToText(h.fields[size_t(info.field)]));
 }
 
-} // namespace
-
-Outcome readBlock(Manager &m)
+// Block n (1 to 30) read into the editor, the operation already running.
+Outcome readCheckedBlock(Manager &m, int n)
 {
-    Manager::Exclusive guard(m);
-    if (!guard)
-        return Outcome::Busy;
     SerialSession &s = m.session();
-
-    // Only blocks 1 to 30 have a page; nothing is sent for any other number.
-    const int n = checkBlockNumber(m);
-    if (!n)
-        return Outcome::BadInput;
-
     s.begin(m.portNumber);
     const std::optional<UnitHeader> header = readUnitHeader(m, n);
     if (!header)
@@ -74,6 +64,33 @@ Outcome readBlock(Manager &m)
     m.currentBlock = n;
     s.end();
     return header->skipped ? Outcome::Incomplete : Outcome::Done;
+}
+
+} // namespace
+
+Outcome readBlock(Manager &m)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    // Only blocks 1 to 30 have a page; nothing is sent for any other number.
+    const int n = checkBlockNumber(m);
+    if (!n)
+        return Outcome::BadInput;
+    return readCheckedBlock(m, n);
+}
+
+Outcome readBlock(Manager &m, int block)
+{
+    Manager::Exclusive guard(m);
+    if (!guard)
+        return Outcome::Busy;
+    if (block < 1 || block > HeaderFile::records) {
+        m.op().alert(text::incorrectBlockNumber);
+        return Outcome::BadInput;
+    }
+    m.setField(EditorField::block, twoDigits(block));
+    return readCheckedBlock(m, block);
 }
 
 Outcome readAllBlocks(Manager &m)

@@ -49,6 +49,13 @@ bool writeDefaultHeaders(Manager &m)
     return m.headerFile.writeDefaults();
 }
 
+bool showBlock(Manager &m, int n)
+{
+    m.currentBlock = n;
+    m.setField(EditorField::block, twoDigits(n));
+    return loadEditorHeader(m, n, Fields::All);
+}
+
 void startHeaders(Manager &m)
 {
     m.currentBlock = 1;

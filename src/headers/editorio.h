@@ -16,6 +16,10 @@ bool saveEditorHeader(Manager &m, Fields which, int block);
 // editor's fields from it. HeaderOnly leaves the channel values as they are.
 // Returns whether the record could be read. The editor's block is not touched.
 bool loadEditorHeader(Manager &m, int n, Fields which);
+// The editor on block n as it shows a block: record n into all its fields,
+// n in its block, `currentBlock` naming it; a save of the editor then
+// rewrites the record unchanged. Returns whether the record could be read.
+bool showBlock(Manager &m, int n);
 // The editor's fields from `workingHeader` as it stands.
 void showWorkingHeader(Manager &m, Fields which);
 

@@ -135,15 +135,6 @@ bool headerFileComplete(Manager &m, CliOperator &op)
     return false;
 }
 
-// Record n into all the editor's fields and n into its block, as the editor shows a
-// block: a save of the editor then rewrites the record unchanged.
-void showBlock(Manager &m, int n)
-{
-    m.currentBlock = n;
-    m.setField(EditorField::block, twoDigits(n));
-    loadEditorHeader(m, n, Fields::All);
-}
-
 } // namespace
 
 // ---- the commands ----
@@ -198,8 +189,7 @@ int readBlock(CliContext &c, const QStringList &args)
     const int n = blockArgument(op, args[0]);
     if (!n)
         return status::badInput;
-    m.setField(EditorField::block, twoDigits(n));
-    const Outcome outcome = ::readBlock(m);
+    const Outcome outcome = ::readBlock(m, n);
     if (outcome == Outcome::Done || outcome == Outcome::Incomplete) {
         const QStringList fields = headerEditorTexts(m);
         const QStringList fieldNames = headerFieldNames();

@@ -66,9 +66,7 @@ bool prepareHeaderFile(Manager &m, CliOperator &op)
                       .arg(shown));
     }
     // The editor on block 1, as after the window's load.
-    m.currentBlock = 1;
-    m.setField(EditorField::block, twoDigits(1));
-    loadEditorHeader(m, 1, Fields::All);
+    showBlock(m, 1);
     return true;
 }
 
