@@ -1,42 +1,32 @@
 #include "mainwindow.h"
 
-#include "aboutwindow.h"
 #include "editorbinding.h"
 #include "folderwindow.h"
 #include "guioperator.h"
-#include "helpwindow.h"
 #include "logo.h"
 #include "portchooser.h"
 #include "screenfit.h"
-#include "surveyopener.h"
 #include "surveyswindow.h"
 
 #include "archive/archive.h"
-#include "archive/archivedownload.h"
 
 #include "core/filetarget.h"
 #include "core/manager.h"
 #include "download/download.h"
 #include "download/readback.h"
 #include "headers/editor.h"
-#include "core/blockheader.h"
 #include "headers/editorio.h"
-#include "core/headerfile.h"
 #include "headers/programming.h"
 #include "link/qtserialport.h"
 #include "reset/reset.h"
 #include "settings/settings.h"
-#include "survey/quality.h"
 
 #include <QApplication>
 
-#include <algorithm>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,13 +40,9 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
-#include <QUrl>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
-
-const char *const manualUrl = "https://www.marvolex.example/manuals/MARVOLEXmanuale.pdf";
 
 QLabel *caption(const QString &text, QWidget *parent, const QString &name = {})
 {
@@ -606,29 +592,6 @@ void MainWindow::updateEnabled()
     m_editor->setReadOnly(!idle);
 }
 
-void MainWindow::openFolderWindow()
-{
-    if (!m_folderWindow) {
-        m_folderWindow = new FolderWindow(this, m_manager->downloadFolder);
-        m_folderWindow->setEnabled(!m_manager->running());
-        connect(m_folderWindow, &FolderWindow::chosen, this, [this](const QString &folder) {
-            m_manager->downloadFolder = folder;
-            m_manager->setDownloadEnabled(true);
-            m_remembered.setDownloadFolder(folder);
-            showDownloadFolder();
-            m_status->say(QStringLiteral("Download folder: %1").arg(nativePath(folder)));
-        });
-    }
-    bringForward(m_folderWindow);
-}
-
-void MainWindow::openAboutWindow()
-{
-    if (!m_aboutWindow)
-        m_aboutWindow = new AboutWindow(this);
-    bringForward(m_aboutWindow);
-}
-
 QLineEdit *MainWindow::box(EditorField f) const
 {
     return m_editor->edit(f);
@@ -637,39 +600,6 @@ QLineEdit *MainWindow::box(EditorField f) const
 SurveysWindow *MainWindow::surveysWindow() const
 {
     return m_surveysWindow;
-}
-
-void MainWindow::openSurveysWindow()
-{
-    if (!m_surveysWindow) {
-        Archive &a = archive();
-        if (!a.isOpen()) {
-            m_operator->alert(QStringLiteral("Attention: ") + a.error());
-            return;
-        }
-        m_surveysWindow = new SurveysWindow(a, *m_operator, this);
-        connect(m_surveysWindow, &SurveysWindow::showSurveyRequested, this,
-                [this](qint64 id) { openArchivedSurvey(archive(), id, *m_operator, m_surveysWindow); });
-    } else {
-        m_surveysWindow->refresh();
-    }
-    m_surveysWindow->setStartFolder(m_manager->downloadFolder);
-    bringForward(m_surveysWindow);
-}
-
-void MainWindow::openHelp()
-{
-    // Where the desktop cannot open the manual, the guide that comes with the
-    // program shows instead.
-    if (!m_openUrl(QUrl(QString::fromLatin1(manualUrl))))
-        openGuide();
-}
-
-void MainWindow::openGuide()
-{
-    if (!m_helpWindow)
-        m_helpWindow = new HelpWindow(this);
-    bringForward(m_helpWindow);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -694,72 +624,4 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
-}
-
-void MainWindow::report(Action action, Outcome outcome)
-{
-    m_status->say(statusSentence(action, outcome, facts(action)));
-}
-
-void MainWindow::reportDownload(const DownloadReport &r)
-{
-    m_status->say(downloadSentence(r, facts(Action::Download)));
-    // A download that read nothing of the block leaves no survey to show.
-    const bool readSome = std::any_of(r.survey.headerLines.begin(), r.survey.headerLines.end(),
-                                      [](const QByteArray &l) { return !l.isEmpty(); });
-    if (!readSome) {
-        m_lastSurvey.reset();
-        m_downloadVerdict->clear();
-        m_showSurvey->hide();
-        return;
-    }
-    m_lastSurvey = std::make_unique<Survey>(r.survey);
-    m_lastSurveyId = 0; // until the archive has kept it
-    m_downloadVerdict->setText(verdict(*m_lastSurvey, checkSurvey(*m_lastSurvey)));
-    m_showSurvey->show();
-    // On a small screen the page scrolls: the result is brought into view.
-    if (auto *page = qobject_cast<QScrollArea *>(m_pages[1])) {
-        page->ensureWidgetVisible(m_downloadVerdict, 0, 4);
-        page->ensureWidgetVisible(m_showSurvey, 0, 4);
-    }
-}
-
-void MainWindow::clearStaleVerdict()
-{
-    // Another block number: the verdict and "Show survey" of the block
-    // downloaded before no longer answer to what the tab shows.
-    if (!m_lastSurvey || m_manager->running())
-        return;
-    if (leadingNumber(m_manager->field(EditorField::downloadBlock)) == m_lastSurvey->block)
-        return;
-    m_lastSurvey.reset();
-    m_lastSurveyId = 0;
-    m_downloadVerdict->clear();
-    m_showSurvey->hide();
-}
-
-void MainWindow::showLastSurvey()
-{
-    if (!m_lastSurvey)
-        return;
-    Archive &a = archive();
-    openSurveyView(*m_lastSurvey, a.isOpen() ? &a : nullptr, m_lastSurveyId, this);
-}
-
-StatusFacts MainWindow::facts(Action action)
-{
-    const Manager &m = *m_manager;
-    StatusFacts f;
-    const EditorField blockBox = action == Action::Download ? EditorField::downloadBlock : EditorField::block;
-    f.block = leadingNumber(m.field(blockBox));
-    f.option = QStringLiteral("Com %1").arg(m.portNumber);
-    f.device = nativePath(m_port->deviceFor(m.portNumber));
-    f.clock = QStringLiteral("%1/%2/%3 %4:%5:%6")
-                  .arg(m.field(EditorField::clockDay), m.field(EditorField::clockMonth), m.field(EditorField::clockYear),
-                       m.field(EditorField::clockHour), m.field(EditorField::clockMinute), m.field(EditorField::clockSecond));
-    f.delay = m.field(EditorField::delay);
-    f.folder = nativePath(m.downloadFolder);
-    f.lastAlert = m_operator->takeLastAlert();
-    f.failure = m.lastFailure();
-    return f;
 }
