@@ -107,7 +107,7 @@ QByteArray textToBytes(const QString &text)
         else if (u < 0x100)
             out += char(u);
         else
-            out += '?'; // not representable: boxes refuse such characters
+            out += '?'; // not representable: the editor refuses such characters
     }
     return out;
 }

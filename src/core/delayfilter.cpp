@@ -22,7 +22,7 @@ bool delayInRange(double seconds)
 
 QString filteredDelay(const QString &text)
 {
-    // A last "." or "," is dropped (and again on what is left, as the box
+    // A last "." or "," is dropped (and again on what is left, as the field
     // filters its own changes too), then anything but a delay is wiped.
     QString t = text;
     while (t.endsWith(u'.') || t.endsWith(u','))
