@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialect.h"
-#include "survey/survey.h"
+#include "download/survey.h"
 #include "survey/tube.h"
 
 #include <QDateTime>

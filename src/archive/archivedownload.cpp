@@ -5,7 +5,7 @@
 #include "importfiles.h"
 
 #include "core/operator.h"
-#include "survey/survey.h"
+#include "download/survey.h"
 
 #include <algorithm>
 

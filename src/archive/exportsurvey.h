@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/survey.h"
+#include "download/survey.h"
 
 #include <QString>
 #include <QStringList>

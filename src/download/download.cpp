@@ -1,6 +1,6 @@
 #include "download.h"
 
-#include "survey/exportfiles.h"
+#include "download/exportfiles.h"
 #include "memory.h"
 #include "pendingexport.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/outcome.h"
 #include "download/pendingexport.h"
-#include "survey/survey.h"
+#include "download/survey.h"
 
 #include <QString>
 #include <QStringList>

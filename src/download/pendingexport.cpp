@@ -1,6 +1,6 @@
 #include "pendingexport.h"
 
-#include "survey/exportfiles.h"
+#include "download/exportfiles.h"
 
 #include "core/filetarget.h"
 

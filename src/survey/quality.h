@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey.h"
+#include "download/survey.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // Surveys built by hand, as a download would fill them: the header lines as
 // the unit's memory holds them, every reading line's 16 raw bytes.
 
-#include "survey/survey.h"
+#include "download/survey.h"
 
 #include <QMetaType>
 #include <QTimeZone>

@@ -2,7 +2,7 @@
 // records written out by hand.
 
 #include "core/editorstate.h"
-#include "survey/exportfiles.h"
+#include "download/exportfiles.h"
 
 #include <QTest>
 

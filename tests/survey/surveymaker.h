@@ -2,7 +2,7 @@
 
 // Small surveys made by hand for the check, the comparison and the view.
 
-#include "survey/survey.h"
+#include "download/survey.h"
 
 #include <array>
 #include <cmath>

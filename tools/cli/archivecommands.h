@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/archive.h"
-#include "survey/survey.h"
+#include "download/survey.h"
 
 #include <QStringList>
 #include <optional>

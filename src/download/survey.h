@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/exportfiles.h"
+#include "download/exportfiles.h"
 
 #include <QByteArray>
 #include <QDateTime>
