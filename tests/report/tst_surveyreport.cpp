@@ -1,7 +1,7 @@
 // The one-page report: a real PDF in place only when complete, and a page
 // that carries the plot with its flags and, with a baseline, the comparison.
 
-#include "surveymaker.h"
+#include "survey/surveymaker.h"
 
 #include "report/report.h"
 
@@ -117,4 +117,4 @@ void TestReport::emptySurvey()
 }
 
 QTEST_MAIN(TestReport)
-#include "tst_report.moc"
+#include "tst_surveyreport.moc"

@@ -1,7 +1,7 @@
 // The tube report: two A4 pages at most for a tube of 50 surveys, the state
 // and settings on the first, the table on the second; written all or nothing.
 
-#include "surveymaker.h"
+#include "survey/surveymaker.h"
 
 #include "report/tubereport.h"
 
