@@ -19,10 +19,10 @@ QColor channelColor(int channel)
 double niceStep(double low, double high, int count)
 {
     const double span = std::max(high - low, 1e-9);
-    const double raw = span / std::max(count, 1);
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double rough = span / std::max(count, 1);
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
     for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (raw <= m * power)
+        if (rough <= m * power)
             return m * power;
     return 10 * power;
 }
