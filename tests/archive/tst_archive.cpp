@@ -50,6 +50,15 @@ private:
     int m_databases = 0;
 };
 
+// The archive `var` of this case's engine, opened at `where`; the case is
+// skipped where there is no PostgreSQL server.
+#define OPEN_ARCHIVE(var, where)                                            \
+    Archive var;                                                            \
+    const QString where = location();                                       \
+    if (where.isEmpty())                                                    \
+        QSKIP("no PostgreSQL server here");                                 \
+    QVERIFY2(var.open(where), qPrintable(var.error()))
+
 void ArchiveTest::initTestCase()
 {
 #ifdef Q_OS_LINUX
@@ -133,11 +142,7 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
         s.port.clear();
         s.downloadedUtc = {};
     }
-    Archive a;
-    const QString at = location();
-    if (at.isEmpty())
-        QSKIP("no PostgreSQL server here");
-    QVERIFY2(a.open(at), qPrintable(a.error()));
+    OPEN_ARCHIVE(a, at);
     const auto stored = a.store(s);
     QVERIFY2(stored, qPrintable(a.error()));
     QVERIFY(!stored->alreadyKept);
@@ -177,11 +182,7 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
 
 void ArchiveTest::sameSurveyIsKeptOnce()
 {
-    Archive a;
-    const QString at = location();
-    if (at.isEmpty())
-        QSKIP("no PostgreSQL server here");
-    QVERIFY2(a.open(at), qPrintable(a.error()));
+    OPEN_ARCHIVE(a, at);
     Survey s = makeSurvey();
     const auto first = a.store(s);
     QVERIFY(first);
@@ -209,11 +210,7 @@ void ArchiveTest::sameSurveyIsKeptOnce()
 
 void ArchiveTest::newestFirstAndFilter()
 {
-    Archive a;
-    const QString at = location();
-    if (at.isEmpty())
-        QSKIP("no PostgreSQL server here");
-    QVERIFY2(a.open(at), qPrintable(a.error()));
+    OPEN_ARCHIVE(a, at);
     struct Row { QByteArray client, site, tube, date, time; };
     const Row rows[] = {
         {"ACME SP ", "NORTHDAM", "I-07", "130524", "101500"},
@@ -261,11 +258,7 @@ void ArchiveTest::newestFirstAndFilter()
 
 void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 {
-    Archive a;
-    const QString at = location();
-    if (at.isEmpty())
-        QSKIP("no PostgreSQL server here");
-    QVERIFY2(a.open(at), qPrintable(a.error()));
+    OPEN_ARCHIVE(a, at);
     const qint64 keep = a.store(makeSurvey({.seed = 1}))->id;
     const qint64 gone = a.store(makeSurvey({.seed = 2}))->id;
     QVERIFY(a.setBaseline(gone));
@@ -285,11 +278,7 @@ void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 
 void ArchiveTest::baselineAndProbeConstantPerTube()
 {
-    Archive a;
-    const QString at = location();
-    if (at.isEmpty())
-        QSKIP("no PostgreSQL server here");
-    QVERIFY2(a.open(at), qPrintable(a.error()));
+    OPEN_ARCHIVE(a, at);
     const Survey s = makeSurvey();
     const TubeKey tube = TubeKey::of(s);
     QCOMPARE(tube.client, QStringLiteral("ACME SP "));

@@ -27,22 +27,13 @@ inline QByteArray defaultZeroGain(int index)
         + "+1.0000+0.0000+1.0000+0.00000\r";
 }
 
-// What the PC sent, without the wake-ups.
-inline QList<QByteArray> commandsOf(const SimProcess &sim)
+// What the PC sent, without the wake-ups, once a marker shows the simulator
+// has logged all of it.
+inline QList<QByteArray> commandsOf(SimProcess &sim)
 {
-    QList<QByteArray> list = sim.commands();
+    QList<QByteArray> list = commandsBeforeMark(sim);
     list.removeAll(QByteArray("}"));
     return list;
-}
-
-// What the program sent, asked only once a marker shows the simulator has
-// logged everything before it (a check that nothing was sent then tests
-// something); the bytes of earlier markers are left out.
-inline QByteArray receivedBeforeMark(SimProcess &sim)
-{
-    if (!sim.markLog())
-        return QByteArrayLiteral("(the simulator did not log the marker)");
-    return sim.received().replace(QByteArrayLiteral("#MARK#\r"), QByteArray());
 }
 
 inline QStringList notesStarting(const SimProcess &sim, const QString &prefix)

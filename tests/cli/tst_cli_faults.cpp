@@ -117,7 +117,7 @@ void CliFaultTest::silentUnit()
     QVERIFY2(r.out.isEmpty(), qPrintable(r.describe()));
     // One wake-up and six ticks, plus the program's start: about a second.
     QVERIFY2(r.ms < 2500, qPrintable(r.describe()));
-    QCOMPARE(sim.received(), QByteArray("}"));
+    QCOMPARE(receivedBeforeMark(sim), QByteArray("}"));
 }
 
 void CliFaultTest::portThatCannotOpen()

@@ -96,7 +96,7 @@ void CliInputTest::commandLine()
             QVERIFY2(r.out.contains(command), command);
     }
     QVERIFY(!QFile::exists(headerPath()));
-    QCOMPARE(m_sim.received(), QByteArray());
+    QCOMPARE(receivedBeforeMark(m_sim), QByteArray());
 }
 
 void CliInputTest::badInputSendsNothing_data()
@@ -146,7 +146,7 @@ void CliInputTest::badInputSendsNothing()
     QVERIFY2(r.out.isEmpty(), qPrintable(r.describe()));
     QVERIFY2(r.ms < 5000, qPrintable(r.describe()));
 
-    QCOMPARE(m_sim.received(), QByteArray());
+    QCOMPARE(receivedBeforeMark(m_sim), QByteArray());
     QVERIFY(!m_sim.notes().contains(QStringLiteral("port opened")));
     QCOMPARE(fileBytes(headerPath()), before);
     QVERIFY(!QFileInfo::exists(m_dir.filePath("out")));
@@ -223,7 +223,7 @@ void CliInputTest::damagedHeaderFileIsNotUsed()
         QVERIFY2(r.err.contains("cannot be read"), qPrintable(r.describe()));
     }
     QCOMPARE(fileBytes(path), before);
-    QCOMPARE(m_sim.received(), QByteArray());
+    QCOMPARE(receivedBeforeMark(m_sim), QByteArray());
 }
 
 void CliInputTest::unusableHeaderFilePath()
@@ -245,7 +245,7 @@ void CliInputTest::unusableHeaderFilePath()
     r = runCli({"set-all", "--yes", "--header-file", pipe, "--port", m_sim.device()});
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains("is not a regular file"), qPrintable(r.describe()));
-    QCOMPARE(m_sim.received(), QByteArray());
+    QCOMPARE(receivedBeforeMark(m_sim), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(CliInputTest)

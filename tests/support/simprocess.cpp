@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <csignal>
@@ -43,7 +45,7 @@ QString SimProcess::device() const
     return m_device;
 }
 
-QStringList SimProcess::logLines() const
+QStringList SimProcess::allLogLines() const
 {
     QFile file(m_logPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -53,9 +55,39 @@ QStringList SimProcess::logLines() const
     for (const QByteArray &line : file.readAll().split('\n'))
         lines << QString::fromUtf8(line);
     lines.removeLast();
-    if (m_cut >= 0)
-        lines = lines.mid(0, m_cut);
     return lines;
+}
+
+// What the unit notes when a marker reaches it: it is asleep and takes the
+// marker for bytes without a wake-up, or it is awake and ignores the command.
+static bool isMarkerEcho(const QString &line)
+{
+    static const QRegularExpression echo(
+        QStringLiteral(R"( NOTE ignored (\d+ bytes \(no wake-up\)|.*#MARK#)$)"));
+    return echo.match(line).hasMatch();
+}
+
+QStringList SimProcess::logLines() const
+{
+    QStringList lines = allLogLines();
+    if (m_cut < 0)
+        return lines;
+    // Leave out every marker: its open, its bytes, its close and what the
+    // unit noted about it (that may come a little later).
+    QSet<qsizetype> markerLines(m_markerLines.cbegin(), m_markerLines.cend());
+    for (qsizetype open : m_markerOpens) {
+        for (qsizetype i = open + 1; i < lines.size(); ++i) {
+            if (!markerLines.contains(i) && isMarkerEcho(lines[i])) {
+                markerLines.insert(i);
+                break;
+            }
+        }
+    }
+    QStringList kept;
+    for (qsizetype i = 0; i < qMin(m_cut, lines.size()); ++i)
+        if (!markerLines.contains(i))
+            kept << lines[i];
+    return kept;
 }
 
 QList<SimLogEntry> SimProcess::log() const
@@ -147,23 +179,31 @@ bool SimProcess::markLog(int timeoutMs)
         return false;
     const bool written = ::write(fd, marker.constData(), size_t(marker.size())) == marker.size();
     // Where the marker's bytes are logged: the open that carried it is
-    // noted just before them.
-    qsizetype cut = -1;
+    // noted just before them. Earlier markers are already accounted for.
+    const qsizetype searchFrom = m_markerLines.isEmpty() ? 0 : m_markerLines.last() + 1;
+    qsizetype open = -1;
+    qsizetype lastRx = -1;
     const bool seen = written && QTest::qWaitFor([&] {
-        const QStringList lines = logLines();
+        const QStringList lines = allLogLines();
         QString rx;
-        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        qsizetype rxEnd = -1;
+        for (qsizetype i = lines.size() - 1; i >= searchFrom; --i) {
             const QStringList f = lines[i].split(u' ');
-            if (f.size() > 2 && f[1] == u"RX")
+            if (f.size() > 2 && f[1] == u"RX") {
                 rx = lines[i].section(u' ', 2) + (rx.isEmpty() ? QString() : u' ' + rx);
-            else if (!rx.isEmpty() && lines[i].endsWith(u" NOTE port opened")) {
+                if (rxEnd < 0)
+                    rxEnd = i;
+            } else if (!rx.isEmpty() && lines[i].endsWith(u" NOTE port opened")) {
                 if (rx.startsWith(markerHex)) {
-                    cut = i;
+                    open = i;
+                    lastRx = rxEnd;
                     return true;
                 }
                 rx.clear();
+                rxEnd = -1;
             } else {
                 rx.clear();
+                rxEnd = -1;
             }
         }
         return false;
@@ -171,7 +211,25 @@ bool SimProcess::markLog(int timeoutMs)
     ::close(fd);
     if (!seen)
         return false;
-    m_cut = cut;
+    // The marker's close ends it: whatever comes later is the next run's.
+    qsizetype closed = -1;
+    const bool closeSeen = QTest::qWaitFor([&] {
+        const QStringList lines = allLogLines();
+        for (qsizetype i = lastRx + 1; i < lines.size(); ++i) {
+            if (lines[i].endsWith(u" NOTE port closed")) {
+                closed = i;
+                return true;
+            }
+        }
+        return false;
+    }, timeoutMs);
+    if (!closeSeen)
+        return false;
+    m_markerOpens << open;
+    for (qsizetype i = open; i <= lastRx; ++i)
+        m_markerLines << i;
+    m_markerLines << closed;
+    m_cut = closed + 1;
     return true;
 }
 

@@ -59,22 +59,46 @@ public:
     bool waitForNote(const QString &note, int timeoutMs = 5000) const;
 
     // Opens the line itself, sends a marker and waits until the simulator
-    // has logged it: by then it has logged everything sent before. From
-    // here on log(), received(), commands() and notes() show only what came
-    // before the marker (the marker's own open included, it is left out).
+    // has logged it and the close that follows: by then it has logged
+    // everything sent before. From here on log(), received(), commands() and
+    // notes() show only what came before the latest marker, and never a
+    // marker itself (its open, bytes, close and the unit's note about it are
+    // left out), so a simulator may be marked again and again.
     // False when the marker did not show up.
     bool markLog(int timeoutMs = 5000);
     // The exit code after stop(); -1 while running or after a crash.
     int exitCode() const;
 
 private:
-    QStringList logLines() const;
+    QStringList allLogLines() const; // every whole line of the log file
+    QStringList logLines() const;    // the lines shown: before the latest marker, markers left out
 
     QStringList m_args;
-    qsizetype m_cut = -1; // log lines before the marker, once markLog() has run
+    qsizetype m_cut = -1;              // log lines up to the latest marker's close, once markLog() has run
+    QList<qsizetype> m_markerLines;    // the markers' own lines: open, bytes, close
+    QList<qsizetype> m_markerOpens;    // where each marker's open is noted
     QTemporaryDir m_dir;
     QString m_logPath;
     QString m_device;
     QProcess m_process;
     int m_exitCode = -1;
 };
+
+// What the program sent, asked only once a marker shows the simulator has
+// logged everything before it: a check that nothing was sent then tests
+// something. Empty when nothing was sent; when the marker does not show up, a
+// text that says so (and fails any comparison with what was expected).
+inline QByteArray receivedBeforeMark(SimProcess &sim)
+{
+    if (!sim.markLog())
+        return QByteArrayLiteral("(the simulator did not log the marker)");
+    return sim.received();
+}
+
+// The same, split as commands() splits it.
+inline QList<QByteArray> commandsBeforeMark(SimProcess &sim)
+{
+    if (!sim.markLog())
+        return {QByteArrayLiteral("(the simulator did not log the marker)")};
+    return sim.commands();
+}

@@ -3,6 +3,7 @@
 
 #include "modal.h"
 #include "simprocess.h"
+#include "testwindow.h"
 
 #include "../archive/surveymaker.h"
 
@@ -62,9 +63,7 @@ void ArchiveDownloadTest::init()
 QStringList ArchiveDownloadTest::download(MainWindow &w, int block)
 {
     Manager &m = w.manager();
-    m.downloadFolder = m_folder;
-    m.setDownloadEnabled(true);
-    m.setField(EditorField::downloadBlock, QStringLiteral("%1").arg(block, 2, 10, QLatin1Char('0')));
+    readyToDownload(m, m_folder, QStringLiteral("%1").arg(block, 2, 10, QLatin1Char('0')));
     ModalAnswerer boxes;
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("command3d1")), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return !m.running(); }, 60000))
@@ -86,11 +85,7 @@ void ArchiveDownloadTest::downloadsAreKeptOnce()
     QFETCH(bool, complete);
     SimProcess sim(simArgs);
     QVERIFY2(sim.start(), "the simulator did not start");
-    MainWindow::Options o;
-    o.ports.map(1, sim.device());
-    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
-    o.archivePath = m_dir->filePath(QStringLiteral("surveys.sqlite"));
-    MainWindow w(o);
+    MainWindow w(testWindowOptions(m_dir->path(), sim.device()));
     w.show();
     // The Surveys window open meanwhile shows the new survey.
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("CommandSurveys")), Qt::LeftButton);
@@ -136,9 +131,7 @@ void ArchiveDownloadTest::unusableArchiveStillWritesTheFiles()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not an archive\n");
     }
-    MainWindow::Options o;
-    o.ports.map(1, sim.device());
-    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
+    MainWindow::Options o = testWindowOptions(m_dir->path(), sim.device());
     o.archivePath = notAnArchive;
     MainWindow w(o);
     w.show();
@@ -159,11 +152,7 @@ void ArchiveDownloadTest::verdictGivesTheTubeState()
     SimProcess sim({QStringLiteral("--tube-series"), QStringLiteral("3"), QStringLiteral("--bias-shift-survey"),
                     QStringLiteral("0")});
     QVERIFY2(sim.start(), "the simulator did not start");
-    MainWindow::Options o;
-    o.ports.map(1, sim.device());
-    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
-    o.archivePath = m_dir->filePath(QStringLiteral("surveys.sqlite"));
-    MainWindow w(o);
+    MainWindow w(testWindowOptions(m_dir->path(), sim.device()));
     w.show();
     auto *verdict = w.findChild<QLabel *>(QStringLiteral("downloadVerdict"));
     download(w, 1);
@@ -194,11 +183,7 @@ void ArchiveDownloadTest::replacedFilesOfAnotherSurveyAreNamed()
     QVERIFY(writeExportFiles(earlier, m_folder, &error).size() == 3);
     SimProcess sim;
     QVERIFY2(sim.start(), "the simulator did not start");
-    MainWindow::Options o;
-    o.ports.map(1, sim.device());
-    o.headerFilePath = m_dir->filePath(QStringLiteral("intestazione"));
-    o.archivePath = m_dir->filePath(QStringLiteral("surveys.sqlite"));
-    MainWindow w(o);
+    MainWindow w(testWindowOptions(m_dir->path(), sim.device()));
     w.show();
     download(w, 3);
     const QString said = QStringLiteral("replaced the files of the survey of 12/04/24 08:10, kept in the archive "

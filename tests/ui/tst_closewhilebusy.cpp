@@ -5,6 +5,7 @@
 
 #include "modal.h"
 #include "simprocess.h"
+#include "testwindow.h"
 
 #include "core/manager.h"
 #include "download/download.h"
@@ -37,18 +38,10 @@ void CloseWhileBusyTest::answeringNoLetsTheDownloadFinish()
     QTemporaryDir dir;
     SimProcess sim;
     QVERIFY2(sim.start(), "the simulator did not start");
-    MainWindow::Options o;
-    o.ports.map(1, sim.device());
-    o.headerFilePath = dir.filePath("intestazione");
-    o.archivePath = dir.filePath("surveys.sqlite");
-    MainWindow window(o);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MainWindow window(testWindowOptions(dir.path(), sim.device()));
+    QVERIFY(shownOnScreen(window));
     Manager &m = window.manager();
-    m.downloadFolder = dir.filePath("out");
-    QDir().mkpath(m.downloadFolder);
-    m.setDownloadEnabled(true);
-    m.setField(EditorField::downloadBlock, "03");
+    readyToDownload(m, dir.filePath("out"), "03");
 
     ModalAnswerer answers(QMessageBox::No);
     bool asked = false;
@@ -77,19 +70,11 @@ void CloseWhileBusyTest::closingDuringADownload()
     SimProcess sim({"--pace"});
     QVERIFY2(sim.start(), "the simulator did not start");
 
-    MainWindow::Options o;
-    o.ports.map(1, sim.device());
-    o.headerFilePath = dir.filePath("intestazione");
-    o.archivePath = dir.filePath("surveys.sqlite");
-    MainWindow window(o);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MainWindow window(testWindowOptions(dir.path(), sim.device()));
+    QVERIFY(shownOnScreen(window));
     Manager &m = window.manager();
     const QString out = dir.filePath("out");
-    QDir().mkpath(out);
-    m.downloadFolder = out;
-    m.setDownloadEnabled(true);
-    m.setField(EditorField::downloadBlock, "02");
+    readyToDownload(m, out, "02");
 
     // An earlier download of the same survey, as the operator left it.
     const QString table = QDir(out).filePath("ACME SP -NORTHDAM-I-07-01-num.dat");

@@ -3,6 +3,7 @@
 
 #include "modal.h"
 #include "simprocess.h"
+#include "testwindow.h"
 
 #include "core/manager.h"
 #include "ui/mainwindow.h"
@@ -79,13 +80,8 @@ void StatusLineTest::oneSentencePerOperation()
     QTemporaryDir dir;
     SimProcess sim({"--clock", "240513104507"});
     QVERIFY2(sim.start(), "the simulator did not start");
-    MainWindow::Options o;
-    o.ports.map(1, sim.device());
-    o.headerFilePath = dir.filePath("intestazione");
-    o.archivePath = dir.filePath("surveys.sqlite");
-    MainWindow window(o);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MainWindow window(testWindowOptions(dir.path(), sim.device()));
+    QVERIFY(shownOnScreen(window));
     QVERIFY(window.statusLine()->text().isEmpty());
     for (const auto &[b, t] : boxes)
         window.manager().setField(b, t);
@@ -111,15 +107,12 @@ void StatusLineTest::notConnectedNamesTheOptionAndDevice()
     QTemporaryDir dir;
     SimProcess silent({"--silent"});
     QVERIFY2(silent.start(), "the simulator did not start");
-    MainWindow::Options o;
     const QString missing = dir.filePath("no-such-port");
+    MainWindow::Options o = testWindowOptions(dir.path());
     o.ports.map(2, missing);
     o.ports.map(3, silent.device());
-    o.headerFilePath = dir.filePath("intestazione");
-    o.archivePath = dir.filePath("surveys.sqlite");
     MainWindow window(o);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(shownOnScreen(window));
 
     // A port that is not there: the message and the line say why.
     window.findChild<QAbstractButton *>("ssOption1_1")->click();
@@ -146,19 +139,10 @@ void StatusLineTest::downloadTellsLinesAndFolder()
     QTemporaryDir dir;
     SimProcess sim;
     QVERIFY2(sim.start(), "the simulator did not start");
-    MainWindow::Options o;
-    o.ports.map(1, sim.device());
-    o.headerFilePath = dir.filePath("intestazione");
-    o.archivePath = dir.filePath("surveys.sqlite");
-    MainWindow window(o);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Manager &m = window.manager();
+    MainWindow window(testWindowOptions(dir.path(), sim.device()));
+    QVERIFY(shownOnScreen(window));
     const QString out = dir.filePath("dati");
-    QDir().mkpath(out);
-    m.downloadFolder = out;
-    m.setDownloadEnabled(true);
-    m.setField(EditorField::downloadBlock, "03");
+    readyToDownload(window.manager(), out, "03");
 
     ModalAnswerer answers;
     QTest::mouseClick(window.findChild<QPushButton *>("command3d1"), Qt::LeftButton);
