@@ -215,6 +215,31 @@ bool Archive::setWal()
     }
 }
 
+// What the file is, read through `d` opened read-only (`quiet`: as it
+// stands, without locks and without creating anything beside it). `d` is
+// left open, or closed when it cannot be opened.
+ArchiveKind Archive::lookAtFile(QSqlDatabase &d, bool quiet, bool sizeInDoubt, const QString &timeout, QString *why)
+{
+    d.setDatabaseName(quiet ? immutableName(m_path) : m_path);
+    d.setConnectOptions(timeout + QStringLiteral(";QSQLITE_OPEN_READONLY")
+                        + (quiet ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
+    if (!d.open())
+        return ArchiveKind::Unreadable;
+    ArchiveKind kind = archiveKind(d, why);
+    if (sizeInDoubt && kind != ArchiveKind::Unreadable) {
+        // SQLite reads every page: a file that lost its end shows here.
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next()) {
+            *why = archiveReason(q.lastError(), m_dialect.engine);
+            kind = ArchiveKind::Unreadable;
+        } else if (q.value(0).toString() != QLatin1String("ok")) {
+            *why = QStringLiteral("the archive is damaged (%1)").arg(q.value(0).toString().simplified());
+            kind = ArchiveKind::Unreadable;
+        }
+    }
+    return kind;
+}
+
 bool Archive::openFile()
 {
     bool isNew = false;
@@ -231,26 +256,20 @@ bool Archive::openFile()
 
     if (!isNew) {
         // Read-only first: what the file is, before anything is written.
-        // Without a "-wal" beside it, nothing is created beside it either.
-        const bool quiet = !hasWal(m_path);
-        d.setDatabaseName(quiet ? immutableName(m_path) : m_path);
-        d.setConnectOptions(timeout + QStringLiteral(";QSQLITE_OPEN_READONLY")
-                            + (quiet ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
-        if (!d.open())
-            return failWith(d.lastError());
+        // Without a "-wal" beside it, the file is read as it stands and
+        // nothing is created beside it. Such a look takes no lock, so
+        // another program checkpointing this moment can show it pages
+        // half-written: what it finds unreadable is looked at again under
+        // SQLite's locks before it is called damaged.
         QString why;
-        ArchiveKind kind = archiveKind(d, &why);
-        if (sizeInDoubt && kind != ArchiveKind::Unreadable) {
-            // SQLite reads every page under its lock: a file that lost its
-            // end shows here, a file another program is growing does not.
-            QSqlQuery q(d);
-            if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next()) {
-                why = archiveReason(q.lastError(), m_dialect.engine);
-                kind = ArchiveKind::Unreadable;
-            } else if (q.value(0).toString() != QLatin1String("ok")) {
-                why = QStringLiteral("the archive is damaged (%1)").arg(q.value(0).toString().simplified());
-                kind = ArchiveKind::Unreadable;
-            }
+        ArchiveKind kind = lookAtFile(d, !hasWal(m_path), sizeInDoubt, timeout, &why);
+        if (!d.isOpen())
+            return failWith(d.lastError());
+        if (kind == ArchiveKind::Unreadable && d.databaseName() != m_path) {
+            d.close();
+            kind = lookAtFile(d, false, sizeInDoubt, timeout, &why);
+            if (!d.isOpen())
+                return failWith(d.lastError());
         }
         d.close();
         current = kind == ArchiveKind::Current;

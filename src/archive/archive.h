@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <optional>
 
+enum class ArchiveKind;
+
 // A tube as the unit names it: client, site and tube number exactly as read
 // (trailing blanks kept).
 struct TubeKey
@@ -191,6 +193,7 @@ private:
     std::optional<qint64> surveyWithFingerprint(const QString &hex);
     bool check(const QString &path, bool *isNew, bool *sizeInDoubt);
     bool openFile();
+    ArchiveKind lookAtFile(QSqlDatabase &d, bool quiet, bool sizeInDoubt, const QString &timeout, QString *why);
     bool openServer(const QString &address);
     bool setWal();
     bool failWith(const QSqlError &e);
