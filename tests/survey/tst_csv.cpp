@@ -1,7 +1,7 @@
 // The CSV file of a survey: what a spreadsheet (here Python's csv module)
 // reads from it, and the survey read back from it.
 
-#include "surveymaker.h"
+#include "archive/surveymaker.h"
 
 #include "survey/csv.h"
 

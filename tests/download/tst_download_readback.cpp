@@ -366,4 +366,4 @@ void HeaderReadbackTest::setBlockThenReadBlockRoundTrip()
 }
 
 QTEST_GUILESS_MAIN(HeaderReadbackTest)
-#include "tst_headerreadback.moc"
+#include "tst_download_readback.moc"
