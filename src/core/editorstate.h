@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/blockheader.h"
+
 #include <QObject>
 #include <QString>
 #include <array>
@@ -35,6 +37,14 @@ class EditorState : public QObject
     Q_OBJECT
 public:
     explicit EditorState(QObject *parent = nullptr);
+
+    // The header being edited, as last loaded from or saved to the header
+    // file, and the block it belongs to: a save of the editor stores the
+    // fields as record `currentBlock`, whatever the block field says.
+    BlockHeader workingHeader;
+    int currentBlock = 1;
+    // The block "+" and "-" beside the block to download step from.
+    int downloadBlock = 1;
 
     QString text(EditorField field) const { return m_text[size_t(field)]; }
     // Puts text into the field, cut to the field's limit; characters that the

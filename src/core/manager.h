@@ -13,7 +13,7 @@ class Operator;
 class Port;
 
 // Everything the main window holds for the whole run: what the operator
-// edits, the header file, the port and its tick counter, the block numbers and the download
+// edits (the editor), the header file, the port and its tick counter, the block numbers and the download
 // folder. Every operation works on one Manager; the window, the command-line
 // front end and the tests each make one.
 class Manager : public QObject
@@ -25,11 +25,8 @@ public:
     EditorState editor;
     Ticker ticker;
     HeaderFile headerFile;
-    BlockHeader workingHeader;
 
     int portNumber = 1;
-    int currentBlock = 1;
-    int downloadBlock = 1;
     QString downloadFolder;
 
     Port &port() { return m_port; }

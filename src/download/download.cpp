@@ -244,8 +244,8 @@ DownloadReport downloadData(Manager &m)
 
 void stepDownloadBlock(Manager &m, int delta)
 {
-    m.downloadBlock = qBound(1, m.downloadBlock + delta, 30);
-    m.setField(EditorField::downloadBlock, twoDigits(m.downloadBlock));
+    m.editor.downloadBlock = qBound(1, m.editor.downloadBlock + delta, 30);
+    m.setField(EditorField::downloadBlock, twoDigits(m.editor.downloadBlock));
 }
 
 int checkDownloadBlockNumber(Manager &m)

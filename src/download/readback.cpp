@@ -61,7 +61,7 @@ Outcome readCheckedBlock(Manager &m, int n)
     showUnitHeader(m, *header);
     // The editor now shows block n: a later "+" or "Set Block" stores these
     // fields as record n, not as the block shown before.
-    m.currentBlock = n;
+    m.editor.currentBlock = n;
     s.end();
     return header->skipped ? Outcome::Incomplete : Outcome::Done;
 }
@@ -117,7 +117,7 @@ Outcome readAllBlocks(Manager &m)
         }
         s.closePort();
         showUnitHeader(m, *header);
-        m.currentBlock = n;
+        m.editor.currentBlock = n;
         // Stored with the channel values as they stand.
         if (!saveEditorHeader(m, Fields::All, n)) {
             s.end();
@@ -128,7 +128,7 @@ Outcome readAllBlocks(Manager &m)
     }
 
     s.end();
-    m.currentBlock = 1;
+    m.editor.currentBlock = 1;
     m.setField(EditorField::block, twoDigits(1));
     loadEditorHeader(m, 1, Fields::All);
     return complete ? Outcome::Done : Outcome::Incomplete;

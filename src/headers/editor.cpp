@@ -34,7 +34,7 @@ Outcome stepBlock(Manager &m, int delta)
     if (!guard)
         return Outcome::Busy;
 
-    const int next = std::clamp(m.currentBlock + delta, 1, HeaderFile::records);
+    const int next = std::clamp(m.editor.currentBlock + delta, 1, HeaderFile::records);
     // The block to show must be readable before the editor is written away:
     // a header file that went missing or was cut short is then left as it is,
     // and the editor keeps what the operator typed.
@@ -47,7 +47,7 @@ Outcome stepBlock(Manager &m, int delta)
         reportHeaderFileUnwritable(m);
         return Outcome::BadInput;
     }
-    m.currentBlock = next;
+    m.editor.currentBlock = next;
     m.setField(EditorField::block, twoDigits(next));
     // The channel values keep their values and go into the block now shown.
     loadEditorHeader(m, next, Fields::HeaderOnly);
@@ -66,8 +66,8 @@ Outcome copyData(Manager &m)
         reportHeaderFileUnwritable(m);
         return Outcome::BadInput;
     }
-    m.currentBlock = std::min(m.currentBlock + 1, HeaderFile::records);
-    m.setField(EditorField::block, twoDigits(m.currentBlock));
+    m.editor.currentBlock = std::min(m.editor.currentBlock + 1, HeaderFile::records);
+    m.setField(EditorField::block, twoDigits(m.editor.currentBlock));
     return Outcome::Done;
 }
 

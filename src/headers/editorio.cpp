@@ -10,36 +10,36 @@ namespace {
 void editorToHeader(Manager &m, Fields which)
 {
     for (const HeaderFieldInfo &info : headerFields())
-        m.workingHeader.setText(info.field, editorText(m, info));
+        m.editor.workingHeader.setText(info.field, editorText(m, info));
     if (which == Fields::All)
         for (const HeaderFieldInfo &info : channelFields())
-            m.workingHeader.setText(info.field, editorText(m, info));
+            m.editor.workingHeader.setText(info.field, editorText(m, info));
 }
 } // namespace
 
 bool saveEditorHeader(Manager &m, Fields which)
 {
-    return saveEditorHeader(m, which, m.currentBlock);
+    return saveEditorHeader(m, which, m.editor.currentBlock);
 }
 
 bool saveEditorHeader(Manager &m, Fields which, int block)
 {
     editorToHeader(m, which);
-    return m.headerFile.write(block, m.workingHeader);
+    return m.headerFile.write(block, m.editor.workingHeader);
 }
 
 void showWorkingHeader(Manager &m, Fields which)
 {
     for (const HeaderFieldInfo &info : headerFields())
-        setEditorText(m, info, m.workingHeader.text(info.field));
+        setEditorText(m, info, m.editor.workingHeader.text(info.field));
     if (which == Fields::All)
         for (const HeaderFieldInfo &info : channelFields())
-            setEditorText(m, info, m.workingHeader.text(info.field));
+            setEditorText(m, info, m.editor.workingHeader.text(info.field));
 }
 
 bool loadEditorHeader(Manager &m, int n, Fields which)
 {
-    const bool ok = m.headerFile.read(n, m.workingHeader);
+    const bool ok = m.headerFile.read(n, m.editor.workingHeader);
     showWorkingHeader(m, which);
     return ok;
 }
@@ -51,14 +51,14 @@ bool writeDefaultHeaders(Manager &m)
 
 bool showBlock(Manager &m, int n)
 {
-    m.currentBlock = n;
+    m.editor.currentBlock = n;
     m.setField(EditorField::block, twoDigits(n));
     return loadEditorHeader(m, n, Fields::All);
 }
 
 void startHeaders(Manager &m)
 {
-    m.currentBlock = 1;
+    m.editor.currentBlock = 1;
     m.setField(EditorField::block, twoDigits(1));
     if (!writeDefaultHeaders(m))
         reportHeaderFileUnwritable(m);

@@ -46,7 +46,7 @@ Outcome setBlock(Manager &m)
     s.showBusy();
     // From here the editor is on the block it names, as the header file
     // holds it; the channel values keep what they showed.
-    m.currentBlock = n;
+    m.editor.currentBlock = n;
     m.setField(EditorField::block, twoDigits(n));
     loadEditorHeader(m, n, Fields::HeaderOnly);
     // Built now, from fields that each hold their whole field, so that typing
@@ -104,7 +104,7 @@ Outcome setAll(Manager &m)
     const HeaderRun run = programAllHeaders(m, setAllPause, [&m, &s](int k) {
         if (!loadEditorHeader(m, k, Fields::HeaderOnly))
             return false;
-        m.currentBlock = k;
+        m.editor.currentBlock = k;
         m.setField(EditorField::block, twoDigits(k));
         // The editor shows block k before its header goes out.
         s.processEvents();
@@ -124,7 +124,7 @@ Outcome setAll(Manager &m)
     }
 
     s.end();
-    m.currentBlock = 1;
+    m.editor.currentBlock = 1;
     m.setField(EditorField::block, twoDigits(1));
     loadEditorHeader(m, 1, Fields::All);
     return run == HeaderRun::Complete ? Outcome::Done : Outcome::Incomplete;

@@ -21,8 +21,8 @@ constexpr int commandPause = 4; // ticks after each command of a reset
 // another header into the unit in place of the default.
 void showDefault(Manager &m, int n, Fields which)
 {
-    m.workingHeader = defaultHeader(n);
-    m.currentBlock = n;
+    m.editor.workingHeader = defaultHeader(n);
+    m.editor.currentBlock = n;
     m.setField(EditorField::block, twoDigits(n));
     // The block shows n before its header fields change.
     m.session().processEvents();

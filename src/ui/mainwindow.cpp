@@ -555,8 +555,8 @@ void MainWindow::connectButtons()
 void MainWindow::load()
 {
     Manager &m = *m_manager;
-    m.downloadBlock = 1;
-    m.currentBlock = 1;
+    m.editor.downloadBlock = 1;
+    m.editor.currentBlock = 1;
     m.setField(EditorField::block, QStringLiteral("01"));
     m.headerFile.setPath(m_headerFilePath.isEmpty() ? HeaderFile::defaultPath() : m_headerFilePath);
     m_portGroup->button(0)->click();

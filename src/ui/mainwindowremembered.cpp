@@ -16,12 +16,12 @@ void MainWindow::restoreRemembered()
     Manager &m = *m_manager;
     // The last block of each tab; the header tab shows that block's record.
     if (const int n = m_remembered.headerBlock(); n > 1) {
-        m.currentBlock = n;
+        m.editor.currentBlock = n;
         m.setField(EditorField::block, twoDigits(n));
         loadEditorHeader(m, n, Fields::All);
     }
     if (const int n = m_remembered.downloadBlock(); n > 0) {
-        m.downloadBlock = n;
+        m.editor.downloadBlock = n;
         m.setField(EditorField::downloadBlock, twoDigits(n));
     }
     // A folder that is still there is ready for "Ok" at once, as if just chosen.
@@ -38,7 +38,7 @@ void MainWindow::rememberOnClose()
     if (!m_remembered.enabled() || !m_loaded)
         return;
     m_remembered.setGeometry(saveGeometry());
-    m_remembered.setBlocks(m_manager->currentBlock, leadingNumber(m_manager->field(EditorField::downloadBlock)));
+    m_remembered.setBlocks(m_manager->editor.currentBlock, leadingNumber(m_manager->field(EditorField::downloadBlock)));
 }
 
 bool MainWindow::restoreWindowGeometry()

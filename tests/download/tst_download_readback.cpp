@@ -125,7 +125,7 @@ void HeaderReadbackTest::readBlock()
     QCOMPARE(fileBytes(rig.m.headerFile.path()), fileBefore);
     QCOMPARE(rig.m.field(EditorField::gain1), QStringLiteral("+5.5555"));
     QCOMPARE(rig.m.field(EditorField::block), typed);
-    QCOMPARE(rig.m.currentBlock, block);
+    QCOMPARE(rig.m.editor.currentBlock, block);
     QVERIFY(rig.op.alerts.isEmpty());
     QCOMPARE(rig.op.busyShown, 1);
     QVERIFY(!rig.op.busy);
@@ -184,7 +184,7 @@ void HeaderReadbackTest::readBlockFaults()
         // Reported once; nothing half-read is shown and the editor stays put.
         QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
         QCOMPARE(headerBoxTexts(rig), before);
-        QCOMPARE(rig.m.currentBlock, 1);
+        QCOMPARE(rig.m.editor.currentBlock, 1);
         return;
     }
     QVERIFY(rig.op.alerts.isEmpty());
@@ -194,7 +194,7 @@ void HeaderReadbackTest::readBlockFaults()
     for (int i : empty)
         expected[i].clear();
     QCOMPARE(headerBoxTexts(rig), expected);
-    QCOMPARE(rig.m.currentBlock, 5);
+    QCOMPARE(rig.m.editor.currentBlock, 5);
 }
 
 void HeaderReadbackTest::readBlockRefusesBlockNumbers()
@@ -212,7 +212,7 @@ void HeaderReadbackTest::readBlockRefusesBlockNumbers()
         QCOMPARE(rig.op.busyShown, 0);
     }
     QCOMPARE(headerBoxTexts(rig), before);
-    QCOMPARE(rig.m.currentBlock, 1);
+    QCOMPARE(rig.m.editor.currentBlock, 1);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
 }
@@ -252,7 +252,7 @@ void HeaderReadbackTest::readAllStoresTheUnitsHeaders()
     QCOMPARE(rig.op.busyShown, 1);
     QVERIFY(rig.op.alerts.isEmpty());
     // The editor ends on block 1 with all its fields.
-    QCOMPARE(rig.m.currentBlock, 1);
+    QCOMPARE(rig.m.editor.currentBlock, 1);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), shownBoxes(unitHeader(1)));
     QCOMPARE(rig.m.field(EditorField::gain2), QStringLiteral("+2.2222"));
@@ -277,7 +277,7 @@ void HeaderReadbackTest::readAllUnitFallsSilent()
     // the last block read.
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("11"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT10"));
-    QCOMPARE(rig.m.currentBlock, 10);
+    QCOMPARE(rig.m.editor.currentBlock, 10);
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     QCOMPARE(storedRecord(rig, 10).field(F::client), QByteArray("CLIENT10"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("PC11    "));
@@ -337,7 +337,7 @@ void HeaderReadbackTest::setBlockThenReadBlockRoundTrip()
     Rig rig(sim.device());
     for (int i = 0; i < 11; ++i)
         QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
-    QCOMPARE(rig.m.currentBlock, 12);
+    QCOMPARE(rig.m.editor.currentBlock, 12);
     const std::pair<EditorField, QString> typed[] = {
         {EditorField::client, "round"}, {EditorField::site, QString::fromUtf8("trìp") + bytesToText("\x02")},
         {EditorField::tubeNo, "r-1"}, {EditorField::depthMetres, "93"}, {EditorField::depthTenths, "5"}, {EditorField::step, "0"},

@@ -539,7 +539,7 @@ void DownloadSimTest::blockNumberBox()
     for (int i = 0; i < 35; ++i)
         stepDownloadBlock(m, 1);
     QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("30"));
-    QCOMPARE(m.downloadBlock, 30);
+    QCOMPARE(m.editor.downloadBlock, 30);
 
     // Leaving the box: a message only outside 1..30, the box keeps its text.
     const QList<QPair<QString, int>> accepted{{"01", 1}, {"30", 30}, {"7x", 7}, {" 5", 5}};

@@ -106,7 +106,7 @@ void HeaderEditorTest::stepping()
     Rig rig;
     for (QChar k : keys)
         QCOMPARE(press(rig.m, k), Outcome::Done);
-    QCOMPARE(rig.m.currentBlock, block);
+    QCOMPARE(rig.m.editor.currentBlock, block);
     QCOMPARE(rig.m.field(EditorField::block), twoDigits(block));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT%1").arg(block, 2));
     // Every record is still the default one and nothing grew past record 30.
@@ -132,7 +132,7 @@ void HeaderEditorTest::steppingStoresTheEditor()
     QCOMPARE(four.field(BlockHeader::date), QByteArray("0102    "));
     QCOMPARE(four.field(BlockHeader::gain1), QByteArray("+3.3000"));
     // Block 5 shows; the channel boxes keep their values for it.
-    QCOMPARE(rig.m.currentBlock, 5);
+    QCOMPARE(rig.m.editor.currentBlock, 5);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("05"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 5"));
     QCOMPARE(rig.m.field(EditorField::date), QStringLiteral("DDMMYY"));
@@ -150,7 +150,7 @@ void HeaderEditorTest::copyDataOntoFollowingBlocks()
 {
     Rig rig;
     pressAll(rig.m, QString(27, u'+'));
-    QCOMPARE(rig.m.currentBlock, 28);
+    QCOMPARE(rig.m.editor.currentBlock, 28);
     rig.m.setField(EditorField::site, "COPIED");
     rig.m.setField(EditorField::gain2, "+2.0000");
     BlockHeader expected = defaultHeader(28);
@@ -161,7 +161,7 @@ void HeaderEditorTest::copyDataOntoFollowingBlocks()
     for (int n : {28, 29, 30})
         QCOMPARE(storedRecord(rig, n), expected);
     QCOMPARE(storedRecord(rig, 27), defaultHeader(27));
-    QCOMPARE(rig.m.currentBlock, 30);
+    QCOMPARE(rig.m.editor.currentBlock, 30);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("30"));
     // The boxes were not reloaded.
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT28"));
@@ -206,7 +206,7 @@ void HeaderEditorTest::blockNumberCheck()
     QCOMPARE(rig.op.alerts, alerts);
     // Nothing is corrected and the editor stays where it was.
     QCOMPARE(rig.m.field(EditorField::block), typed);
-    QCOMPARE(rig.m.currentBlock, 1);
+    QCOMPARE(rig.m.editor.currentBlock, 1);
 }
 
 void HeaderEditorTest::nameBoxes_data()
@@ -381,7 +381,7 @@ void HeaderEditorTest::headerFileFailures()
     // The file is as it was, the editor still on block 3 with what was typed.
     QCOMPARE(QFile::exists(path), damage != u"missing");
     QCOMPARE(fileBytes(path), before);
-    QCOMPARE(rig.m.currentBlock, 3);
+    QCOMPARE(rig.m.editor.currentBlock, 3);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("03"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("TYPED"));
 
@@ -412,13 +412,13 @@ void HeaderEditorTest::oneOperationAtATime()
         QCOMPARE(readAllBlocks(rig.m), Outcome::Busy);
     }
     QCOMPARE(fileBytes(rig.m.headerFile.path()), before);
-    QCOMPARE(rig.m.currentBlock, 1);
+    QCOMPARE(rig.m.editor.currentBlock, 1);
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("TYPED"));
     QVERIFY(rig.op.alerts.isEmpty());
     QVERIFY(rig.op.confirmations.isEmpty());
     // and afterwards they run
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
-    QCOMPARE(rig.m.currentBlock, 2);
+    QCOMPARE(rig.m.editor.currentBlock, 2);
 }
 
 QTEST_GUILESS_MAIN(HeaderEditorTest)

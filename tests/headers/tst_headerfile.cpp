@@ -60,7 +60,7 @@ void HeaderFileTest::startWithoutFile()
     for (int n = 1; n <= 30; ++n)
         QVERIFY2(record(file, n).endsWith("+0.0000+0.0000"), qPrintable(QString::number(n)));
     // and the editor shows block 1
-    QCOMPARE(rig.m.currentBlock, 1);
+    QCOMPARE(rig.m.editor.currentBlock, 1);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 1"));
     QCOMPARE(rig.m.field(EditorField::gain1), QStringLiteral("+1.0000"));
@@ -122,7 +122,7 @@ void HeaderFileTest::saveLoadRoundTrips()
     QFETCH(QString, shown);
 
     Rig rig;
-    rig.m.currentBlock = 4;
+    rig.m.editor.currentBlock = 4;
     rig.m.setField(EditorField(box), typed);
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     BlockHeader h;
@@ -145,7 +145,7 @@ void HeaderFileTest::headerOnlySaveKeepsWorkingChannels()
     rig.m.setField(EditorField::depthMetres, "050");
     rig.m.setField(EditorField::depthTenths, "5");
     rig.m.setField(EditorField::gain1, "+2.5000");
-    rig.m.currentBlock = 5;
+    rig.m.editor.currentBlock = 5;
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     BlockHeader h;
     QVERIFY(rig.m.headerFile.read(5, h));
@@ -158,7 +158,7 @@ void HeaderFileTest::headerOnlySaveKeepsWorkingChannels()
     QCOMPARE(rig.m.field(EditorField::depthMetres), QStringLiteral("050"));
     QCOMPARE(rig.m.field(EditorField::depthTenths), QStringLiteral("5"));
     rig.m.setField(EditorField::gain1, "+9.9999");
-    rig.m.currentBlock = 9;
+    rig.m.editor.currentBlock = 9;
     QVERIFY(saveEditorHeader(rig.m, Fields::HeaderOnly));
     QVERIFY(rig.m.headerFile.read(9, h));
     QCOMPARE(h.field(BlockHeader::gain1), QByteArray("+2.5000"));
@@ -196,7 +196,7 @@ void HeaderFileTest::readBeyondEndChangesNothing()
     const QByteArray before = fileBytes(rig.m.headerFile.path());
     QVERIFY(!loadEditorHeader(rig.m, 12, Fields::All));
     QCOMPARE(fileBytes(rig.m.headerFile.path()), before);
-    QCOMPARE(rig.m.workingHeader, defaultHeader(3));
+    QCOMPARE(rig.m.editor.workingHeader, defaultHeader(3));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 3"));
 }
 
@@ -226,9 +226,9 @@ void HeaderFileTest::everyByteSurvivesTheBoxes()
     Rig rig;
     BlockHeader h = defaultHeader(2);
     h.setField(BlockHeader::client, QByteArray("A\x01\x7F\x9B\xFF\tZ\0", 8));
-    rig.m.workingHeader = h;
+    rig.m.editor.workingHeader = h;
     showWorkingHeader(rig.m, Fields::All);
-    rig.m.currentBlock = 2;
+    rig.m.editor.currentBlock = 2;
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     BlockHeader back;
     QVERIFY(rig.m.headerFile.read(2, back));

@@ -101,7 +101,7 @@ void HeaderProgrammingTest::setBlockAfterStartUp()
     QCOMPARE(rig.op.busyShown, 1);
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
-    QCOMPARE(rig.m.currentBlock, 1);
+    QCOMPARE(rig.m.editor.currentBlock, 1);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 1"));
     QCOMPARE(storedRecord(rig, 1), defaultHeader(1));
@@ -135,7 +135,7 @@ void HeaderProgrammingTest::setBlockAddresses()
     QVERIFY(sent[1].startsWith(address));
     QCOMPARE(sent[1], headerCommand(block, defaultHeader(block)));
     QVERIFY(sim.notes().contains("header " + address.mid(1, 2)));
-    QCOMPARE(rig.m.currentBlock, block);
+    QCOMPARE(rig.m.editor.currentBlock, block);
     QCOMPARE(rig.m.field(EditorField::block), twoDigits(block));
 }
 
@@ -161,7 +161,7 @@ void HeaderProgrammingTest::setBlockOfAnotherBlock()
     QCOMPARE(sim.commands(), (QList<QByteArray>{wake, headerCommand(7, seven), wake, closing}));
     QCOMPARE(storedRecord(rig, 7), seven);
     // The editor ends on block 7 with all of its fields.
-    QCOMPARE(rig.m.currentBlock, 7);
+    QCOMPARE(rig.m.editor.currentBlock, 7);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("07"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 7"));
     QCOMPARE(rig.m.field(EditorField::site), QStringLiteral("STORED7 "));
@@ -214,14 +214,14 @@ void HeaderProgrammingTest::setBlockRefusesBlockNumbers()
     // else changed: no record beyond 30, no block outside 1 to 30.
     QCOMPARE(storedRecord(rig, 2).field(F::client), QByteArray("EDITED2 "));
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), fileBefore.size());
-    QCOMPARE(rig.m.currentBlock, 2);
+    QCOMPARE(rig.m.editor.currentBlock, 2);
     QCOMPARE(rig.m.field(EditorField::block), typed);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
 
     // The next "+" goes to block 3.
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
-    QCOMPARE(rig.m.currentBlock, 3);
+    QCOMPARE(rig.m.editor.currentBlock, 3);
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), 30 * 77);
 }
 
@@ -268,7 +268,7 @@ void HeaderProgrammingTest::setBlockWakeUpFaults()
     // The boxes show block 5's header, and the editor knows it: a "+" stores
     // them as record 5, never as another block.
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT 5"));
-    QCOMPARE(rig.m.currentBlock, 5);
+    QCOMPARE(rig.m.editor.currentBlock, 5);
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     QCOMPARE(storedRecord(rig, 1), defaultHeader(1));
     QCOMPARE(storedRecord(rig, 5).field(F::client), QByteArray("CLIENT 5"));
@@ -356,7 +356,7 @@ void HeaderProgrammingTest::setAll()
     // failed, and "+" stores them as that block.
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(rig.m.field(EditorField::client), text3);
-    QCOMPARE(rig.m.currentBlock, block);
+    QCOMPARE(rig.m.editor.currentBlock, block);
     if (closed) {
         QCOMPARE(rig.m.field(EditorField::date), QStringLiteral("1205  "));
         QCOMPARE(rig.m.field(EditorField::gain1), QStringLiteral("+1.0000"));
@@ -400,7 +400,7 @@ void HeaderProgrammingTest::refusedWhenTheHeaderFileIsCutShort()
     QCOMPARE(::setBlock(rig.m), Outcome::BadInput);
     QCOMPARE(rig.op.alerts, (QStringList{message, message}));
     QVERIFY(rig.op.confirmations.isEmpty());
-    QCOMPARE(rig.m.currentBlock, 1);
+    QCOMPARE(rig.m.editor.currentBlock, 1);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     QVERIFY(sim.received().isEmpty());
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), 20 * 77);

@@ -46,7 +46,7 @@ inline QByteArray defaultHeaderCommand(int n)
 inline void editSomething(Rig &rig, int block)
 {
     Manager &m = rig.m;
-    m.currentBlock = block;
+    m.editor.currentBlock = block;
     m.setField(EditorField::block, twoDigits(block));
     const QList<QPair<EditorField, QString>> typed = {
         {EditorField::client, "EDITED"}, {EditorField::site, "NOWHERE "}, {EditorField::tubeNo, "X1"},  {EditorField::depthMetres, "05"},

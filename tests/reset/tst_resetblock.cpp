@@ -76,9 +76,9 @@ void ResetBlockTest::resetsBlock()
     QCOMPARE(storedRecord(rig, block).field(BlockHeader::date), QByteArray("DDMMYY  "));
     if (block != 12)
         QCOMPARE(storedRecord(rig, 12), surveyHeader());
-    QCOMPARE(m.workingHeader, defaultHeader(block));
+    QCOMPARE(m.editor.workingHeader, defaultHeader(block));
     QCOMPARE(m.field(EditorField::block), twoDigits(block));
-    QCOMPARE(m.currentBlock, block);
+    QCOMPARE(m.editor.currentBlock, block);
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(block));
     QCOMPARE(channelTexts(rig), channels);
 }
@@ -101,7 +101,7 @@ void ResetBlockTest::noUnitStillResetsTheFile()
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(7));
     QCOMPARE(channelTexts(rig), channels);
     // The boxes hold block 7's header, and a later save must store them there.
-    QCOMPARE(m.currentBlock, 7);
+    QCOMPARE(m.editor.currentBlock, 7);
 }
 
 void ResetBlockTest::unwritableHeaderFileIsReportedAndTheUnitStillReset()
@@ -151,7 +151,7 @@ void ResetBlockTest::silentAtClosingKeepsTheBlock()
     QCOMPARE(rig.op.alerts, QStringList{text::notConnected});
     QCOMPARE(sentToUnit(sim), (QList<QByteArray>{"}", defaultHeaderCommand(4), "}"}));
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("04"));
-    QCOMPARE(rig.m.currentBlock, 4);
+    QCOMPARE(rig.m.editor.currentBlock, 4);
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(4));
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
@@ -198,7 +198,7 @@ void ResetBlockTest::refusedBeforeAnythingChanges()
     QCOMPARE(fileBytes(m.headerFile.path()), file);
     QCOMPARE(headerBoxTexts(rig) + channelTexts(rig), boxes);
     QCOMPARE(m.field(EditorField::block), typed);
-    QCOMPARE(m.currentBlock, 6);
+    QCOMPARE(m.editor.currentBlock, 6);
 }
 
 void ResetBlockTest::busyWhileAnotherOperationRuns()

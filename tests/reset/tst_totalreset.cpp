@@ -69,12 +69,12 @@ void TotalResetTest::resetsEveryBlockInOrder()
 
     // The file and all sixteen boxes are on the defaults, block 1 shown.
     QCOMPARE(fileBytes(m.headerFile.path()), defaultFile());
-    QCOMPARE(m.currentBlock, 1);
+    QCOMPARE(m.editor.currentBlock, 1);
     QCOMPARE(m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(1));
     QCOMPARE(texts(rig, {EditorField::gain1, EditorField::gain2, EditorField::zero1, EditorField::zero2, EditorField::point}),
              (QStringList{"+1.0000", "+1.0000", "+0.0000", "+0.0000", "0"}));
-    QCOMPARE(m.workingHeader, defaultHeader(1));
+    QCOMPARE(m.editor.workingHeader, defaultHeader(1));
 }
 
 void TotalResetTest::blockNotReadyIsSkippedAlone()
@@ -109,7 +109,7 @@ void TotalResetTest::unitSilentAtBlock11()
     QCOMPARE(m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(headerBoxTexts(rig), defaultHeaderTexts(11));
     QCOMPARE(channelTexts(rig), channels);
-    QCOMPARE(m.currentBlock, 11);  // names the header the boxes hold
+    QCOMPARE(m.editor.currentBlock, 11);  // names the header the boxes hold
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
 }

@@ -29,7 +29,7 @@ QByteArray defaultCommand(int k)
 // The editor on block 7, its header and channel boxes typed over.
 void editBlock7(Manager &m)
 {
-    m.currentBlock = 7;
+    m.editor.currentBlock = 7;
     m.setField(EditorField::block, "07");
     m.setField(EditorField::client, "EDITED  ");
     m.setField(EditorField::gain1, "+2.0000");
@@ -105,7 +105,7 @@ void ZeroGainTest::resetsAllBlocks()
     QCOMPARE(record(m, 7), editedRecord7());
     QCOMPARE(record(m, 8), defaultHeader(8));
     QCOMPARE(channelTexts(m), defaults);
-    QCOMPARE(m.currentBlock, 7);
+    QCOMPARE(m.editor.currentBlock, 7);
     QCOMPARE(m.field(EditorField::block), QStringLiteral("07"));
     QCOMPARE(m.field(EditorField::client), QStringLiteral("EDITED  "));
 }
@@ -149,7 +149,7 @@ void ZeroGainTest::skipsNotReadyBlockAndStopsWhenUnitGoes()
     expected << "}";
     QCOMPARE(sentToUnit(sim), expected);
     QCOMPARE(channelTexts(m), defaults);
-    QCOMPARE(m.currentBlock, 7);
+    QCOMPARE(m.editor.currentBlock, 7);
     QCOMPARE(m.field(EditorField::block), QStringLiteral("07"));
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
@@ -160,7 +160,7 @@ void ZeroGainTest::noUnit()
     Rig rig;
     QCOMPARE(resetZeroGain(rig.m), Outcome::NotConnected);
     QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
-    QCOMPARE(rig.m.currentBlock, 1);
+    QCOMPARE(rig.m.editor.currentBlock, 1);
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
 }

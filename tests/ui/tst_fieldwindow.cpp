@@ -306,11 +306,11 @@ void FieldWindowTest::keptAcrossARestart()
              QStringLiteral("→ %1 (USB-serial adapter)").arg(QDir::toNativeSeparators(m_ports[1].device)));
     QVERIFY(child<QRadioButton>(w.get(), "ssOption1_0")->isChecked()); // the start is on Com 1 as ever
     QCOMPARE(m.portNumber, 1);
-    QCOMPARE(m.currentBlock, 3);
+    QCOMPARE(m.editor.currentBlock, 3);
     QCOMPARE(m.field(EditorField::block), QStringLiteral("03"));
     QCOMPARE(m.field(EditorField::client), QStringLiteral("CLIENT 3"));
     QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("07"));
-    QCOMPARE(m.downloadBlock, 7);
+    QCOMPARE(m.editor.downloadBlock, 7);
     // "+" goes on from there
     QTest::mouseClick(child<QPushButton>(w.get(), "Command1"), Qt::LeftButton);
     QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("08"));

@@ -105,8 +105,8 @@ void MainWindowTest::stateAfterStartUp()
     for (const char *name : {"Command3", "Command8", "Command6", "sscommand6", "Command7", "ssCommand8",
                              "Command12", "Command11", "sscommand9", "sscommand10", "sscommand11"})
         QVERIFY2(child<QPushButton>(name)->isEnabled(), name);
-    QCOMPARE(m_window->manager().currentBlock, 1);
-    QCOMPARE(m_window->manager().downloadBlock, 1);
+    QCOMPARE(m_window->manager().editor.currentBlock, 1);
+    QCOMPARE(m_window->manager().editor.downloadBlock, 1);
     QVERIFY(m_window->manager().downloadFolder.isEmpty());
     QCOMPARE(QFile(m_dir->filePath("intestazione")).size(), 2310);
 }
