@@ -8,6 +8,8 @@
 // 1,000 imports under 20 s; the window with the archive open under 150 MB
 // resident.
 
+#include "benchsurveys.h"
+
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
@@ -30,47 +32,6 @@
 #include <cstdio>
 
 namespace {
-
-// A survey as a download gives it: header lines, readings that vary smoothly.
-Survey generated(int n, const QByteArray &depth = {})
-{
-    static const char *const clients[] = {"ACME SP ", "GEO LAB ", "HYDRO CO", "ROADS   ", "RAIL NET"};
-    Survey s;
-    s.block = 1 + n % 30;
-    const QByteArray d = depth.isEmpty() ? QByteArray::number(100 + (n * 37) % 400).rightJustified(4, '0') : depth;
-    const QByteArray values[] = {
-        clients[n % 5],
-        "SITE" + QByteArray::number(n % 97).rightJustified(4, '0'),
-        "T" + QByteArray::number(n % 999).rightJustified(3, '0'),
-        d,
-        n % 3 ? "1" : "0",
-        n % 2 ? "4" : "2",
-        "N   ",
-        QByteArray::number(n % 100).rightJustified(2, '0'),
-        QByteArray::number(1 + n % 28).rightJustified(2, '0') + QByteArray::number(1 + n % 12).rightJustified(2, '0')
-            + QByteArray::number(20 + n % 7) + "  ",
-        QByteArray::number(n % 24).rightJustified(2, '0') + "0000",
-    };
-    for (int f = 0; f < BlockHeader::headerFields; ++f) {
-        s.header.fields[size_t(f)] = values[f];
-        s.headerLines[size_t(f)] = values[f] + QByteArray(16 - values[f].size(), '\0');
-    }
-    s.lines = Survey::expectedLines(s.header, &s.linesNeeded);
-    s.linesExpected = int(s.lines.size());
-    for (SurveyLine &l : s.lines) {
-        QByteArray raw(16, '\0');
-        for (int k = 0; k < 8; ++k) {
-            const int v = (n * 13 + l.index * 7 + k * 101) % 20000 - 10000;
-            const quint16 w = quint16(v >= 0 ? 0x8000 | v : -v);
-            raw[2 * k] = char(w >> 8);
-            raw[2 * k + 1] = char(w & 0xFF);
-        }
-        l.raw = raw;
-    }
-    s.downloadedUtc = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(n * 60);
-    s.port = QStringLiteral("/dev/ttyUSB0");
-    return s;
-}
 
 long residentKb()
 {
@@ -132,7 +93,7 @@ int main(int argc, char *argv[])
     QElapsedTimer t;
     t.start();
     for (int n = 0; n < surveys; ++n) {
-        if (!archive.store(generated(n))) {
+        if (!archive.store(generatedSurvey(n))) {
             std::fprintf(stderr, "%s\n", qPrintable(archive.error()));
             return 1;
         }
@@ -164,7 +125,7 @@ int main(int argc, char *argv[])
     // One 240-line survey, stored again and again (each one new).
     QList<double> times;
     for (int i = 0; i < 21; ++i) {
-        const Survey s = generated(surveys + i, "1500");
+        const Survey s = generatedSurvey(surveys + i, "1500");
         t.restart();
         if (!archive.store(s))
             return 1;
@@ -179,7 +140,7 @@ int main(int argc, char *argv[])
         const QString sub = QDir(folder).filePath(QStringLiteral("%1").arg(i / 50));
         QDir().mkpath(sub);
         QString error;
-        Survey s = generated(surveys + 100 + i);
+        Survey s = generatedSurvey(surveys + 100 + i);
         s.header.fields[BlockHeader::tubeNo] = QByteArray::number(i % 10000).rightJustified(4, '0');
         if (writeExportFiles(s, sub, &error).isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));

@@ -8,6 +8,8 @@
 // Aims: first sync of 1,000 surveys under 15 s; nothing new under 1 s;
 // listing 100,000 surveys with a filter under 300 ms.
 
+#include "benchsurveys.h"
+
 #include "archive/archive.h"
 #include "archive/sync.h"
 #include "pgcluster.h"
@@ -24,45 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-Survey generated(int n, bool full)
-{
-    static const char *const clients[] = {"ACME SP ", "GEO LAB ", "HYDRO CO", "ROADS   ", "RAIL NET"};
-    Survey s;
-    s.block = 1 + n % 30;
-    const QByteArray values[] = {
-        clients[n % 5],
-        "SITE" + QByteArray::number(n % 97).rightJustified(4, '0'),
-        "T" + QByteArray::number(n % 999).rightJustified(3, '0'),
-        full ? QByteArray("1500") : QByteArray::number(100 + (n * 37) % 400).rightJustified(4, '0'),
-        full || n % 3 == 0 ? "0" : "1",
-        n % 2 ? "4" : "2",
-        "N   ",
-        QByteArray::number(n % 100).rightJustified(2, '0'),
-        QByteArray::number(1 + n % 28).rightJustified(2, '0') + QByteArray::number(1 + n % 12).rightJustified(2, '0')
-            + QByteArray::number(20 + n % 7) + "  ",
-        QByteArray::number(n % 24).rightJustified(2, '0') + "0000",
-    };
-    for (int f = 0; f < BlockHeader::headerFields; ++f) {
-        s.header.fields[size_t(f)] = values[f];
-        s.headerLines[size_t(f)] = values[f] + QByteArray(16 - values[f].size(), '\0');
-    }
-    s.lines = Survey::expectedLines(s.header, &s.linesNeeded);
-    s.linesExpected = int(s.lines.size());
-    for (SurveyLine &l : s.lines) {
-        QByteArray raw(16, '\0');
-        for (int k = 0; k < 8; ++k) {
-            const int v = (n * 13 + l.index * 7 + k * 101) % 20000 - 10000;
-            const quint16 w = quint16(v >= 0 ? 0x8000 | v : -v);
-            raw[2 * k] = char(w >> 8);
-            raw[2 * k + 1] = char(w & 0xFF);
-        }
-        l.raw = raw;
-    }
-    s.downloadedUtc = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(n * 60);
-    s.port = QStringLiteral("/dev/ttyUSB0");
-    return s;
-}
 
 double ms(const QElapsedTimer &t)
 {
@@ -106,7 +69,8 @@ int main(int argc, char *argv[])
     QSqlQuery(QSqlDatabase::database(laptop.connectionName())).exec(QStringLiteral("PRAGMA synchronous=OFF"));
     qint64 lines = 0;
     for (int n = 0; n < surveys; ++n) {
-        const Survey s = generated(n, parser.isSet(fullOption));
+        const bool full = parser.isSet(fullOption);
+        const Survey s = full ? generatedSurvey(n, "1500", "0") : generatedSurvey(n);
         lines += s.lines.size();
         if (!laptop.store(s)) {
             std::fprintf(stderr, "%s\n", qPrintable(laptop.error()));

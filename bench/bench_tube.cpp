@@ -7,6 +7,8 @@
 // Aims: loading and working out the history under 150 ms; the Tube window
 // open and drawn under 500 ms; history under 300 ms.
 
+#include "benchsurveys.h"
+
 #include "archive/archive.h"
 #include "ui/tubewindow.h"
 
@@ -29,27 +31,14 @@ Survey surveyOfTube(int n)
     Survey s;
     s.block = 1 + n % 30;
     const QByteArray date = QDate(2020, 1, 1).addDays(n).toString(QStringLiteral("ddMMyy")).toLatin1();
-    const QByteArray values[] = {"ACME SP ", "NORTHDAM", "T12 ", "1200", "0", "2", "+045", "01", date, "100000"};
-    for (int f = 0; f < BlockHeader::headerFields; ++f) {
-        s.header.fields[size_t(f)] = values[f];
-        s.headerLines[size_t(f)] = values[f] + QByteArray(16 - values[f].size(), '\0');
-    }
-    s.lines = Survey::expectedLines(s.header, &s.linesNeeded);
-    s.linesExpected = int(s.lines.size());
+    setBenchHeader(s, {"ACME SP ", "NORTHDAM", "T12 ", "1200", "0", "2", "+045", "01", date, "100000"});
     for (SurveyLine &l : s.lines) {
         int a = int(std::lround(2600 * std::sin(l.depth / 23.0) + 12 * l.depth));
         int b = int(std::lround(-1800 * std::cos(l.depth / 17.0)));
         if (std::abs(l.depth - 40.0) < 0.01)
             a += n;
         a += (n * 7 + l.index * 13) % 5 - 2; // the probe's scatter
-        QByteArray raw(16, '\0');
-        const int words[8] = {a + 14, b - 9, -a + 14, -b - 9, 0, 0, 0, 0};
-        for (int k = 0; k < 8; ++k) {
-            const quint16 w = quint16(std::min(std::abs(words[k]), 32767) | (words[k] >= 0 ? 0x8000 : 0));
-            raw[2 * k] = char(w >> 8);
-            raw[2 * k + 1] = char(w & 0xFF);
-        }
-        l.raw = raw;
+        l.raw = benchLineBytes({a + 14, b - 9, -a + 14, -b - 9, 0, 0, 0, 0});
     }
     s.downloadedUtc = QDateTime::currentDateTimeUtc();
     return s;
