@@ -201,6 +201,9 @@ private:
     QSqlDatabase db() const;
     bool begin();
     bool commitOrFail();
+    // The failed query reported, and the transaction under way rolled back.
+    // Always false.
+    bool failAndRollBack(const QSqlQuery &failed);
 
     QString m_connection;
     Dialect m_dialect;

@@ -108,8 +108,7 @@ std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
         return std::nullopt;
     QSqlQuery q(db());
     auto rollback = [&]() -> std::optional<int> {
-        failQuery(q);
-        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        failAndRollBack(q);
         return std::nullopt;
     };
     int added = 0;
@@ -186,11 +185,8 @@ bool Archive::addDownloads(qint64 id, const QList<QSqlRecord> &downloads)
         q.addBindValue(id);
         ok = q.exec();
     }
-    if (!ok) {
-        failQuery(q);
-        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
+    if (!ok)
+        return failAndRollBack(q);
     q.finish();
     return commitOrFail();
 }
@@ -231,11 +227,8 @@ bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
         q.bindValue(3, r.key);
         q.bindValue(4, r.value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : r.value);
         q.bindValue(5, r.changedUtc);
-        if (!q.exec()) {
-            failQuery(q);
-            QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+        if (!q.exec())
+            return failAndRollBack(q);
     }
     q.finish();
     return commitOrFail();
@@ -268,11 +261,8 @@ bool Archive::markSent(const QString &server, qint64 upTo)
         q.addBindValue(upTo);
         ok = q.exec();
     }
-    if (!ok) {
-        failQuery(q);
-        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
+    if (!ok)
+        return failAndRollBack(q);
     q.finish();
     return commitOrFail();
 }

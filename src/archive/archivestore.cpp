@@ -102,7 +102,12 @@ bool Archive::commitOrFail()
     QSqlQuery q(db());
     if (q.exec(QStringLiteral("COMMIT")))
         return true;
-    failQuery(q);
+    return failAndRollBack(q);
+}
+
+bool Archive::failAndRollBack(const QSqlQuery &failed)
+{
+    failQuery(failed);
     QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -113,8 +118,7 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
         return std::nullopt;
     QSqlDatabase d = db();
     auto rollback = [&](const QSqlQuery &failed) -> std::optional<Stored> {
-        failQuery(failed);
-        QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+        failAndRollBack(failed);
         return std::nullopt;
     };
 
@@ -275,11 +279,8 @@ bool Archive::remove(qint64 id)
     // and downloads go with the survey.
     q.prepare(QStringLiteral("DELETE FROM surveys WHERE id = ?"));
     q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
-        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
+    if (!q.exec())
+        return failAndRollBack(q);
     if (q.numRowsAffected() != 1) {
         QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
         return fail(QStringLiteral("there is no survey %1").arg(id));

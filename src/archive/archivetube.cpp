@@ -90,11 +90,8 @@ bool Archive::setTubeSettings(const TubeKey &tube, const QList<TubeWrite> &write
         q.addBindValue(w.key);
         q.addBindValue(w.value ? QVariant(*w.value) : QVariant(QMetaType(QMetaType::QString)));
         q.addBindValue(now);
-        if (!q.exec()) {
-            failQuery(q);
-            QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+        if (!q.exec())
+            return failAndRollBack(q);
     }
     q.finish();
     return commitOrFail();
