@@ -100,10 +100,29 @@ const QStringList &tubeValueKeys()
     return keys;
 }
 
+const QStringList &tubeSettingKeys()
+{
+    static const QStringList keys = tubeValueKeys() + QStringList{QLatin1String(tubekey::interval)};
+    return keys;
+}
+
 bool applyTubeSetting(TubeSettings &s, const QString &key, const QString &value, QString *why)
 {
     const QString v = value.trimmed();
     const bool clear = v.isEmpty();
+    if (key == QLatin1String(tubekey::interval)) {
+        static const QRegularExpression days(QStringLiteral("^[0-9]{1,4}$"));
+        if (clear) {
+            s.interval.reset();
+            return true;
+        }
+        if (!days.match(v).hasMatch() || v.toInt() < 1) {
+            *why = QStringLiteral("interval must be a whole number of days from 1 to 9999, not \"%1\"").arg(value);
+            return false;
+        }
+        s.interval = v.toInt();
+        return true;
+    }
     auto positive = [&](std::optional<double> &field, const QString &what) {
         if (clear) {
             field.reset();
@@ -202,6 +221,8 @@ QString tubeSettingText(const TubeSettings &s, const QString &key)
         return optionalText(s.rateAlert);
     if (key == QLatin1String(tubekey::rateAlarm))
         return optionalText(s.rateAlarm);
+    if (key == QLatin1String(tubekey::interval))
+        return s.interval ? QString::number(*s.interval) : QString();
     return {};
 }
 
@@ -546,6 +567,9 @@ QStringList tubeSettingsLines(const TubeHistory &h)
     for (qint64 id : excluded)
         ids << QString::number(id);
     lines << QStringLiteral("excluded: %1").arg(ids.isEmpty() ? QStringLiteral("none") : ids.join(QStringLiteral(", ")));
+    // Only when set: the lines of a tube without one stay as they were.
+    if (s.interval)
+        lines << QStringLiteral("interval: %1 days").arg(*s.interval);
     return lines;
 }
 

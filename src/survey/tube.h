@@ -54,6 +54,7 @@ struct TubeSettings
     std::optional<double> alert, alarm;     // cumulative resultant (mm; reading units without K)
     std::optional<double> rateAlert, rateAlarm; // per day
     QSet<qint64> excluded;                  // surveys left out of the history
+    std::optional<int> interval;            // days between surveys, for "due"/"overdue"
 
     bool hasLevel() const { return alert || alarm || rateAlert || rateAlarm; }
     bool operator==(const TubeSettings &) const = default;
@@ -73,10 +74,14 @@ inline constexpr const char *alert = "alert";
 inline constexpr const char *alarm = "alarm";
 inline constexpr const char *rateAlert = "rate-alert";
 inline constexpr const char *rateAlarm = "rate-alarm";
+inline constexpr const char *interval = "interval";
 } // namespace tubekey
 
 // The keys whose values are plain text (every one but baseline and the exclusions).
 const QStringList &tubeValueKeys();
+// Those and "interval" (the survey interval in days, which takes no part in
+// the history): every key `tube ID KEY=VALUE` and the Tube window set.
+const QStringList &tubeSettingKeys();
 
 // Sets `key` of `settings` from its text; an empty text clears it. False with
 // the reason ("alert must be a number of mm above 0") when the text does not

@@ -332,6 +332,7 @@ QWidget *TubeWindow::buildSettings()
     line(tubekey::alarm, QStringLiteral("Alarm:"), QStringLiteral("Cumulative resultant, mm"));
     line(tubekey::rateAlert, QStringLiteral("Rate alert:"), QStringLiteral("mm per day"));
     line(tubekey::rateAlarm, QStringLiteral("Rate alarm:"), QStringLiteral("mm per day"));
+    line(tubekey::interval, QStringLiteral("Survey interval:"), QStringLiteral("Days between surveys; empty: none"));
     const bool writable = m_archive.isOpen() && !m_archive.readOnly();
     box->setEnabled(writable);
     if (!writable)

@@ -4,6 +4,7 @@
 #include "clioperator.h"
 #include "commands.h"
 #include "commandtable.h"
+#include "statealert.h"
 #include "terminal.h"
 
 #include "archive/archive.h"
@@ -188,6 +189,7 @@ int importFiles(CliContext &c, const QStringList &args)
     int stored = 0;
     int kept = 0;
     QSet<QString> done; // a header file given with its table is one survey
+    QList<TubeKey> tubes; // of the surveys stored, for the state-change command
     for (const QString &set : sets) {
         // Ctrl-C or SIGTERM: stop after the survey being stored, with what
         // was done so far.
@@ -210,6 +212,8 @@ int importFiles(CliContext &c, const QStringList &args)
             continue;
         }
         (result->alreadyKept ? kept : stored) += 1;
+        if (const TubeKey t = TubeKey::of(*s); !tubes.contains(t))
+            tubes << t;
         terminal::out(QStringLiteral("%1 %2%3\n")
                           .arg(result->id)
                           .arg(shown(s->files.first()))
@@ -220,6 +224,7 @@ int importFiles(CliContext &c, const QStringList &args)
                                .arg(stored)
                                .arg(kept)
                                .arg(skipped);
+    alertStateChanges(c, archive, tubes);
     if (terminal::interrupted()) {
         // Said even with --quiet: the operator must know where it stopped.
         c.op.error(QStringLiteral("marvolex-cli: import interrupted: ") + counts);

@@ -29,9 +29,14 @@ const QList<OptionInfo> &options()
          QStringLiteral("the survey archive (default: the window's), or a team archive at postgresql://...")},
         {{QStringLiteral("csv")}, QStringLiteral("FILE"),
          QStringLiteral("export: write the survey as CSV into FILE; history: the\n"
-                        "tube's cumulative displacement table")},
+                        "tube's cumulative displacement table; tubes: the overview")},
         {{QStringLiteral("pdf")}, QStringLiteral("FILE"),
          QStringLiteral("history: write the tube report into FILE")},
+        {{QStringLiteral("on-state-change")}, QStringLiteral("COMMAND"),
+         QStringLiteral("run COMMAND (with /bin/sh -c) for each tube whose state\n"
+                        "changes after a download, an import or a sync, instead of\n"
+                        "the one kept in this computer's settings; the facts are in\n"
+                        "MARVOLEX_* environment variables")},
         {{QStringLiteral("y"), QStringLiteral("yes")}, QString(),
          QStringLiteral("answer OK to the confirmations (otherwise they are asked\n"
                         "on the terminal; with no terminal the answer is Cancel)")},
@@ -92,7 +97,9 @@ QString helpText()
         if (!o.value.isEmpty())
             head += u' ' + o.value;
         const QStringList lines = o.help.split(u'\n');
-        text += QStringLiteral("  %1%2\n").arg(head.leftJustified(20), lines.first());
+        // A name too long for the column keeps two blanks before its text.
+        text += QStringLiteral("  %1%2\n").arg(head.size() > 18 ? head + QStringLiteral("  ") : head.leftJustified(20),
+                                               lines.first());
         for (qsizetype i = 1; i < lines.size(); ++i)
             text += QStringLiteral("  %1%2\n").arg(QString(20, u' '), lines[i]);
     }
@@ -158,6 +165,7 @@ Arguments parseArguments(const QStringList &args)
                         : name == "header-file" ? &a.headerFile
                         : name == "archive"     ? &a.archive
                         : name == "pdf"         ? &a.pdf
+                        : name == "on-state-change" ? &a.onStateChange
                                                 : &a.csv;
         if (!value(name.constData(), into))
             return fail(QStringLiteral("%1 needs a %2").arg(dashed(o.names.first()), o.value));

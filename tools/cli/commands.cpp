@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "archivecommands.h"
+#include "statealert.h"
 #include "clioperator.h"
 #include "commandtable.h"
 #include "terminal.h"
@@ -168,10 +169,12 @@ int download(CliContext &c, const QStringList &args)
     if (worthArchiving(report.survey)) {
         Archive archive;
         archive.open(archivePath(c));
-        if (const auto stored = archiveDownload(archive, report.survey, op))
+        if (const auto stored = archiveDownload(archive, report.survey, op)) {
             terminal::out(archivedText(*stored) + u'\n');
-        else if (result == status::done)
+            alertStateChanges(c, archive, {TubeKey::of(report.survey)});
+        } else if (result == status::done) {
             result = status::badInput;
+        }
         // The files of the tube's earlier survey went: where it remains.
         if (report.replaced.any()) {
             QString error;

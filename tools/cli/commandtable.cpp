@@ -2,6 +2,7 @@
 
 #include "archivecommands.h"
 #include "commands.h"
+#include "sitecommands.h"
 #include "tubecommands.h"
 #include "viewcommands.h"
 
@@ -68,6 +69,18 @@ const QList<Command> &commandTable()
          "largest cumulative resultant and its depth, bearing, rate, state; exit\n"
          "status 3 when the newest is past an alert level, 4 past an alarm level",
          false, cmd::history},
+        {"tubes", "[FILTER] [--csv FILE]", 0, 1,
+         "list every tube, worst state first: state, client, site, tube, surveys,\n"
+         "last survey and days since, largest cumulative resultant and rate with\n"
+         "their depths, survey interval and when the next survey is due; FILTER\n"
+         "keeps those whose client, site or tube contains it; exit status 3 when\n"
+         "any tube is past an alert level, 4 past an alarm level",
+         false, cmd::tubes},
+        {"publish", "DIR [FILTER]", 1, 2,
+         "write the tubes (those whose client, site or tube contains FILTER) as a\n"
+         "static web site into DIR: index.html with the overview, one page per\n"
+         "tube, one stylesheet; DIR must be missing, empty or an earlier publish",
+         false, cmd::publish},
         {"delete", "ID", 1, 1, "delete survey ID from the archive (asks first)", false,
          cmd::deleteSurvey},
         {"sync", "URI", 1, 1,

@@ -6,6 +6,7 @@
 #include "commandtable.h"
 #include "arguments.h"
 #include "terminal.h"
+#include "statealert.h"
 
 #include "archive/archive.h"
 #include "archive/sync.h"
@@ -58,6 +59,7 @@ int sync(CliContext &c, const QStringList &args)
         return terminal::interrupted() ? status::interrupted : status::notConnected;
     }
     terminal::out(result->text() + u'\n');
+    alertEveryTube(c, local);
     return status::done;
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "archive.h"
+#include "survey/overview.h"
+
+#include <QDate>
+#include <QList>
+#include <functional>
+#include <optional>
+
+// The tubes of the archive whose client, site or tube contains `filter`
+// (as the survey list filters), each with how many surveys it holds, in no
+// particular order. Nothing on a failure (archive.error() says why).
+struct ArchiveTube
+{
+    TubeKey key;
+    int surveys = 0;
+};
+std::optional<QList<ArchiveTube>> archiveTubes(Archive &archive, const QString &filter);
+
+// One row a tube, worked out from each tube's history and settings on
+// `today`, worst first (sortTubeOverview). `progress(done, total)`, when
+// given, is called after each tube. Nothing on a failure.
+std::optional<QList<TubeOverviewRow>> tubeOverview(Archive &archive, const QString &filter, QDate today,
+                                                   const std::function<void(int, int)> &progress = {});
