@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "surveyopener.h"
 #include "surveyview.h"
+#include "tubeswindow.h"
 #include "tubewindow.h"
 
 #include "archive/archive.h"
@@ -50,7 +51,9 @@ int main(int argc, char *argv[])
     QCommandLineOption tube(QStringLiteral("tube"),
                             QStringLiteral("Open only the \"Tube\" window, on the tube of archived survey ID."),
                             QStringLiteral("ID"));
-    parser.addOptions({port, headerFile, archive, noSplash, show, tube});
+    QCommandLineOption tubes(QStringLiteral("tubes"),
+                             QStringLiteral("Open only the \"Tubes\" window: every tube of the archive at a glance."));
+    parser.addOptions({port, headerFile, archive, noSplash, show, tube, tubes});
     parser.process(app);
 
     MainWindow::Options options;
@@ -114,6 +117,25 @@ int main(int argc, char *argv[])
         const int status = app.exec();
         delete w;
         return status;
+    }
+
+    // --tubes: every tube at a glance, alone, on the archive as it is.
+    if (parser.isSet(tubes)) {
+        Archive store;
+        const QString storePath = options.archivePath.isEmpty() ? Archive::defaultPath() : options.archivePath;
+        if (!Archive::isServerAddress(storePath) && !QFileInfo::exists(storePath)) {
+            std::fprintf(stderr, "marvolex-manager: there is no archive %s\n", qPrintable(storePath));
+            QMessageBox::critical(nullptr, text::appTitle, QStringLiteral("Attention: there is no archive ") + storePath);
+            return 2;
+        }
+        if (!store.open(storePath)) {
+            std::fprintf(stderr, "marvolex-manager: %s\n", qPrintable(store.error()));
+            QMessageBox::critical(nullptr, text::appTitle, QStringLiteral("Attention: ") + store.error());
+            return 2;
+        }
+        TubesWindow w(store, nullptr);
+        w.show();
+        return app.exec();
     }
 
     // The window outlives the event loop: an operation still unwinding when the

@@ -2,6 +2,7 @@
 #include "screenfit.h"
 #include "surveylistmodel.h"
 #include "tubestatecolumn.h"
+#include "tubeswindow.h"
 #include "tubewindow.h"
 #include "teamsyncbar.h"
 
@@ -98,6 +99,9 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     m_baseline = button("setBaselineButton", QStringLiteral("Set as baseline"));
     m_delete = button("deleteSurveyButton", QStringLiteral("Delete\u2026"));
     m_tube = button("tubeButton", QStringLiteral("Tube\u2026"));
+    auto *tubes = button("tubesButton", QStringLiteral("Tubes\u2026"));
+    tubes->setToolTip(QStringLiteral("Every tube at a glance: state, last survey, largest movement, when the next survey is due"));
+    connect(tubes, &QPushButton::clicked, this, &SurveysWindow::openTubes);
     buttons->addStretch(1);
     root->addLayout(buttons);
     m_status = new QLabel(this);
@@ -138,6 +142,8 @@ void SurveysWindow::refresh()
     for (int i = 0; i < columns.size(); ++i)
         m_model->setHeaderData(i, Qt::Horizontal, columns[i]);
     m_states->refresh();
+    if (m_tubes)
+        m_tubes->refresh();
     if (m_team)
         m_team->refreshCount();
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -318,4 +324,12 @@ void SurveysWindow::openTube()
 {
     if (const qint64 id = selectedId())
         openTubeWindow(m_archive, id, &m_op, this);
+}
+
+TubesWindow *SurveysWindow::openTubes()
+{
+    if (!m_tubes)
+        m_tubes = new TubesWindow(m_archive, &m_op, this);
+    bringForward(m_tubes);
+    return m_tubes;
 }

@@ -69,6 +69,9 @@ private:
     class TubeStateColumn *m_states = nullptr;
     QString m_startFolder;
     TeamSyncBar *m_team = nullptr; // "Team archive…", "Sync with team archive"
+    class TubesWindow *m_tubes = nullptr; // "Tubes…", made when first opened
 public:
     TeamSyncBar *teamSyncBar() const { return m_team; }
+    // "Tubes…": every tube at a glance; redrawn with the list.
+    class TubesWindow *openTubes();
 };
