@@ -17,13 +17,12 @@ std::optional<QList<ArchiveTube>> archiveTubes(Archive &archive, const QString &
 {
     if (!archive.isOpen())
         return std::nullopt;
-    const QString before = archive.error();
-    const QList<ArchiveEntry> entries = archive.list(filter);
-    if (entries.isEmpty() && archive.error() != before)
+    const auto entries = archive.list(filter);
+    if (!entries)
         return std::nullopt;
     QList<ArchiveTube> tubes;
     QHash<QString, qsizetype> at;
-    for (const ArchiveEntry &e : entries) {
+    for (const ArchiveEntry &e : *entries) {
         const TubeKey key{e.client, e.site, e.tube};
         const QString id = tubeId(key);
         auto it = at.constFind(id);
