@@ -82,9 +82,11 @@ QString CliAlertsTest::tubeToImport(const SurveyRecipe &first, const SurveyRecip
                       {{QStringLiteral("alert"), QStringLiteral("1")}});
     const QString folder = m_dir->filePath(QStringLiteral("in%1").arg(second.seed));
     QDir().mkpath(folder);
-    QString error;
-    if (writeExportFiles(makeSurvey(second), folder, &error).isEmpty())
-        qWarning("%s", qPrintable(error));
+    const auto written = writeExportFiles(makeSurvey(second), folder);
+    if (!written) {
+        qWarning("%s", qPrintable(written.error().sentence));
+        return {};
+    }
     return folder;
 }
 
