@@ -110,6 +110,8 @@ void TubesWindowTest::doubleClickOpensTheTube()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect cell = w.grid()->visualRect(w.grid()->model()->index(0, 3));
+    // A double click is a press and release, then the second press.
+    QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     TubeWindow *tube = w.findChild<TubeWindow *>();
     QVERIFY(tube);
