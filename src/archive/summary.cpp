@@ -1,5 +1,7 @@
 #include "summary.h"
 
+#include "survey/headertext.h"
+
 #include <QDir>
 
 namespace {
@@ -75,8 +77,7 @@ QString surveySummary(const Survey &s, const ArchiveEntry &e)
             lines << QStringLiteral("Missing at %1 m: %2").arg(QString::number(l.depth, 'f', 1), l.missingWhy);
     if (e.lastDownloadedUtc.isValid())
         lines << QStringLiteral("Downloaded: %1 (%2 UTC)")
-                     .arg(e.lastDownloadedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                          e.lastDownloadedUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                     .arg(momentText(e.lastDownloadedUtc.toLocalTime()), momentText(e.lastDownloadedUtc.toUTC()));
     if (e.downloads > 1)
         lines << QStringLiteral("Downloads: %1").arg(e.downloads);
     if (!s.port.isEmpty())

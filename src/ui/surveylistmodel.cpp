@@ -1,10 +1,12 @@
 #include "surveylistmodel.h"
 
 #include "archive/archive.h"
+#include "survey/headertext.h"
 #include "survey/quality.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
@@ -12,7 +14,11 @@ const QRegularExpression baselineWord(QStringLiteral("\\bbaseline\\b"));
 const QRegularExpression downloadsWords(QStringLiteral("\\b(\\d+) downloads\\b"));
 } // namespace
 
-SurveyListModel::SurveyListModel(Archive &archive, QObject *parent) : QIdentityProxyModel(parent), m_archive(archive)
+SurveyListModel::SurveyListModel(Archive &archive, QObject *parent)
+    : QIdentityProxyModel(parent),
+      m_archive(archive),
+      m_downloadedColumn(int(Archive::listColumns().indexOf(QStringLiteral("Downloaded")))),
+      m_depthColumn(int(Archive::listColumns().indexOf(QStringLiteral("Depth (m)"))))
 {
     // A list read again may hold changed surveys: the checks are worked out afresh.
     connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_checks.clear(); });
@@ -98,12 +104,29 @@ SurveyListModel::Checked SurveyListModel::checkOf(int row) const
     return c;
 }
 
+QString SurveyListModel::shownAsEverywhere(int column, const QString &text) const
+{
+    // The query gives "2024-05-13 10:45:07" and "030.0"; the windows write
+    // "13/05/24 10:45" and "30.0".
+    if (text.isEmpty())
+        return text;
+    if (column == m_downloadedColumn) {
+        const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return t.isValid() ? momentText(t) : text;
+    }
+    bool ok = false;
+    const double metres = text.toDouble(&ok);
+    return ok ? metresShown(metres) : text;
+}
+
 QVariant SurveyListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !sourceModel())
         return {};
     const int column = index.column();
     const int flagsColumn = sourceColumns() - 1;
+    if (role == Qt::DisplayRole && (column == m_downloadedColumn || column == m_depthColumn))
+        return shownAsEverywhere(column, QIdentityProxyModel::data(index, role).toString());
     if (column < flagsColumn)
         return QIdentityProxyModel::data(index, role);
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole)

@@ -39,8 +39,12 @@ private:
     };
     int sourceColumns() const;
     QString sourceFlags(int row) const;
+    // The download time and the depth written as in every other window.
+    QString shownAsEverywhere(int column, const QString &text) const;
     Checked checkOf(int row) const;
 
     Archive &m_archive;
+    int m_downloadedColumn = -1;
+    int m_depthColumn = -1;
     mutable QHash<qint64, Checked> m_checks;
 };
