@@ -2,6 +2,7 @@
 
 #include "survey/headertext.h"
 
+#include <QDateTime>
 #include <QDir>
 
 namespace {
@@ -85,4 +86,52 @@ QString surveySummary(const Survey &s, const ArchiveEntry &e)
     for (const QString &f : s.files)
         lines << QStringLiteral("File: %1").arg(QDir::toNativeSeparators(f));
     return lines.join(u'\n');
+}
+
+namespace {
+
+// The query's "2024-05-13 10:45:07" as every window writes a moment,
+// "13/05/24 10:45".
+QString listedMoment(const QString &local)
+{
+    const QDateTime t = QDateTime::fromString(local, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? momentText(t) : local;
+}
+
+// The header's "0505" as every window writes a depth, "50.5".
+QString listedDepth(const QString &tenths)
+{
+    bool ok = false;
+    const int n = tenths.trimmed().toInt(&ok);
+    return ok ? metresShown(n / 10.0) : tenths.mid(0, 3) + u'.' + tenths.mid(3, 1);
+}
+
+} // namespace
+
+QStringList surveyListCells(const ArchiveEntry &e)
+{
+    QString flags;
+    if (!e.complete)
+        flags += QStringLiteral("incomplete ");
+    if (e.imported)
+        flags += QStringLiteral("imported ");
+    if (e.baseline)
+        flags += QStringLiteral("baseline ");
+    if (e.downloads > 1)
+        flags += QStringLiteral("%1 downloads").arg(e.downloads);
+    while (flags.endsWith(u' '))
+        flags.chop(1);
+    return {QString::number(e.id),
+            e.client,
+            e.site,
+            e.tube,
+            e.readout,
+            e.date.mid(0, 2) + u'/' + e.date.mid(2, 2) + u'/' + e.date.mid(4, 2),
+            e.time.mid(0, 2) + u':' + e.time.mid(2, 2) + u':' + e.time.mid(4, 2),
+            listedMoment(e.downloadedLocal),
+            listedDepth(e.depth),
+            e.step == QLatin1String("0") ? QStringLiteral("0.5") : QStringLiteral("1"),
+            e.guides == QLatin1String("4") ? QStringLiteral("4") : QStringLiteral("2"),
+            QStringLiteral("%1/%2").arg(e.linesRead).arg(e.linesExpected),
+            flags};
 }
