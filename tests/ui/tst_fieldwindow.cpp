@@ -377,7 +377,7 @@ void FieldWindowTest::helpFallsBackToTheGuide()
                              "quality check", "baseline", "Tubes, levels, corrections and the team archive",
                              "Tube window", "alert", "rate alarm", "stable range", "Exclude / include",
                              "Team archive…", "Sync with team archive", "~/.pgpass", "Ctrl+Tab", "Ctrl+PgDown"})
-        QVERIFY2(guide.contains(QLatin1String(part)), part);
+        QVERIFY2(guide.contains(QString::fromUtf8(part)), part);
 }
 
 void FieldWindowTest::altLettersAndEscape()
