@@ -19,7 +19,9 @@ std::optional<TubeState> tubeStateNow(Archive &archive, const TubeKey &tube)
 
 QString KeptDownload::replacedText() const
 {
-    return ::replacedText(download.replaced, replacedId, replacedError);
+    if (!replacedKept)
+        return {};
+    return ::replacedText(download.replaced, *replacedKept);
 }
 
 KeptDownload downloadAndKeep(Unit &unit, const DownloadRequest &request, const ArchiveAccess &archive,
@@ -44,6 +46,6 @@ KeptDownload downloadAndKeep(Unit &unit, const DownloadRequest &request, const A
     }
     // The files of the tube's earlier survey went: where it remains.
     if (kept.download.replaced.any())
-        kept.replacedId = keepReplaced(a, kept.download.replaced, &kept.replacedError);
+        kept.replacedKept = keepReplaced(a, kept.download.replaced);
     return kept;
 }

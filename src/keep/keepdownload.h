@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "archive/archiveerror.h"
 #include "download/download.h"
 #include "survey/tube.h"
 
@@ -40,10 +41,9 @@ struct KeptDownload
     // The survey as the archive kept it; nothing when it could not (the
     // operator was told why).
     std::optional<Archive::Stored> archived;
-    // The earlier survey whose files were replaced: where the archive holds
-    // it, or why it does not.
-    std::optional<qint64> replacedId;
-    QString replacedError;
+    // The earlier survey whose files were replaced (when the download
+    // replaced any): where the archive holds it, or why it does not.
+    std::optional<ArchiveResult<qint64>> replacedKept;
     // "tube I-07: ALERT: ..." for the kept survey, when its tube has a
     // baseline and a level.
     QString tubeVerdict;
