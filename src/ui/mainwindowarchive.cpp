@@ -28,6 +28,10 @@ void MainWindow::keepDownload(const DownloadReport &r)
         return;
     if (const auto id = archiveDownload(archive(), r.survey, *m_operator)) {
         m_lastSurveyId = id->id;
+        // Read both ways in its tube: the checksums tell probe, reading and tube apart.
+        if (!m_downloadVerdict->text().isEmpty())
+            if (const auto check = tubeCheckOf(archive(), id->id, r.survey))
+                m_downloadVerdict->setText(tubeCheckVerdict(r.survey, *check));
         // The tube's state, when its engineer has set a baseline and a level.
         const QString tube = tubeVerdict(archive(), id->id);
         if (!tube.isEmpty() && !m_downloadVerdict->text().isEmpty())

@@ -18,8 +18,11 @@ SurveyView *openSurveyView(const Survey &survey, Archive *archive, qint64 id, QW
         const TubeKey tube = TubeKey::of(survey);
         const auto baseId = archive->baselineFor(tube);
         if (baseId && *baseId != id) {
-            if (const auto base = archive->load(*baseId))
-                view->setBaseline(*base, archive->probeConstant(tube), archivedSurveyName(*baseId, *base));
+            if (const auto base = archive->load(*baseId)) {
+                Comparison cmp = compareSurveys(survey, *base, archive->probeConstant(tube));
+                withTubeOf(*archive, cmp, id, survey, *baseId);
+                view->setComparison(cmp, archivedSurveyName(*baseId, *base));
+            }
         } else if (baseId) {
             view->setIsBaseline(archivedSurveyName(*baseId, survey));
         }
