@@ -2,6 +2,7 @@
 // values' texts.
 #include "tube.h"
 #include "csv.h"
+#include "headertext.h"
 
 #include <QHash>
 
@@ -70,7 +71,7 @@ QString tubeWhenText(const TubeSurveyResult &r)
 {
     if (!r.when.isValid())
         return QStringLiteral("no date");
-    return r.when.toString(QStringLiteral("dd/MM/yy HH:mm")) + (r.timeNotReal ? QStringLiteral(" (downloaded)") : QString());
+    return momentText(r.when) + (r.timeNotReal ? QStringLiteral(" (downloaded)") : QString());
 }
 
 QString tubeHistoryTable(const TubeHistory &h)
