@@ -37,6 +37,7 @@ const QList<OptionInfo> &options()
                         "changes after a download, an import or a sync, instead of\n"
                         "the one kept in this computer's settings; the facts are in\n"
                         "MARVOLEX_* environment variables")},
+        {{QStringLiteral("json")}, QString(), QStringLiteral("diagnose: print one JSON object")},
         {{QStringLiteral("y"), QStringLiteral("yes")}, QString(),
          QStringLiteral("answer OK to the confirmations (otherwise they are asked\n"
                         "on the terminal; with no terminal the answer is Cancel)")},
@@ -170,6 +171,7 @@ Arguments parseArguments(const QStringList &args)
         if (!value(name.constData(), into))
             return fail(QStringLiteral("%1 needs a %2").arg(dashed(o.names.first()), o.value));
     }
+    a.json = parser.isSet(QStringLiteral("json"));
     a.yes = parser.isSet(QStringLiteral("yes"));
     a.quiet = parser.isSet(QStringLiteral("quiet"));
     if (a.action != Arguments::Action::Run)

@@ -17,6 +17,7 @@ struct Arguments
     QString csv;            // --csv FILE
     QString pdf;            // --pdf FILE
     QString onStateChange;  // --on-state-change COMMAND
+    bool json = false;      // --json
     bool yes = false;
     bool quiet = false;
 
