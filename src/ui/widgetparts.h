@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class QLabel;
 class QScrollArea;
-class QString;
 class QWidget;
 
 // The small pieces the main window's tabs are laid out with.
