@@ -11,6 +11,7 @@
 #include "form/downloadform.h"
 #include "form/manager.h"
 #include "keep/keepdownload.h"
+#include "survey/tubecheck.h"
 
 Archive &MainWindow::archive()
 {
@@ -44,6 +45,10 @@ void MainWindow::showKept(const KeptDownload &k)
     // The export files are written by now, whatever the archive did.
     if (!k.worthKeeping)
         return;
+    // Read both ways in its tube: the checksums tell probe, reading and tube apart.
+    if (k.archived && m_result->hasVerdict())
+        if (const auto check = tubeCheckOf(archive(), k.archived->id, k.download.survey))
+            m_result->setVerdict(tubeCheckVerdict(k.download.survey, *check));
     m_result->showKept(k);
     // The files of the tube's earlier survey went: where it remains.
     if (k.download.replaced.any())

@@ -55,6 +55,16 @@ void ResultPanel::show(const DownloadReport &r)
     }
 }
 
+bool ResultPanel::hasVerdict() const
+{
+    return !m_verdict->text().isEmpty();
+}
+
+void ResultPanel::setVerdict(const QString &text)
+{
+    m_verdict->setText(text);
+}
+
 void ResultPanel::showKept(const KeptDownload &k)
 {
     if (!k.worthKeeping)

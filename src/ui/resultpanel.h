@@ -33,6 +33,9 @@ public:
     // A download's survey and the check's verdict; nothing when it read
     // nothing of the block.
     void show(const DownloadReport &r);
+    bool hasVerdict() const;
+    // The verdict said otherwise (read in the survey's tube).
+    void setVerdict(const QString &text);
     // What the archive did with it, added to the verdict.
     void showKept(const KeptDownload &k);
     // The result of a block other than `block` goes.
