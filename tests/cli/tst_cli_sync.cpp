@@ -10,14 +10,18 @@
 #include "archive/archiveschema.h"
 #include "archive/exportsurvey.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <QSet>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -230,19 +234,57 @@ void CliSyncTest::killedHalfWayThenRunAgain()
         for (int seed = 1; seed <= surveys; ++seed)
             QVERIFY2(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})), qPrintable(a.error()));
     }
+    // Standard error on a terminal the test holds: there the sync reports
+    // "surveys done/total" after each batch it has committed, and a held
+    // terminal (output stopped, as by Ctrl-S) keeps it at its next report.
+    // Held from the start, the terminal lets one report through at a time;
+    // once a quarter is reported the sync is killed, somewhere in the batch
+    // after it and at the latest at its next report: always half-way.
+    int master = -1, slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    const auto closeTerminal = qScopeGuard([&] {
+        ::close(master);
+        ::close(slave);
+    });
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QVERIFY(::tcflow(slave, TCOOFF) == 0);
     QProcess p;
     p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
     p.setArguments({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri});
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    p.setChildProcessModifier([slave, master] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        ::close(slave);
+        ::close(master);
+    });
     p.start();
     QVERIFY(p.waitForStarted(10000));
-    Archive server;
-    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
-    // Killed once some batches are in, long before the end.
-    QTRY_VERIFY_WITH_TIMEOUT(server.count() >= 50 || p.state() == QProcess::NotRunning, 120000);
+    QByteArray screen;
+    int reported = -1;
+    const QRegularExpression report(QStringLiteral("surveys (\\d+)/%1").arg(surveys));
+    while (reported < surveys / 4) {
+        QVERIFY(::tcflow(slave, TCOON) == 0);
+        const QDeadlineTimer patience(120000);
+        for (pollfd next{master, POLLIN, 0}; ::poll(&next, 1, 50) != 1;) {
+            p.waitForFinished(0);
+            QVERIFY2(p.state() == QProcess::Running && !patience.hasExpired(), screen.constData());
+        }
+        QVERIFY(::tcflow(slave, TCOOFF) == 0);
+        char bytes[512];
+        for (ssize_t n; (n = ::read(master, bytes, sizeof bytes)) > 0;)
+            screen.append(bytes, n);
+        for (auto m = report.globalMatch(QString::fromLatin1(screen)); m.hasNext();)
+            reported = m.next().captured(1).toInt();
+        QVERIFY2(p.state() == QProcess::Running, screen.constData());
+    }
     ::kill(pid_t(p.processId()), SIGKILL);
     QVERIFY(p.waitForFinished(10000));
+    Archive server;
+    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
     const int before = server.count();
+    // What it reported is on the server, and the end was not reached.
+    QVERIFY2(before >= reported, qPrintable(QStringLiteral("%1 reported, %2 there").arg(reported).arg(before)));
     QVERIFY2(before < surveys, "the sync ended before it could be interrupted");
     // Whatever is there is whole: every survey with all its lines.
     QSqlQuery q(QSqlDatabase::database(server.connectionName()));

@@ -211,7 +211,8 @@ void TestTube::pairs()
     QCOMPARE(d.checksum[1].value(), 21.0);
     QCOMPARE(at(h.surveys[0], 0.5).checksum[0].value(), 0.0);
     // Single: A and B are S1 and S2, no checksums.
-    const TubeDepth &single = at(tubeHistory({{1, base, {}}, {2, s, {}}}, {}).surveys[1], 0.5);
+    const TubeHistory plain = tubeHistory({{1, base, {}}, {2, s, {}}}, {});
+    const TubeDepth &single = at(plain.surveys[1], 0.5);
     QCOMPARE(single.incremental[0], 20.0);
     QCOMPARE(single.incremental[1], 21.0);
     QVERIFY(!single.checksum[0]);
