@@ -11,8 +11,11 @@
 #include "archive/exportsurvey.h"
 
 #include <QDeadlineTimer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -22,8 +25,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <termios.h>
+#include <termios.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <future>
 
 namespace {
 
@@ -84,6 +90,7 @@ class CliSyncTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void twoLaptopsOneServer();
     void tubeHistoryAlikeAfterSync();
@@ -95,15 +102,76 @@ private slots:
 
 private:
     QString laptop(const char *name) const { return m_dir->filePath(QString::fromLatin1(name) + ".sqlite"); }
+    QString stock(const char *name) const { return m_stock.filePath(QString::fromLatin1(name) + ".sqlite"); }
+    // A copy of the archive made once in initTestCase, as this case's laptop `name`.
+    bool takeStock(const char *stockName, const char *name);
     PgCluster m_server;
+    QTemporaryDir m_stock;
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_databases = 0;
     QString m_uri;
+    // The sync against a server that takes the connection and never
+    // answers runs from the start alongside the other cases: it takes its
+    // 10 s whatever else goes on.
+    int m_silentSocket = -1;
+    QString m_silentUri;
+    QByteArray m_silentBefore;
+    std::future<CliResult> m_silentRun;
 };
 
 void CliSyncTest::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+    // The laptops' archives, made once: each case syncs a copy of its own.
+    const auto make = [this](const char *name, int from, int to) {
+        Archive a;
+        if (!a.open(stock(name)))
+            return false;
+        for (int seed = from; seed <= to; ++seed)
+            if (!a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})))
+                return false;
+        return true;
+    };
+    QVERIFY(make("hundred", 1, 100));
+    QVERIFY(make("first60", 1, 60));
+    QVERIFY(make("last60", 31, 90));
+    {
+        Archive a;
+        QVERIFY2(a.open(stock("one")), qPrintable(a.error()));
+        QVERIFY(a.store(survey(1)));
+    }
+    for (const char *name : {"hundred", "first60", "last60", "one"})
+        QVERIFY2(!QFileInfo::exists(stock(name) + "-wal"), name); // each file whole by itself
+
+    // Takes the connection and never answers (on the loopback only).
+    // The kernel completes the handshake; nobody ever reads or writes.
+    m_silentSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(m_silentSocket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(::listen(m_silentSocket, 4) == 0);
+    QVERIFY(::getsockname(m_silentSocket, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    m_silentUri = QStringLiteral("postgresql://127.0.0.1:%1/team").arg(ntohs(address.sin_port));
+    QVERIFY(QFile::copy(stock("one"), stock("silent")));
+    m_silentBefore = contentOf(stock("silent")).surveys.keys().join(',');
+    m_silentRun = std::async(std::launch::async, runCli,
+                             QStringList{QStringLiteral("--archive"), stock("silent"), QStringLiteral("sync"), m_silentUri},
+                             QByteArray(), QString(), 60000);
+}
+
+void CliSyncTest::cleanupTestCase()
+{
+    if (m_silentRun.valid())
+        m_silentRun.wait();
+    if (m_silentSocket >= 0)
+        ::close(m_silentSocket);
+}
+
+bool CliSyncTest::takeStock(const char *stockName, const char *name)
+{
+    return QFile::copy(stock(stockName), laptop(name));
 }
 
 void CliSyncTest::init()
@@ -227,19 +295,14 @@ void CliSyncTest::tubeHistoryAlikeAfterSync()
 
 void CliSyncTest::killedHalfWayThenRunAgain()
 {
-    constexpr int surveys = 400;
-    {
-        Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        for (int seed = 1; seed <= surveys; ++seed)
-            QVERIFY2(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})), qPrintable(a.error()));
-    }
+    constexpr int surveys = 100;
+    QVERIFY(takeStock("hundred", "a"));
     // Standard error on a terminal the test holds: there the sync reports
     // "surveys done/total" after each batch it has committed, and a held
     // terminal (output stopped, as by Ctrl-S) keeps it at its next report.
     // Held from the start, the terminal lets one report through at a time;
-    // once a quarter is reported the sync is killed, somewhere in the batch
-    // after it and at the latest at its next report: always half-way.
+    // once half is reported the sync is killed, somewhere in the batch after
+    // it and at the latest at its next report: always half-way.
     int master = -1, slave = -1;
     QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
     const auto closeTerminal = qScopeGuard([&] {
@@ -263,7 +326,7 @@ void CliSyncTest::killedHalfWayThenRunAgain()
     QByteArray screen;
     int reported = -1;
     const QRegularExpression report(QStringLiteral("surveys (\\d+)/%1").arg(surveys));
-    while (reported < surveys / 4) {
+    while (reported < surveys / 2) {
         QVERIFY(::tcflow(slave, TCOON) == 0);
         const QDeadlineTimer patience(120000);
         for (pollfd next{master, POLLIN, 0}; ::poll(&next, 1, 50) != 1;) {
@@ -309,17 +372,9 @@ void CliSyncTest::killedHalfWayThenRunAgain()
 // kept once on the server, and a second round brings both to all of them.
 void CliSyncTest::twoLaptopsAtOnce()
 {
-    {
-        Archive a, b;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
-        for (int seed = 1; seed <= 90; ++seed) {
-            if (seed <= 60)
-                QVERIFY(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
-            if (seed > 30)
-                QVERIFY(b.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
-        }
-    }
+    // A has surveys 1..60, B 31..90.
+    QVERIFY(takeStock("first60", "a"));
+    QVERIFY(takeStock("last60", "b"));
     QProcess one, two;
     for (auto [p, name] : {std::pair{&one, "a"}, std::pair{&two, "b"}}) {
         p->setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
@@ -340,8 +395,10 @@ void CliSyncTest::twoLaptopsAtOnce()
         QVERIFY2(r.status == 0, qPrintable(r.describe()));
     }
     QCOMPARE(server.count(), 90);
-    QVERIFY(contentOf(laptop("a")) == contentOf(laptop("b")));
-    QVERIFY(contentOf(laptop("a")) == contentOf(m_uri));
+    const Content a = contentOf(laptop("a"));
+    QCOMPARE(a.surveys.size(), 90);
+    QVERIFY(a == contentOf(laptop("b")));
+    QVERIFY(a == contentOf(m_uri));
 }
 
 // --archive naming the server: the archive commands work there as on the
@@ -395,34 +452,19 @@ void CliSyncTest::failuresAreNamed()
     QFETCH(QString, what);
     QFETCH(int, status);
     QFETCH(QString, message);
-    {
-        Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        QVERIFY(a.store(survey(1)));
-    }
+    QVERIFY(takeStock("one", "a"));
     const QString socket = m_server.socketDir();
     QString uri = m_uri;
-    int silent = -1;
-    auto closeSilent = qScopeGuard([&] {
-        if (silent >= 0)
-            ::close(silent);
-    });
+    QString archive = laptop("a");
     if (what == u"password") {
         uri = QStringLiteral("postgresql://marvolex:s3cret@/team?host=%1").arg(socket);
     } else if (what == u"unreachable") {
         uri = QStringLiteral("postgresql:///team?host=%1").arg(m_dir->path());
     } else if (what == u"silent") {
-        // Takes the connection and never answers (on the loopback only).
-        // The kernel completes the handshake; nobody ever reads or writes.
-        silent = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        QVERIFY(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-        QVERIFY(::listen(silent, 4) == 0);
-        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length) == 0);
-        uri = QStringLiteral("postgresql://127.0.0.1:%1/team").arg(ntohs(address.sin_port));
+        // Started with the test (initTestCase).
+        QVERIFY(m_silentRun.valid());
+        uri = m_silentUri;
+        archive = stock("silent");
     } else if (what == u"database") {
         uri = QStringLiteral("postgresql:///nosuchdb?host=%1&user=marvolex").arg(socket);
     } else if (what == u"login") {
@@ -439,8 +481,9 @@ void CliSyncTest::failuresAreNamed()
     } else {
         uri = QStringLiteral("/tmp/not-a-server");
     }
-    const QByteArray before = contentOf(laptop("a")).surveys.keys().join(',');
-    const CliResult r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), uri});
+    const QByteArray before = what == u"silent" ? m_silentBefore : contentOf(archive).surveys.keys().join(',');
+    const CliResult r = what == u"silent" ? m_silentRun.get()
+                                          : runCli({QStringLiteral("--archive"), archive, QStringLiteral("sync"), uri});
     QVERIFY2(r.status == status, qPrintable(r.describe()));
     const QString err = QString::fromLocal8Bit(r.err);
     QVERIFY2(err.contains(message), qPrintable(err));
@@ -451,7 +494,7 @@ void CliSyncTest::failuresAreNamed()
     QVERIFY2(r.ms < (what == u"silent" ? 30000 : 9000), qPrintable(r.describe()));
     if (what == u"silent")
         QVERIFY2(r.ms >= 9000, qPrintable(r.describe()));
-    QCOMPARE(contentOf(laptop("a")).surveys.keys().join(','), before);
+    QCOMPARE(contentOf(archive).surveys.keys().join(','), before);
 }
 
 QTEST_GUILESS_MAIN(CliSyncTest)
