@@ -1,7 +1,9 @@
 // Whole survey records and tube setting rows, for the team archive's sync.
 #include "archive.h"
+#include "transaction.h"
 
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -59,10 +61,8 @@ std::optional<QHash<QByteArray, qint64>> Archive::fingerprints()
     QHash<QByteArray, qint64> prints;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!m_open || !q.exec(QStringLiteral("SELECT fingerprint, id FROM surveys"))) {
-        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+    if (!ready() || !run(q, QStringLiteral("SELECT fingerprint, id FROM surveys")))
         return std::nullopt;
-    }
     while (q.next())
         prints.insert(q.value(0).toByteArray(), q.value(1).toLongLong());
     return prints;
@@ -84,10 +84,8 @@ std::optional<SurveyRecord> Archive::record(qint64 id)
     };
     q.prepare(QStringLiteral("SELECT * FROM surveys WHERE id = ?"));
     q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     if (!q.next()) {
         fail(QStringLiteral("there is no survey %1").arg(id));
         return std::nullopt;
@@ -104,11 +102,12 @@ std::optional<SurveyRecord> Archive::record(qint64 id)
 
 std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
 {
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return std::nullopt;
     QSqlQuery q(db());
     auto rollback = [&]() -> std::optional<int> {
-        failAndRollBack(q);
+        failQuery(q);
         return std::nullopt;
     };
     int added = 0;
@@ -132,7 +131,7 @@ std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
         ++added;
     }
     q.finish();
-    if (!commitOrFail())
+    if (!commit(t))
         return std::nullopt;
     return added;
 }
@@ -142,10 +141,8 @@ std::optional<QHash<QByteArray, QString>> Archive::downloadMarks()
     QHash<QByteArray, QString> marks;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!m_open || !q.exec(QStringLiteral("SELECT fingerprint, download_count, last_downloaded_utc FROM surveys"))) {
-        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+    if (!ready() || !run(q, QStringLiteral("SELECT fingerprint, download_count, last_downloaded_utc FROM surveys")))
         return std::nullopt;
-    }
     while (q.next())
         marks.insert(q.value(0).toByteArray(), q.value(1).toString() + u'|' + q.value(2).toString());
     return marks;
@@ -158,10 +155,8 @@ std::optional<QList<QSqlRecord>> Archive::downloadsOf(qint64 id)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT * FROM downloads WHERE survey_id = ? ORDER BY id"));
     q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     while (q.next())
         rows << rowWithout(q, {"id", "survey_id"});
     return rows;
@@ -171,7 +166,8 @@ bool Archive::addDownloads(qint64 id, const QList<QSqlRecord> &downloads)
 {
     if (downloads.isEmpty())
         return true;
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
     bool ok = insertRows(q, "downloads", id, downloads);
@@ -186,9 +182,9 @@ bool Archive::addDownloads(qint64 id, const QList<QSqlRecord> &downloads)
         ok = q.exec();
     }
     if (!ok)
-        return failAndRollBack(q);
+        return failQuery(q);
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }
 
 std::optional<QList<TubeSettingRow>> Archive::tubeSettings()
@@ -196,10 +192,8 @@ std::optional<QList<TubeSettingRow>> Archive::tubeSettings()
     QList<TubeSettingRow> rows;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!m_open || !q.exec(QStringLiteral("SELECT client, site, tube, key, value, changed_utc FROM tube_settings"))) {
-        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+    if (!ready() || !run(q, QStringLiteral("SELECT client, site, tube, key, value, changed_utc FROM tube_settings")))
         return std::nullopt;
-    }
     while (q.next())
         rows.append({{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()},
                      q.value(3).toString(),
@@ -212,7 +206,8 @@ bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
 {
     if (rows.isEmpty())
         return true;
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
     q.prepare(QStringLiteral(
@@ -227,11 +222,11 @@ bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
         q.bindValue(3, r.key);
         q.bindValue(4, r.value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : r.value);
         q.bindValue(5, r.changedUtc);
-        if (!q.exec())
-            return failAndRollBack(q);
+        if (!run(q))
+            return false;
     }
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }
 
 // The mark lives in a table of its own, made by the first sync: an archive
@@ -249,7 +244,8 @@ int Archive::unsentCount(const QString &server)
 
 bool Archive::markSent(const QString &server, qint64 upTo)
 {
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
     bool ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_marks ("
@@ -262,7 +258,7 @@ bool Archive::markSent(const QString &server, qint64 upTo)
         ok = q.exec();
     }
     if (!ok)
-        return failAndRollBack(q);
+        return failQuery(q);
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }

@@ -3,6 +3,7 @@
 #include "archive.h"
 
 #include <QString>
+#include <QStringList>
 
 // A survey's header and what the archive knows of it, as text for the
 // Surveys window and the command line: the ten header fields in the survey
@@ -15,3 +16,10 @@ QString surveyListLine(const ArchiveEntry &entry);
 
 // "incomplete imported 2 downloads": what sets a survey apart.
 QString surveyFlags(const ArchiveEntry &entry);
+
+// The cells of the Surveys window's list for one survey, under
+// Archive::listColumns(): id, client, site, tube, readout, "31/12/24",
+// "23:59:59", the local time of the last download, "050.5", step "0.5" or
+// "1", guides "2" or "4", "51/51", and the flags ("incomplete imported
+// baseline 2 downloads").
+QStringList surveyListCells(const ArchiveEntry &entry);
