@@ -12,11 +12,8 @@
 #include "archive/exportsurvey.h"
 
 #include <QDeadlineTimer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -25,7 +22,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <termios.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
