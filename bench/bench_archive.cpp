@@ -13,6 +13,7 @@
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
+#include "archive/summary.h"
 #include "core/operator.h"
 #include "ui/surveyswindow.h"
 
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -104,21 +104,21 @@ int main(int argc, char *argv[])
 
     // Listing and filtering, as the command line and the window do.
     t.restart();
-    const int all = int(archive.list().size());
+    const int all = int(archive.list()->size());
     report("list all surveys (ms)", ms(t), "ms", 200);
     t.restart();
-    const int some = int(archive.list(QStringLiteral("site0042")).size());
+    const int some = int(archive.list(QStringLiteral("site0042"))->size());
     report("filter by site (ms)", ms(t), "ms", 200);
     t.restart();
-    const int few = int(archive.list(QStringLiteral("T12")).size());
+    const int few = int(archive.list(QStringLiteral("T12"))->size());
     report("filter by tube (ms)", ms(t), "ms", 200);
     t.restart();
     {
-        QSqlQueryModel model;
-        model.setQuery(archive.listQuery(QStringLiteral("acme")));
-        while (model.canFetchMore())
-            model.fetchMore();
-        report("window's query, filtered, fetched to the end", ms(t), "ms", 200);
+        // What the window's model holds: the entries and their cells.
+        QList<QStringList> cells;
+        for (const ArchiveEntry &e : *archive.list(QStringLiteral("acme")))
+            cells << surveyListCells(e);
+        report("window's list, filtered, with its cells", ms(t), "ms", 200);
     }
     std::printf("  (%d listed, %d by site, %d by tube)\n", all, some, few);
 
@@ -139,11 +139,10 @@ int main(int argc, char *argv[])
     for (int i = 0; i < imports; ++i) {
         const QString sub = QDir(folder).filePath(QStringLiteral("%1").arg(i / 50));
         QDir().mkpath(sub);
-        QString error;
         Survey s = generatedSurvey(surveys + 100 + i);
         s.header.fields[BlockHeader::tubeNo] = QByteArray::number(i % 10000).rightJustified(4, '0');
-        if (writeExportFiles(s, sub, &error).isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (const auto written = writeExportFiles(s, sub); !written) {
+            std::fprintf(stderr, "%s\n", qPrintable(written.error().sentence));
             return 1;
         }
     }
@@ -151,12 +150,11 @@ int main(int argc, char *argv[])
     QStringList problems;
     int imported = 0;
     for (const QString &set : findExportSets({folder}, &problems)) {
-        QString error;
-        const auto s = readExportFiles(set, &error);
+        const auto s = readExportFiles(set);
         if (s && archive.store(*s))
             ++imported;
         else
-            std::fprintf(stderr, "%s\n", qPrintable(error.isEmpty() ? archive.error() : error));
+            std::fprintf(stderr, "%s\n", qPrintable(s ? archive.error() : s.error().sentence));
     }
     report(qPrintable(QStringLiteral("import %1 export sets (s)").arg(imports)), ms(t) / 1000, "s", 20);
     std::printf("  (%d imported)\n", imported);

@@ -11,6 +11,7 @@
 #include "benchsurveys.h"
 
 #include "archive/archive.h"
+#include "archive/summary.h"
 #include "archive/sync.h"
 #include "pgcluster.h"
 
@@ -20,7 +21,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -122,18 +122,18 @@ int main(int argc, char *argv[])
     q.finish();
     std::printf("%d surveys on the server (filled in %.1f s)\n", server.count(), ms(t) / 1000);
     t.restart();
-    const int some = int(server.list(QStringLiteral("site0042")).size());
+    const int some = int(server.list(QStringLiteral("site0042"))->size());
     report("list the server's surveys, filter by site (ms)", ms(t), "ms", 300);
     t.restart();
-    const int few = int(server.list(QStringLiteral("acme")).size());
+    const int few = int(server.list(QStringLiteral("acme"))->size());
     report("list the server's surveys, filter by client (ms)", ms(t), "ms", 300);
     t.restart();
     {
-        QSqlQueryModel model;
-        model.setQuery(server.listQuery(QStringLiteral("site0042")));
-        while (model.canFetchMore())
-            model.fetchMore();
-        report("window's query on the server, filtered, to the end", ms(t), "ms", 300);
+        // What the window's model holds: the entries and their cells.
+        QList<QStringList> cells;
+        for (const ArchiveEntry &e : *server.list(QStringLiteral("site0042")))
+            cells << surveyListCells(e);
+        report("window's list on the server, filtered, with its cells", ms(t), "ms", 300);
     }
     std::printf("  (%d by site, %d by client)\n", some, few);
     return 0;

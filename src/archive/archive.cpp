@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QThread>
@@ -218,26 +220,24 @@ bool Archive::setWal()
 // What the file is, read through `d` opened read-only (`quiet`: as it
 // stands, without locks and without creating anything beside it). `d` is
 // left open, or closed when it cannot be opened.
-ArchiveKind Archive::lookAtFile(QSqlDatabase &d, bool quiet, bool sizeInDoubt, const QString &timeout, QString *why)
+ArchiveLook Archive::lookAtFile(QSqlDatabase &d, bool quiet, bool sizeInDoubt, const QString &timeout)
 {
     d.setDatabaseName(quiet ? immutableName(m_path) : m_path);
     d.setConnectOptions(timeout + QStringLiteral(";QSQLITE_OPEN_READONLY")
                         + (quiet ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
     if (!d.open())
-        return ArchiveKind::Unreadable;
-    ArchiveKind kind = archiveKind(d, why);
-    if (sizeInDoubt && kind != ArchiveKind::Unreadable) {
+        return {};
+    ArchiveLook look = archiveKind(d);
+    if (sizeInDoubt && look.kind != ArchiveKind::Unreadable) {
         // SQLite reads every page: a file that lost its end shows here.
         QSqlQuery q(d);
-        if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next()) {
-            *why = archiveReason(q.lastError(), m_dialect.engine);
-            kind = ArchiveKind::Unreadable;
-        } else if (q.value(0).toString() != QLatin1String("ok")) {
-            *why = QStringLiteral("the archive is damaged (%1)").arg(q.value(0).toString().simplified());
-            kind = ArchiveKind::Unreadable;
-        }
+        if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next())
+            look = {ArchiveKind::Unreadable, archiveReason(q.lastError(), m_dialect.engine)};
+        else if (q.value(0).toString() != QLatin1String("ok"))
+            look = {ArchiveKind::Unreadable,
+                    QStringLiteral("the archive is damaged (%1)").arg(q.value(0).toString().simplified())};
     }
-    return kind;
+    return look;
 }
 
 bool Archive::openFile()
@@ -261,17 +261,17 @@ bool Archive::openFile()
         // another program checkpointing this moment can show it pages
         // half-written: what it finds unreadable is looked at again under
         // SQLite's locks before it is called damaged.
-        QString why;
-        ArchiveKind kind = lookAtFile(d, !hasWal(m_path), sizeInDoubt, timeout, &why);
+        ArchiveLook look = lookAtFile(d, !hasWal(m_path), sizeInDoubt, timeout);
         if (!d.isOpen())
             return failWith(d.lastError());
-        if (kind == ArchiveKind::Unreadable && d.databaseName() != m_path) {
+        if (look.kind == ArchiveKind::Unreadable && d.databaseName() != m_path) {
             d.close();
-            kind = lookAtFile(d, false, sizeInDoubt, timeout, &why);
+            look = lookAtFile(d, false, sizeInDoubt, timeout);
             if (!d.isOpen())
                 return failWith(d.lastError());
         }
         d.close();
+        const ArchiveKind kind = look.kind;
         current = kind == ArchiveKind::Current;
         switch (kind) {
         case ArchiveKind::Current:
@@ -281,7 +281,7 @@ bool Archive::openFile()
         case ArchiveKind::Foreign:
         case ArchiveKind::Newer:
         case ArchiveKind::Unreadable:
-            return fail(why);
+            return fail(look.why);
         }
         if (!QFileInfo(m_path).isWritable() || !folderWritable) {
             // An archive of an earlier version is read as it is (what it
@@ -314,23 +314,21 @@ bool Archive::openFile()
     }
     // Deleting a survey takes its downloads and readings with it only when
     // SQLite keeps the foreign keys: an archive without them is not opened.
-    QString why;
-    if (!setPragma(d, QStringLiteral("synchronous=FULL"), 2, &why)
-        || !setPragma(d, QStringLiteral("foreign_keys=ON"), 1, &why)) {
-        fail(why);
-        close();
-        return false;
+    for (const auto &[setting, expected] : {std::pair{QStringLiteral("synchronous=FULL"), 2},
+                                            std::pair{QStringLiteral("foreign_keys=ON"), 1}}) {
+        if (const ArchiveResult<void> set = setPragma(d, setting, expected); !set) {
+            fail(set.error().sentence);
+            close();
+            return false;
+        }
     }
-    if (!current && !migrateArchive(d, m_dialect, &why)) {
-        fail(why);
-        close();
-        return false;
+    if (!current) {
+        if (const ArchiveResult<void> made = migrateArchive(d, m_dialect); !made) {
+            fail(made.error().sentence);
+            close();
+            return false;
+        }
     }
     m_open = true;
     return true;
-}
-
-QString Archive::reason(const QSqlError &e)
-{
-    return archiveReason(e, Engine::SQLite);
 }

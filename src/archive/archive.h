@@ -1,14 +1,12 @@
 #pragma once
 
+#include "archiveerror.h"
 #include "dialect.h"
 #include "download/survey.h"
 #include "survey/tube.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QHash>
 #include <QString>
@@ -16,6 +14,11 @@
 #include <optional>
 
 enum class ArchiveKind;
+class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
+struct ArchiveLook;
+class Transaction;
 
 // A tube as the unit names it: client, site and tube number exactly as read
 // (trailing blanks kept).
@@ -41,6 +44,8 @@ struct ArchiveEntry
     int linesExpected = 0;
     bool complete = false;
     bool imported = false;
+    bool baseline = false;   // the baseline of its tube
+    QString downloadedLocal; // "yyyy-MM-dd hh:mm:ss", this computer's time; empty when never
 };
 
 // One survey row with all of its rows, as the archive holds them: what a
@@ -105,6 +110,7 @@ public:
     QString path() const { return m_path; }
     // What went wrong last: "<file>: <reason>".
     QString error() const { return m_error; }
+    ArchiveError lastError() const { return {m_error}; }
     QString connectionName() const { return m_connection; }
 
     struct Stored
@@ -117,19 +123,23 @@ public:
     std::optional<Stored> store(const Survey &survey);
     std::optional<Survey> load(qint64 id);
     bool remove(qint64 id);
-    // The surveys whose client, site or tube contains `filter`, newest first.
-    QList<ArchiveEntry> list(const QString &filter = {}, int limit = -1);
+    // The surveys whose client, site or tube contains `filter`, newest first
+    // (the Surveys window's list: its columns listColumns(), each survey's
+    // cells surveyListCells()).
+    ArchiveResult<QList<ArchiveEntry>> list(const QString &filter = {}, int limit = -1);
     std::optional<ArchiveEntry> entry(qint64 id);
     int count();
 
     // The survey that the survey view compares the others of its tube with.
     // Kept with the tube's settings as the survey's fingerprint, so it is
-    // not set when that survey is no longer in the archive.
+    // not set when that survey is no longer in the archive. A failed read
+    // is an error, never "not set".
     bool setBaseline(qint64 id);
-    std::optional<qint64> baselineFor(const TubeKey &tube);
-    // The probe constant K of a tube; nothing clears it.
+    ArchiveResult<std::optional<qint64>> baselineFor(const TubeKey &tube);
+    // The probe constant K of a tube; nothing clears it. A failed read is an
+    // error, never "not set".
     bool setProbeConstant(const TubeKey &tube, std::optional<double> k);
-    std::optional<double> probeConstant(const TubeKey &tube);
+    ArchiveResult<std::optional<double>> probeConstant(const TubeKey &tube);
 
     // One tube setting to write: `key` as the settings table names it
     // ("k", "alert", "baseline", "exclude:<fingerprint hex>"), the value as
@@ -140,7 +150,8 @@ public:
         std::optional<QString> value;
     };
     // The tube's settings (baseline and exclusions as survey ids); a stored
-    // value that does not read counts as not set. Nothing on a failure.
+    // value that does not read as a setting counts as not set. Nothing on a
+    // failure (a failed read included: it never counts as "not set").
     std::optional<TubeSettings> tubeSettings(const TubeKey &tube);
     // Writes them all in one transaction, or none.
     bool setTubeSettings(const TubeKey &tube, const QList<TubeWrite> &writes);
@@ -154,10 +165,8 @@ public:
     // The tube's surveys and settings worked out; nothing on a failure.
     std::optional<TubeHistory> tubeHistory(const TubeKey &tube);
 
-    // The list as a query for a model: columns id, client, site, tube,
-    // readout, survey date, survey time, downloaded, depth, step, guides,
-    // lines, flags; newest first.
-    QSqlQuery listQuery(const QString &filter, int limit = -1);
+    // The captions of the list's columns: id, client, site, tube, readout,
+    // survey date, survey time, downloaded, depth, step, guides, lines, flags.
     static QStringList listColumns();
 
     // What the team archive's sync works with (archiverecords.cpp).
@@ -190,25 +199,37 @@ public:
     bool markSent(const QString &server, qint64 upTo);
 
 private:
+    // Each failure is reported once, as "<file>: <reason>" in error(); all
+    // of these return false.
     bool fail(const QString &reason);
     bool failQuery(const QSqlQuery &q);
-    // One setting of a tube as stored; null when not set.
-    QVariant tubeValue(const TubeKey &tube, const QString &key);
-    // The survey with this fingerprint (lower-case hex); nothing when gone.
-    std::optional<qint64> surveyWithFingerprint(const QString &hex);
+    bool failWith(const QSqlError &e);
+    // The archive is open, or that is the failure.
+    bool ready();
+    // Runs the prepared `q` (or `sql` on it); false with its failure reported.
+    bool run(QSqlQuery &q);
+    bool run(QSqlQuery &q, const QString &sql);
+    // `sql` prepared on this connection with `binds` bound in order.
+    QSqlQuery prepared(const QString &sql, const QVariantList &binds = {}) const;
+    // The one row `sql` yields with `binds` (its columns in order), or none;
+    // a failed query is the error, never "no row".
+    ArchiveResult<std::optional<QVariantList>> oneRow(const QString &sql, const QVariantList &binds = {});
+    // A write transaction begun on this archive (open and writable), or
+    // the failure reported; committed, or the failure reported and what was
+    // done rolled back.
+    bool begin(Transaction &t);
+    bool commit(Transaction &t);
+
+    // One setting of a tube as stored: null when not set.
+    ArchiveResult<QVariant> tubeValue(const TubeKey &tube, const QString &key);
+    // The survey with this fingerprint (lower-case hex); none when gone.
+    ArchiveResult<std::optional<qint64>> surveyWithFingerprint(const QString &hex);
     bool check(const QString &path, bool *isNew, bool *sizeInDoubt);
     bool openFile();
-    ArchiveKind lookAtFile(QSqlDatabase &d, bool quiet, bool sizeInDoubt, const QString &timeout, QString *why);
+    ArchiveLook lookAtFile(QSqlDatabase &d, bool quiet, bool sizeInDoubt, const QString &timeout);
     bool openServer(const QString &address);
     bool setWal();
-    bool failWith(const QSqlError &e);
-    static QString reason(const QSqlError &e);
     QSqlDatabase db() const;
-    bool begin();
-    bool commitOrFail();
-    // The failed query reported, and the transaction under way rolled back.
-    // Always false.
-    bool failAndRollBack(const QSqlQuery &failed);
 
     QString m_connection;
     Dialect m_dialect;

@@ -18,12 +18,14 @@ bool worthArchiving(const Survey &survey)
 }
 
 // The kept survey with the same header whose lines include every line of
-// `survey` that was read, byte for byte.
-std::optional<qint64> surveyHolding(Archive &archive, const Survey &survey)
+// `survey` that was read, byte for byte; none when there is none.
+ArchiveResult<std::optional<qint64>> surveyHolding(Archive &archive, const Survey &survey)
 {
     const TubeKey tube = TubeKey::of(survey);
-    const QList<ArchiveEntry> entries = archive.list(tube.tube.trimmed());
-    for (const ArchiveEntry &e : entries) {
+    const auto entries = archive.list(tube.tube.trimmed());
+    if (!entries)
+        return entries.error();
+    for (const ArchiveEntry &e : *entries) {
         if (e.client != tube.client || e.site != tube.site || e.tube != tube.tube)
             continue;
         const auto kept = archive.load(e.id);
@@ -36,9 +38,9 @@ std::optional<qint64> surveyHolding(Archive &archive, const Survey &survey)
             holds = survey.headerLines[f].isEmpty() || kept->headerLines[f].isEmpty()
                 || kept->headerLines[f] == survey.headerLines[f];
         if (holds)
-            return e.id;
+            return std::optional<qint64>(e.id);
     }
-    return std::nullopt;
+    return std::optional<qint64>();
 }
 
 QString notArchivedText(const QString &error)
@@ -64,8 +66,13 @@ std::optional<Archive::Stored> archiveDownload(Archive &archive, const Survey &s
     const bool cutShort = std::any_of(survey.lines.cbegin(), survey.lines.cend(),
                                       [](const SurveyLine &l) { return l.missing() && l.missingWhy.isEmpty(); });
     if (cutShort) {
-        if (const auto holder = surveyHolding(archive, survey))
-            return Archive::Stored{*holder, true};
+        const auto holder = surveyHolding(archive, survey);
+        if (!holder) {
+            op.alert(notArchivedText(holder.error().sentence));
+            return std::nullopt;
+        }
+        if (*holder)
+            return Archive::Stored{**holder, true};
     }
     Survey kept = survey;
     if (!kept.downloadedUtc.isValid())
@@ -88,36 +95,34 @@ QString trimmedRight(QString t)
 }
 } // namespace
 
-std::optional<qint64> keepReplaced(Archive &archive, const ReplacedFiles &replaced, QString *error)
+ArchiveResult<qint64> keepReplaced(Archive &archive, const ReplacedFiles &replaced)
 {
-    if (!archive.isOpen()) {
-        *error = archive.error();
-        return std::nullopt;
-    }
+    if (!archive.isOpen())
+        return archive.lastError();
     const auto old = readExportBytes({replaced.headerPath, replaced.header}, {replaced.tablePath, replaced.table},
-                                     {replaced.workingPath, replaced.working}, error);
+                                     {replaced.workingPath, replaced.working});
     if (!old)
-        return std::nullopt;
+        return old.error();
     using F = BlockHeader::Field;
     auto field = [&](F f) { return trimmedRight(QString::fromLatin1(old->header.field(f))); };
-    const QList<ArchiveEntry> entries = archive.list(field(F::tubeNo));
-    for (const ArchiveEntry &e : entries) { // newest first
+    const auto entries = archive.list(field(F::tubeNo));
+    if (!entries)
+        return entries.error();
+    for (const ArchiveEntry &e : *entries) { // newest first
         if (trimmedRight(e.client) == field(F::client) && trimmedRight(e.site) == field(F::site)
             && trimmedRight(e.tube) == field(F::tubeNo) && e.date.left(6) == field(F::date).left(6)
             && e.time.left(6) == field(F::time).left(6))
             return e.id;
     }
     const auto stored = archive.store(*old);
-    if (!stored) {
-        *error = archive.error();
-        return std::nullopt;
-    }
+    if (!stored)
+        return archive.lastError();
     return stored->id;
 }
 
-QString replacedText(const ReplacedFiles &replaced, std::optional<qint64> id, const QString &error)
+QString replacedText(const ReplacedFiles &replaced, const ArchiveResult<qint64> &kept)
 {
     const QString what = QStringLiteral("replaced the files of the survey of %1").arg(replaced.when());
-    return id ? QStringLiteral("%1, kept in the archive as survey %2").arg(what).arg(*id)
-              : QStringLiteral("%1, which the archive does not hold (%2)").arg(what, error);
+    return kept ? QStringLiteral("%1, kept in the archive as survey %2").arg(what).arg(*kept)
+                : QStringLiteral("%1, which the archive does not hold (%2)").arg(what, kept.error().sentence);
 }

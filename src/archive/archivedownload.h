@@ -29,9 +29,9 @@ QString notArchivedText(const QString &error);
 // The earlier survey whose export files a download replaced (another date
 // or time, same names): its id in the archive, found by its tube, date and
 // time, or, when the archive does not hold it, kept now from what the files
-// held. Nothing, with the reason in `error`, when neither can be done.
-std::optional<qint64> keepReplaced(Archive &archive, const ReplacedFiles &replaced, QString *error);
+// held. The error when neither can be done.
+ArchiveResult<qint64> keepReplaced(Archive &archive, const ReplacedFiles &replaced);
 
 // "replaced the files of the survey of 14/05/24 09:15, kept in the archive as
 // survey 3", or "..., which the archive does not hold (REASON)".
-QString replacedText(const ReplacedFiles &replaced, std::optional<qint64> id, const QString &error);
+QString replacedText(const ReplacedFiles &replaced, const ArchiveResult<qint64> &kept);

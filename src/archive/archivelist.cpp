@@ -2,6 +2,8 @@
 #include "archive.h"
 
 #include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -39,40 +41,21 @@ QStringList Archive::listColumns()
             QStringLiteral("Flags")};
 }
 
-QSqlQuery Archive::listQuery(const QString &filter, int limit)
-{
-    QSqlQuery q(db());
-    q.setForwardOnly(false);
-    q.prepare(QStringLiteral(
-        "SELECT s.id, s.client, s.site, s.tube, s.readout,"
-        " substr(s.survey_date, 1, 2) || '/' || substr(s.survey_date, 3, 2) || '/' || substr(s.survey_date, 5, 2),"
-        " substr(s.survey_time, 1, 2) || ':' || substr(s.survey_time, 3, 2) || ':' || substr(s.survey_time, 5, 2),"
-        " %1,"
-        " substr(s.depth, 1, 3) || '.' || substr(s.depth, 4, 1),"
-        " CASE s.step WHEN '0' THEN '0.5' ELSE '1' END,"
-        " CASE s.guides WHEN '4' THEN '4' ELSE '2' END,"
-        " CAST(s.lines_read AS TEXT) || '/' || CAST(s.lines_expected AS TEXT),"
-        " trim(CASE WHEN s.complete <> 0 THEN '' ELSE 'incomplete ' END"
-        "   || CASE WHEN s.imported <> 0 THEN 'imported ' ELSE '' END"
-        "   || CASE WHEN b.value = %2 THEN 'baseline ' ELSE '' END"
-        "   || CASE WHEN s.download_count > 1 THEN CAST(s.download_count AS TEXT) || ' downloads' ELSE '' END)"
-        " FROM surveys s LEFT JOIN tube_settings b ON b.client = s.client AND b.site = s.site AND b.tube = s.tube"
-        " AND b.key = 'baseline'")
-                  .arg(m_dialect.localTimeOf(QStringLiteral("s.last_downloaded_utc")),
-                       m_dialect.hexOf(QStringLiteral("s.fingerprint")))
-        + matches(m_dialect) + QLatin1String(newestFirst) + limitClause(limit));
-    bindFilter(q, m_dialect, filter);
-    if (!q.exec())
-        failQuery(q);
-    return q;
-}
-
 namespace {
 
-const char *const entryColumns =
-    "SELECT s.id, s.block, s.client, s.site, s.tube, s.readout, s.depth, s.step, s.guides, s.north,"
-    " s.survey_date, s.survey_time, s.last_downloaded_utc, s.download_count, s.lines_read,"
-    " s.lines_expected, s.complete, s.imported FROM surveys s";
+// The entry's columns; the tube's baseline setting joined, to tell the
+// baseline survey.
+QString entryColumns(const Dialect &dialect)
+{
+    return QStringLiteral(
+               "SELECT s.id, s.block, s.client, s.site, s.tube, s.readout, s.depth, s.step, s.guides, s.north,"
+               " s.survey_date, s.survey_time, s.last_downloaded_utc, s.download_count, s.lines_read,"
+               " s.lines_expected, s.complete, s.imported, %1, CASE WHEN b.value = %2 THEN 1 ELSE 0 END"
+               " FROM surveys s LEFT JOIN tube_settings b ON b.client = s.client AND b.site = s.site"
+               " AND b.tube = s.tube AND b.key = 'baseline'")
+        .arg(dialect.localTimeOf(QStringLiteral("s.last_downloaded_utc")),
+             dialect.hexOf(QStringLiteral("s.fingerprint")));
+}
 
 ArchiveEntry entryAt(const QSqlQuery &q)
 {
@@ -96,46 +79,39 @@ ArchiveEntry entryAt(const QSqlQuery &q)
     e.linesExpected = q.value(15).toInt();
     e.complete = q.value(16).toInt() != 0;
     e.imported = q.value(17).toInt() != 0;
+    e.downloadedLocal = q.value(18).toString();
+    e.baseline = q.value(19).toInt() != 0;
     return e;
 }
 
 } // namespace
 
-QList<ArchiveEntry> Archive::list(const QString &filter, int limit)
+ArchiveResult<QList<ArchiveEntry>> Archive::list(const QString &filter, int limit)
 {
-    QList<ArchiveEntry> entries;
-    if (!m_open) {
-        fail(QStringLiteral("the archive is not open"));
-        return entries;
-    }
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    q.prepare(QLatin1String(entryColumns) + matches(m_dialect) + QLatin1String(newestFirst)
-              + limitClause(limit));
+    if (!ready())
+        return lastError();
+    QSqlQuery q = prepared(entryColumns(m_dialect) + matches(m_dialect) + QLatin1String(newestFirst)
+                           + limitClause(limit));
     bindFilter(q, m_dialect, filter);
-    if (!q.exec()) {
-        failQuery(q);
-        return entries;
-    }
+    if (!run(q))
+        return lastError();
+    QList<ArchiveEntry> entries;
     while (q.next())
         entries << entryAt(q);
+    if (q.lastError().isValid()) {
+        failQuery(q);
+        return lastError();
+    }
     return entries;
 }
 
 std::optional<ArchiveEntry> Archive::entry(qint64 id)
 {
-    if (!m_open) {
-        fail(QStringLiteral("the archive is not open"));
+    if (!ready())
         return std::nullopt;
-    }
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    q.prepare(QLatin1String(entryColumns) + QLatin1String(" WHERE s.id = ?"));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
+    QSqlQuery q = prepared(entryColumns(m_dialect) + QLatin1String(" WHERE s.id = ?"), {id});
+    if (!run(q))
         return std::nullopt;
-    }
     if (!q.next()) {
         fail(QStringLiteral("there is no survey %1").arg(id));
         return std::nullopt;
@@ -145,12 +121,14 @@ std::optional<ArchiveEntry> Archive::entry(qint64 id)
 
 int Archive::count()
 {
-    QSqlQuery q(db());
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM surveys")) || !q.next()) {
-        failQuery(q);
+    const auto n = oneRow(QStringLiteral("SELECT count(*) FROM surveys"));
+    if (!n)
+        return -1;
+    if (!*n) {
+        fail(QStringLiteral("the surveys cannot be counted"));
         return -1;
     }
-    return q.value(0).toInt();
+    return (**n)[0].toInt();
 }
 
 bool Archive::setBaseline(qint64 id)
@@ -160,25 +138,24 @@ bool Archive::setBaseline(qint64 id)
     return write && setTubeSettings(tube, {*write});
 }
 
-QVariant Archive::tubeValue(const TubeKey &tube, const QString &key)
+ArchiveResult<QVariant> Archive::tubeValue(const TubeKey &tube, const QString &key)
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT value FROM tube_settings WHERE client = ? AND site = ? AND tube = ? AND key = ?"));
-    q.addBindValue(tube.client);
-    q.addBindValue(tube.site);
-    q.addBindValue(tube.tube);
-    q.addBindValue(key);
-    if (!q.exec()) {
-        failQuery(q);
-        return {};
-    }
-    return q.next() ? q.value(0) : QVariant();
+    const auto row = oneRow(
+        QStringLiteral("SELECT value FROM tube_settings WHERE client = ? AND site = ? AND tube = ? AND key = ?"),
+        {tube.client, tube.site, tube.tube, key});
+    if (!row)
+        return row.error();
+    return *row ? (**row)[0] : QVariant();
 }
 
-std::optional<qint64> Archive::baselineFor(const TubeKey &tube)
+ArchiveResult<std::optional<qint64>> Archive::baselineFor(const TubeKey &tube)
 {
-    const QVariant v = tubeValue(tube, QLatin1String(tubekey::baseline));
-    return v.isNull() ? std::nullopt : surveyWithFingerprint(v.toString());
+    const auto v = tubeValue(tube, QLatin1String(tubekey::baseline));
+    if (!v)
+        return v.error();
+    if (v->isNull())
+        return std::optional<qint64>();
+    return surveyWithFingerprint(v->toString());
 }
 
 bool Archive::setProbeConstant(const TubeKey &tube, std::optional<double> k)
@@ -188,10 +165,12 @@ bool Archive::setProbeConstant(const TubeKey &tube, std::optional<double> k)
                                      : std::nullopt}});
 }
 
-std::optional<double> Archive::probeConstant(const TubeKey &tube)
+ArchiveResult<std::optional<double>> Archive::probeConstant(const TubeKey &tube)
 {
-    const QVariant v = tubeValue(tube, QLatin1String(tubekey::k));
+    const auto v = tubeValue(tube, QLatin1String(tubekey::k));
+    if (!v)
+        return v.error();
     bool ok = false;
-    const double k = v.toString().toDouble(&ok);
-    return v.isNull() || !ok ? std::nullopt : std::optional<double>(k);
+    const double k = v->toString().toDouble(&ok);
+    return v->isNull() || !ok ? std::optional<double>() : std::optional<double>(k);
 }

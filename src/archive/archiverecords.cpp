@@ -2,8 +2,10 @@
 #include "archive.h"
 #include "fingerprint.h"
 #include "recordcheck.h"
+#include "transaction.h"
 
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -59,10 +61,8 @@ std::optional<QHash<QByteArray, qint64>> Archive::fingerprints()
     QHash<QByteArray, qint64> prints;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!m_open || !q.exec(QStringLiteral("SELECT substr(fingerprint, 1, %1), id FROM surveys").arg(fingerprintSize + 1))) {
-        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+    if (!ready() || !run(q, QStringLiteral("SELECT substr(fingerprint, 1, %1), id FROM surveys").arg(fingerprintSize + 1)))
         return std::nullopt;
-    }
     while (q.next())
         prints.insert(q.value(0).toByteArray(), q.value(1).toLongLong());
     return prints;
@@ -77,26 +77,20 @@ std::optional<SurveyRecord> Archive::record(qint64 id)
     // and one row past the most a survey may have: what the other side
     // holds beyond that is found wrong without being read whole.
     auto rows = [&](const QString &columns, const char *table, const char *order, int most, QList<QSqlRecord> &into) {
-        if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE survey_id = ? ORDER BY %3 LIMIT %4")
-                           .arg(columns, QLatin1String(table), QLatin1String(order))
-                           .arg(most + 1)))
-            return false;
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE survey_id = ? ORDER BY %3 LIMIT %4")
+                      .arg(columns, QLatin1String(table), QLatin1String(order))
+                      .arg(most + 1));
         q.addBindValue(id);
-        if (!q.exec())
+        if (!run(q))
             return false;
         while (q.next())
             into << rowOf(q);
         return true;
     };
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(recordSurveyColumns()))) {
-        failQuery(q);
-        return std::nullopt;
-    }
+    q.prepare(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(recordSurveyColumns()));
     q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     if (!q.next()) {
         fail(QStringLiteral("there is no survey %1").arg(id));
         return std::nullopt;
@@ -104,20 +98,19 @@ std::optional<SurveyRecord> Archive::record(qint64 id)
     r.survey = rowOf(q);
     if (!rows(recordHeaderLineColumns(), "header_lines", "field", BlockHeader::headerFields, r.headerLines)
         || !rows(recordReadingLineColumns(), "reading_lines", "line", maxReadingLines, r.readingLines)
-        || !rows(recordDownloadColumns(), "downloads", "id", recordlimit::downloads, r.downloads)) {
-        failQuery(q);
+        || !rows(recordDownloadColumns(), "downloads", "id", recordlimit::downloads, r.downloads))
         return std::nullopt;
-    }
     return r;
 }
 
 std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
 {
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return std::nullopt;
     QSqlQuery q(db());
     auto rollback = [&]() -> std::optional<int> {
-        failAndRollBack(q);
+        failQuery(q);
         return std::nullopt;
     };
     int added = 0;
@@ -125,13 +118,12 @@ std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
         const QSqlRecord &s = r.survey;
         // Another program (another laptop) may keep the same survey at this
         // very moment: the fingerprint is unique, and the second one skips it.
-        if (!q.prepare(QStringLiteral("INSERT INTO surveys (%1) VALUES (%2) ON CONFLICT (fingerprint) DO NOTHING RETURNING id")
-                           .arg(columnsOf(s), QStringList(s.count(), QStringLiteral("?")).join(u','))))
-            return rollback();
+        q.prepare(QStringLiteral("INSERT INTO surveys (%1) VALUES (%2) ON CONFLICT (fingerprint) DO NOTHING RETURNING id")
+                      .arg(columnsOf(s), QStringList(s.count(), QStringLiteral("?")).join(u',')));
         for (int i = 0; i < s.count(); ++i)
             q.bindValue(i, s.value(i));
-        if (!q.exec())
-            return rollback();
+        if (!run(q))
+            return std::nullopt;
         if (!q.next())
             continue;
         const qint64 id = q.value(0).toLongLong();
@@ -142,7 +134,7 @@ std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
         ++added;
     }
     q.finish();
-    if (!commitOrFail())
+    if (!commit(t))
         return std::nullopt;
     return added;
 }
@@ -152,20 +144,16 @@ std::optional<QHash<QByteArray, QString>> Archive::downloadMarks()
     QHash<QByteArray, QString> marks;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!m_open || !q.exec(QStringLiteral("SELECT fingerprint, download_count, last_downloaded_utc FROM surveys"))) {
-        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+    if (!ready() || !run(q, QStringLiteral("SELECT fingerprint, download_count, last_downloaded_utc FROM surveys")))
         return std::nullopt;
-    }
     while (q.next())
         marks.insert(q.value(0).toByteArray(), q.value(1).toString() + u'|' + q.value(2).toString());
     // Downloads without a time (imports) leave the latest time as it is:
     // two archives that imported the same survey from different files
     // would show the same count and time. Their ports and files tell them apart.
-    if (!q.exec(QStringLiteral("SELECT s.fingerprint, d.port, d.files FROM downloads d JOIN surveys s ON s.id = d.survey_id "
-                               "WHERE d.utc IS NULL"))) {
-        failQuery(q);
+    if (!run(q, QStringLiteral("SELECT s.fingerprint, d.port, d.files FROM downloads d JOIN surveys s ON s.id = d.survey_id "
+                               "WHERE d.utc IS NULL")))
         return std::nullopt;
-    }
     QHash<QByteArray, QStringList> untimed;
     while (q.next())
         untimed[q.value(0).toByteArray()] << q.value(1).toString() + u'\x1f' + q.value(2).toString();
@@ -181,14 +169,12 @@ std::optional<QList<QSqlRecord>> Archive::downloadsOf(qint64 id)
     QList<QSqlRecord> rows;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    const bool prepared = q.prepare(QStringLiteral("SELECT %1 FROM downloads WHERE survey_id = ? ORDER BY id LIMIT %2")
-                                        .arg(recordDownloadColumns())
-                                        .arg(recordlimit::downloads + 1));
+    q.prepare(QStringLiteral("SELECT %1 FROM downloads WHERE survey_id = ? ORDER BY id LIMIT %2")
+                  .arg(recordDownloadColumns())
+                  .arg(recordlimit::downloads + 1));
     q.addBindValue(id);
-    if (!prepared || !q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     while (q.next())
         rows << rowOf(q);
     return rows;
@@ -198,24 +184,23 @@ bool Archive::addDownloads(qint64 id, const QList<QSqlRecord> &downloads)
 {
     if (downloads.isEmpty())
         return true;
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
-    bool ok = insertRows(q, "downloads", id, downloads);
-    if (ok) {
-        ok = q.prepare(QStringLiteral("UPDATE surveys SET"
-                                 " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
-                                 " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
-                                 " WHERE id = ?"));
-        q.addBindValue(id);
-        q.addBindValue(id);
-        q.addBindValue(id);
-        ok = ok && q.exec();
-    }
-    if (!ok)
-        return failAndRollBack(q);
+    if (!insertRows(q, "downloads", id, downloads))
+        return failQuery(q);
+    q.prepare(QStringLiteral("UPDATE surveys SET"
+                             " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
+                             " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
+                             " WHERE id = ?"));
+    q.addBindValue(id);
+    q.addBindValue(id);
+    q.addBindValue(id);
+    if (!run(q))
+        return false;
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }
 
 std::optional<QList<TubeSettingRow>> Archive::tubeSettings()
@@ -223,10 +208,8 @@ std::optional<QList<TubeSettingRow>> Archive::tubeSettings()
     QList<TubeSettingRow> rows;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!m_open || !q.exec(QStringLiteral("SELECT %1 FROM tube_settings").arg(recordSettingColumns()))) {
-        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+    if (!ready() || !run(q, QStringLiteral("SELECT %1 FROM tube_settings").arg(recordSettingColumns())))
         return std::nullopt;
-    }
     while (q.next())
         rows.append({{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()},
                      q.value(3).toString(),
@@ -239,15 +222,15 @@ bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
 {
     if (rows.isEmpty())
         return true;
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO tube_settings (client, site, tube, key, value, changed_utc) VALUES (?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT (client, site, tube, key) DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc "
-            "WHERE tube_settings.changed_utc < excluded.changed_utc OR (tube_settings.changed_utc = excluded.changed_utc "
-            "AND coalesce(tube_settings.value, '') < coalesce(excluded.value, ''))")))
-        return failAndRollBack(q);
+    q.prepare(QStringLiteral(
+        "INSERT INTO tube_settings (client, site, tube, key, value, changed_utc) VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (client, site, tube, key) DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc "
+        "WHERE tube_settings.changed_utc < excluded.changed_utc OR (tube_settings.changed_utc = excluded.changed_utc "
+        "AND coalesce(tube_settings.value, '') < coalesce(excluded.value, ''))"));
     for (const TubeSettingRow &r : rows) {
         q.bindValue(0, r.tube.client);
         q.bindValue(1, r.tube.site);
@@ -255,33 +238,33 @@ bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
         q.bindValue(3, r.key);
         q.bindValue(4, r.value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : r.value);
         q.bindValue(5, r.changedUtc);
-        if (!q.exec())
-            return failAndRollBack(q);
+        if (!run(q))
+            return false;
     }
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }
 
 bool Archive::setSettingTimes(const QList<TubeSettingRow> &rows)
 {
     if (rows.isEmpty())
         return true;
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
-    if (!q.prepare(QStringLiteral("UPDATE tube_settings SET changed_utc = ? WHERE client = ? AND site = ? AND tube = ? AND key = ?")))
-        return failAndRollBack(q);
+    q.prepare(QStringLiteral("UPDATE tube_settings SET changed_utc = ? WHERE client = ? AND site = ? AND tube = ? AND key = ?"));
     for (const TubeSettingRow &r : rows) {
         q.bindValue(0, r.changedUtc);
         q.bindValue(1, r.tube.client);
         q.bindValue(2, r.tube.site);
         q.bindValue(3, r.tube.tube);
         q.bindValue(4, r.key);
-        if (!q.exec())
-            return failAndRollBack(q);
+        if (!run(q))
+            return false;
     }
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }
 
 QDateTime Archive::clock()
@@ -309,7 +292,8 @@ int Archive::unsentCount(const QString &server)
 
 bool Archive::markSent(const QString &server, qint64 upTo)
 {
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
     bool ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_marks ("
@@ -322,7 +306,7 @@ bool Archive::markSent(const QString &server, qint64 upTo)
         ok = q.exec();
     }
     if (!ok)
-        return failAndRollBack(q);
+        return failQuery(q);
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }

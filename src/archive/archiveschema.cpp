@@ -1,9 +1,11 @@
 #include "archiveschema.h"
+#include "transaction.h"
 
 #include "mergecopies.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -146,6 +148,14 @@ QString failure(const QSqlQuery &q)
     return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).simplified();
 }
 
+QString newerText(int version)
+{
+    return QStringLiteral("made by a newer version of the program (archive version %1, this one "
+                          "reads up to %2); it is left as it is")
+        .arg(version)
+        .arg(archiveVersion);
+}
+
 int pragma(QSqlQuery &q, const char *name, bool *ok)
 {
     *ok = q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && q.next();
@@ -154,7 +164,7 @@ int pragma(QSqlQuery &q, const char *name, bool *ok)
 
 } // namespace
 
-ArchiveKind archiveKind(QSqlDatabase &db, QString *why)
+ArchiveLook archiveKind(QSqlDatabase &db)
 {
     // One statement, so one snapshot: read one after another, the mark could
     // be read before another program's first commit and the tables after it,
@@ -171,74 +181,50 @@ ArchiveKind archiveKind(QSqlDatabase &db, QString *why)
         const QSqlError e = q.lastError();
         const int code = e.nativeErrorCode().toInt() & 0xFF;
         if (code == 5 || code == 6)
-            *why = QStringLiteral("the archive is in use by another program (%1)").arg(failure(q));
-        else if (code == 26)
-            *why = QStringLiteral("not a survey archive (%1)").arg(failure(q));
-        else if (code == 11)
-            *why = QStringLiteral("the archive is damaged (%1)").arg(failure(q));
-        else
-            *why = QStringLiteral("the archive cannot be read (%1)").arg(failure(q));
-        return ArchiveKind::Unreadable;
+            return {ArchiveKind::Unreadable,
+                    QStringLiteral("the archive is in use by another program (%1)").arg(failure(q))};
+        if (code == 26)
+            return {ArchiveKind::Unreadable, QStringLiteral("not a survey archive (%1)").arg(failure(q))};
+        if (code == 11)
+            return {ArchiveKind::Unreadable, QStringLiteral("the archive is damaged (%1)").arg(failure(q))};
+        return {ArchiveKind::Unreadable, QStringLiteral("the archive cannot be read (%1)").arg(failure(q))};
     }
     if (appId == 0 && version == 0 && objects == 0)
-        return ArchiveKind::Empty;
-    if (appId != archiveApplicationId) {
-        *why = QStringLiteral("not a survey archive; it is left as it is");
-        return ArchiveKind::Foreign;
-    }
-    if (version > archiveVersion) {
-        *why = QStringLiteral("made by a newer version of the program (archive version %1, this one "
-                              "reads up to %2); it is left as it is")
-                   .arg(version)
-                   .arg(archiveVersion);
-        return ArchiveKind::Newer;
-    }
-    return version == archiveVersion ? ArchiveKind::Current : ArchiveKind::Older;
+        return {ArchiveKind::Empty, {}};
+    if (appId != archiveApplicationId)
+        return {ArchiveKind::Foreign, QStringLiteral("not a survey archive; it is left as it is")};
+    if (version > archiveVersion)
+        return {ArchiveKind::Newer, newerText(version)};
+    return {version == archiveVersion ? ArchiveKind::Current : ArchiveKind::Older, {}};
 }
 
-bool migrateArchive(QSqlDatabase &db, const Dialect &dialect, QString *why)
+ArchiveResult<void> migrateArchive(QSqlDatabase &db, const Dialect &dialect)
 {
-    QSqlQuery q(db);
     for (const Step &step : steps()) {
         // Each step looks at the version again inside its own write
         // transaction, which waits for another program's lock like any
         // write: another program may be creating or upgrading it meanwhile.
-        bool ok = q.exec(dialect.beginWrite()) && dialect.lockForUpgrade(q, archiveApplicationId);
-        if (!ok) {
-            *why = QStringLiteral("the archive cannot be written (%1)").arg(failure(q));
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+        Transaction t(db, dialect);
+        QSqlQuery q(db);
+        if (!t.begin(q) || !dialect.lockForUpgrade(q, archiveApplicationId))
+            return ArchiveError{QStringLiteral("the archive cannot be written (%1)").arg(failure(q))};
         int appId = 0;
         int version = 0;
-        ok = dialect.readMark(q, &appId, &version);
-        if (ok && version > archiveVersion && appId == archiveApplicationId) {
-            q.exec(QStringLiteral("ROLLBACK"));
-            *why = QStringLiteral("made by a newer version of the program (archive version %1, this one "
-                                  "reads up to %2); it is left as it is")
-                       .arg(version)
-                       .arg(archiveVersion);
-            return false;
-        }
-        if (ok && (version < 0 || (version > 0 && appId != archiveApplicationId))) {
-            q.exec(QStringLiteral("ROLLBACK"));
-            *why = QStringLiteral("not a survey archive; it is left as it is");
-            return false;
-        }
+        bool ok = dialect.readMark(q, &appId, &version);
+        if (ok && version > archiveVersion && appId == archiveApplicationId)
+            return ArchiveError{newerText(version)};
+        if (ok && (version < 0 || (version > 0 && appId != archiveApplicationId)))
+            return ArchiveError{QStringLiteral("not a survey archive; it is left as it is")};
         if (ok && version >= step.to) {
-            q.exec(QStringLiteral("COMMIT"));
+            t.commit(q);
             continue;
         }
-        ok = ok && step.run(q, dialect) && dialect.writeMark(q, archiveApplicationId, step.to);
-        if (ok)
-            ok = q.exec(QStringLiteral("COMMIT"));
-        if (!ok) {
-            *why = QStringLiteral("the archive cannot be made version %1 (%2)").arg(step.to).arg(failure(q));
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+        ok = ok && step.run(q, dialect) && dialect.writeMark(q, archiveApplicationId, step.to) && t.commit(q);
+        if (!ok)
+            return ArchiveError{
+                QStringLiteral("the archive cannot be made version %1 (%2)").arg(step.to).arg(failure(q))};
     }
-    return true;
+    return {};
 }
 
 QString archiveTimeText(const QDateTime &t)

@@ -3,8 +3,9 @@
 #include "dialect.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
+
+class QSqlDatabase;
 
 // The layout of the archive and its upgrades. In a file PRAGMA user_version
 // is the layout's version and PRAGMA application_id marks the file as an
@@ -22,13 +23,20 @@ enum class ArchiveKind {
     Unreadable, // damaged or locked
 };
 
-// What the file behind `db` (open, read-only) is; `why` says what is wrong.
-ArchiveKind archiveKind(QSqlDatabase &db, QString *why);
+// What the file behind `db` (open, read-only) is, and for the kinds that
+// are not taken, the reason in the archive's words (the file not named).
+struct ArchiveLook
+{
+    ArchiveKind kind = ArchiveKind::Unreadable;
+    QString why;
+};
+ArchiveLook archiveKind(QSqlDatabase &db);
 
 // Brings the open, writable archive (SQLite or the server) to
-// archiveVersion, one step per version, each in its own transaction. False
-// with the reason in `why` (a newer or foreign database is left as it is).
-bool migrateArchive(QSqlDatabase &db, const Dialect &dialect, QString *why);
+// archiveVersion, one step per version, each in its own transaction. An
+// error with the reason (the file not named) when it cannot: a newer or
+// foreign database is left as it is.
+ArchiveResult<void> migrateArchive(QSqlDatabase &db, const Dialect &dialect);
 
 // A time as the archive keeps it: UTC, "yyyy-MM-ddTHH:mm:ss.zzzZ" (sorts as text).
 QString archiveTimeText(const QDateTime &t);

@@ -3,6 +3,7 @@
 
 #include "archiveschema.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -154,8 +155,8 @@ bool Archive::openServer(const QString &address)
     if (!zone.isEmpty() && plainValue(QString::fromLatin1(zone)))
         q.exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone)));
     q.finish();
-    QString why;
-    if (!migrateArchive(d, m_dialect, &why)) {
+    if (const ArchiveResult<void> made = migrateArchive(d, m_dialect); !made) {
+        QString why = made.error().sentence;
         if (why.contains(QLatin1String("permission denied"), Qt::CaseInsensitive))
             why = archiveReason(QSqlError(QString(), why, QSqlError::StatementError, QStringLiteral("42501")),
                                 m_dialect.engine, m_server, m_database);

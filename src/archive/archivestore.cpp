@@ -2,8 +2,10 @@
 #include "archive.h"
 #include "fingerprint.h"
 #include "surveyrow.h"
+#include "transaction.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -40,57 +42,22 @@ TubeKey TubeKey::of(const Survey &s)
     return {s.headerText(F::client), s.headerText(F::site), s.headerText(F::tubeNo)};
 }
 
-// A write transaction, taken at once so that a lock held elsewhere shows here
-// (after the busy timeout) and not halfway through.
-bool Archive::begin()
-{
-    if (!m_open)
-        return fail(QStringLiteral("the archive is not open"));
-    if (m_readOnly)
-        return fail(QStringLiteral("the archive file is read-only"));
-    QSqlQuery q(db());
-    if (!q.exec(m_dialect.beginWrite()))
-        return failQuery(q);
-    return true;
-}
-
-bool Archive::commitOrFail()
-{
-    QSqlQuery q(db());
-    if (q.exec(QStringLiteral("COMMIT")))
-        return true;
-    return failAndRollBack(q);
-}
-
-bool Archive::failAndRollBack(const QSqlQuery &failed)
-{
-    failQuery(failed);
-    QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
-    return false;
-}
-
 std::optional<Archive::Stored> Archive::store(const Survey &s)
 {
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return std::nullopt;
-    QSqlDatabase d = db();
-    auto rollback = [&](const QSqlQuery &failed) -> std::optional<Stored> {
-        failAndRollBack(failed);
-        return std::nullopt;
-    };
 
     const QByteArray print = surveyFingerprint(s);
     Stored stored;
-    QSqlQuery q(d);
-    q.prepare(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"));
-    q.addBindValue(print);
-    if (!q.exec())
-        return rollback(q);
-    if (q.next()) {
-        stored.id = q.value(0).toLongLong();
+    const auto kept = oneRow(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"), {print});
+    if (!kept)
+        return std::nullopt;
+    if (*kept) {
+        stored.id = (**kept)[0].toLongLong();
         stored.alreadyKept = true;
     }
-    q.finish();
+    QSqlQuery q(db());
 
     if (!stored.alreadyKept) {
         q.prepare(QStringLiteral(
@@ -110,8 +77,12 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
         // An import knows no header lines: it is complete when every line is there.
         q.addBindValue(s.linesRead() == s.linesExpected && (surveyImported(s) || s.complete()) ? 1 : 0);
         q.addBindValue(surveyImported(s) ? 1 : 0);
-        if (!q.exec() || !q.next())
-            return rollback(q);
+        if (!run(q))
+            return std::nullopt;
+        if (!q.next()) {
+            failQuery(q);
+            return std::nullopt;
+        }
         stored.id = q.value(0).toLongLong();
         q.finish();
 
@@ -122,8 +93,8 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
             q.bindValue(0, stored.id);
             q.bindValue(1, f);
             q.bindValue(2, s.headerLines[size_t(f)]);
-            if (!q.exec())
-                return rollback(q);
+            if (!run(q))
+                return std::nullopt;
         }
         q.prepare(QStringLiteral(
             "INSERT INTO reading_lines (survey_id, line, depth, raw, missing_why) VALUES (?, ?, ?, ?, ?)"));
@@ -133,8 +104,8 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
             q.bindValue(2, l.depth);
             q.bindValue(3, l.missing() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(l.raw));
             q.bindValue(4, l.missing() ? QVariant(l.missingWhy) : QVariant(QMetaType(QMetaType::QString)));
-            if (!q.exec())
-                return rollback(q);
+            if (!run(q))
+                return std::nullopt;
         }
     }
 
@@ -144,35 +115,28 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
     q.addBindValue(localText(s.downloadedUtc));
     q.addBindValue(text(s.port));
     q.addBindValue(text(s.files.join(u'\n')));
-    if (!q.exec())
-        return rollback(q);
+    if (!run(q))
+        return std::nullopt;
     q.prepare(QStringLiteral(
         "UPDATE surveys SET download_count = download_count + 1, "
         "last_downloaded_utc = coalesce(?, last_downloaded_utc) WHERE id = ?"));
     q.addBindValue(utcText(s.downloadedUtc));
     q.addBindValue(stored.id);
-    if (!q.exec())
-        return rollback(q);
+    if (!run(q))
+        return std::nullopt;
     q.finish();
-    if (!commitOrFail())
+    if (!commit(t))
         return std::nullopt;
     return stored;
 }
 
 std::optional<Survey> Archive::load(qint64 id)
 {
-    if (!m_open) {
-        fail(QStringLiteral("the archive is not open"));
+    if (!ready())
         return std::nullopt;
-    }
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(surveyRowColumns()));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
+    QSqlQuery q = prepared(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(surveyRowColumns()), {id});
+    if (!run(q))
         return std::nullopt;
-    }
     if (!q.next()) {
         fail(QStringLiteral("there is no survey %1").arg(id));
         return std::nullopt;
@@ -182,10 +146,8 @@ std::optional<Survey> Archive::load(qint64 id)
 
     q.prepare(QStringLiteral("SELECT field, raw FROM header_lines WHERE survey_id = ?"));
     q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     while (q.next()) {
         const int f = q.value(0).toInt();
         if (f >= 0 && f < BlockHeader::headerFields)
@@ -195,10 +157,8 @@ std::optional<Survey> Archive::load(qint64 id)
     q.prepare(QStringLiteral(
         "SELECT line, depth, raw, missing_why FROM reading_lines WHERE survey_id = ? ORDER BY line"));
     q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     while (q.next()) {
         SurveyLine l;
         l.index = q.value(0).toInt();
@@ -212,10 +172,8 @@ std::optional<Survey> Archive::load(qint64 id)
     q.prepare(QStringLiteral(
         "SELECT utc, port, files FROM downloads WHERE survey_id = ? ORDER BY utc DESC, id DESC LIMIT 1"));
     q.addBindValue(id);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     if (q.next()) {
         if (!q.isNull(0))
             s.downloadedUtc = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toUTC();
@@ -228,7 +186,8 @@ std::optional<Survey> Archive::load(qint64 id)
 
 bool Archive::remove(qint64 id)
 {
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
     // The tube keeps its settings; a baseline or exclusion that named this
@@ -236,12 +195,10 @@ bool Archive::remove(qint64 id)
     // and downloads go with the survey.
     q.prepare(QStringLiteral("DELETE FROM surveys WHERE id = ?"));
     q.addBindValue(id);
-    if (!q.exec())
-        return failAndRollBack(q);
-    if (q.numRowsAffected() != 1) {
-        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+    if (!run(q))
+        return false;
+    if (q.numRowsAffected() != 1)
         return fail(QStringLiteral("there is no survey %1").arg(id));
-    }
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }

@@ -1,8 +1,10 @@
 // A tube's settings and its surveys for the history.
 #include "archive.h"
 #include "surveyrow.h"
+#include "transaction.h"
 
 #include <QHash>
+#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -23,48 +25,47 @@ void bindTube(QSqlQuery &q, const TubeKey &tube)
 
 } // namespace
 
-std::optional<qint64> Archive::surveyWithFingerprint(const QString &hex)
+ArchiveResult<std::optional<qint64>> Archive::surveyWithFingerprint(const QString &hex)
 {
     const QByteArray fp = QByteArray::fromHex(hex.toLatin1());
     if (fp.isEmpty())
-        return std::nullopt;
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"));
-    q.addBindValue(fp);
-    if (!q.exec()) {
-        failQuery(q);
-        return std::nullopt;
-    }
-    return q.next() ? std::optional<qint64>(q.value(0).toLongLong()) : std::nullopt;
+        return std::optional<qint64>();
+    const auto row = oneRow(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"), {fp});
+    if (!row)
+        return row.error();
+    return *row ? std::optional<qint64>((**row)[0].toLongLong()) : std::nullopt;
 }
 
 std::optional<TubeSettings> Archive::tubeSettings(const TubeKey &tube)
 {
-    if (!m_open) {
-        fail(QStringLiteral("the archive is not open"));
+    if (!ready())
         return std::nullopt;
-    }
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
+    QSqlQuery q = prepared(QStringLiteral(
         "SELECT key, value FROM tube_settings WHERE client = ? AND site = ? AND tube = ? AND value IS NOT NULL"));
     bindTube(q, tube);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     QList<std::pair<QString, QString>> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString()});
     q.finish();
     TubeSettings s;
     for (const auto &[key, value] : rows) {
+        // A survey that is gone leaves the setting unset; one that cannot
+        // be looked for is the failure.
         if (key == QLatin1String(tubekey::baseline)) {
-            s.baseline = surveyWithFingerprint(value);
+            const auto id = surveyWithFingerprint(value);
+            if (!id)
+                return std::nullopt;
+            s.baseline = *id;
         } else if (key.startsWith(excludePrefix)) {
-            if (value == QLatin1String("1"))
-                if (const auto id = surveyWithFingerprint(key.mid(excludePrefix.size())))
-                    s.excluded.insert(*id);
+            if (value == QLatin1String("1")) {
+                const auto id = surveyWithFingerprint(key.mid(excludePrefix.size()));
+                if (!id)
+                    return std::nullopt;
+                if (*id)
+                    s.excluded.insert(**id);
+            }
         } else {
             QString why;
             TubeSettings tried = s;
@@ -77,7 +78,8 @@ std::optional<TubeSettings> Archive::tubeSettings(const TubeKey &tube)
 
 bool Archive::setTubeSettings(const TubeKey &tube, const QList<TubeWrite> &writes)
 {
-    if (!begin())
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
         return false;
     QSqlQuery q(db());
     const QString now = nowText();
@@ -90,28 +92,25 @@ bool Archive::setTubeSettings(const TubeKey &tube, const QList<TubeWrite> &write
         q.addBindValue(w.key);
         q.addBindValue(w.value ? QVariant(*w.value) : QVariant(QMetaType(QMetaType::QString)));
         q.addBindValue(now);
-        if (!q.exec())
-            return failAndRollBack(q);
+        if (!run(q))
+            return false;
     }
     q.finish();
-    return commitOrFail();
+    return commit(t);
 }
 
 std::optional<Archive::TubeWrite> Archive::baselineWrite(qint64 id, TubeKey *tube)
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT client, site, tube, fingerprint FROM surveys WHERE id = ?"));
-    q.addBindValue(id);
-    if (!m_open || !q.exec()) {
-        m_open ? failQuery(q) : fail(QStringLiteral("the archive is not open"));
+    const auto row = oneRow(QStringLiteral("SELECT client, site, tube, fingerprint FROM surveys WHERE id = ?"), {id});
+    if (!row)
         return std::nullopt;
-    }
-    if (!q.next()) {
+    if (!*row) {
         fail(QStringLiteral("there is no survey %1").arg(id));
         return std::nullopt;
     }
-    *tube = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-    return TubeWrite{QLatin1String(tubekey::baseline), QString::fromLatin1(q.value(3).toByteArray().toHex())};
+    const QVariantList &r = **row;
+    *tube = {r[0].toString(), r[1].toString(), r[2].toString()};
+    return TubeWrite{QLatin1String(tubekey::baseline), QString::fromLatin1(r[3].toByteArray().toHex())};
 }
 
 std::optional<Archive::TubeWrite> Archive::exclusionWrite(qint64 id, bool excluded, TubeKey *tube)
@@ -125,22 +124,16 @@ std::optional<Archive::TubeWrite> Archive::exclusionWrite(qint64 id, bool exclud
 
 std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
 {
-    if (!m_open) {
-        fail(QStringLiteral("the archive is not open"));
+    if (!ready())
         return std::nullopt;
-    }
     // Three queries for the whole tube rather than one load() a survey: a
     // tube may hold hundreds of them.
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT s.id, %1, (SELECT min(d.utc) FROM downloads d WHERE d.survey_id = s.id)"
+    QSqlQuery q = prepared(QStringLiteral("SELECT s.id, %1, (SELECT min(d.utc) FROM downloads d WHERE d.survey_id = s.id)"
                              " FROM surveys s WHERE s.client = ? AND s.site = ? AND s.tube = ? ORDER BY s.id")
                   .arg(surveyRowColumns(QStringLiteral("s."))));
     bindTube(q, tube);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     QList<TubeSurvey> surveys;
     QHash<qint64, qsizetype> at;
     while (q.next()) {
@@ -159,10 +152,8 @@ std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
         "SELECT r.survey_id, r.line, r.depth, r.raw FROM reading_lines r JOIN surveys s ON s.id = r.survey_id"
         " WHERE s.client = ? AND s.site = ? AND s.tube = ? ORDER BY r.survey_id, r.line"));
     bindTube(q, tube);
-    if (!q.exec()) {
-        failQuery(q);
+    if (!run(q))
         return std::nullopt;
-    }
     while (q.next()) {
         const auto i = at.constFind(q.value(0).toLongLong());
         if (i == at.constEnd())

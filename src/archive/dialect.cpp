@@ -1,5 +1,11 @@
 #include "dialect.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
 
 QString Dialect::driver() const
 {
@@ -209,24 +215,20 @@ QString archiveReason(const QSqlError &e, Engine engine, const QString &server, 
     return engine == Engine::PostgreSQL ? serverReason(e, server, database) : sqliteReason(e);
 }
 
-bool setPragma(const QSqlDatabase &d, const QString &setting, int expected, QString *why)
+ArchiveResult<void> setPragma(const QSqlDatabase &d, const QString &setting, int expected)
 {
     const QString name = setting.section(QLatin1Char('='), 0, 0);
     QSqlQuery q(d);
-    if (!q.exec(QStringLiteral("PRAGMA ") + setting)) {
-        *why = QStringLiteral("SQLite refuses PRAGMA %1 (%2)").arg(setting, archiveReason(q.lastError(), Engine::SQLite));
-        return false;
-    }
+    if (!q.exec(QStringLiteral("PRAGMA ") + setting))
+        return ArchiveError{QStringLiteral("SQLite refuses PRAGMA %1 (%2)")
+                                .arg(setting, archiveReason(q.lastError(), Engine::SQLite))};
     q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA ") + name) || !q.next()) {
-        *why = QStringLiteral("SQLite does not tell its PRAGMA %1 (%2)").arg(name, archiveReason(q.lastError(), Engine::SQLite));
-        return false;
-    }
+    if (!q.exec(QStringLiteral("PRAGMA ") + name) || !q.next())
+        return ArchiveError{QStringLiteral("SQLite does not tell its PRAGMA %1 (%2)")
+                                .arg(name, archiveReason(q.lastError(), Engine::SQLite))};
     const QVariant value = q.value(0);
     q.finish();
-    if (value.toInt() != expected) {
-        *why = QStringLiteral("SQLite refuses PRAGMA %1 (it keeps %2)").arg(setting, value.toString());
-        return false;
-    }
-    return true;
+    if (value.toInt() != expected)
+        return ArchiveError{QStringLiteral("SQLite refuses PRAGMA %1 (it keeps %2)").arg(setting, value.toString())};
+    return {};
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include "archiveerror.h"
+
 #include <QString>
-#include <QStringList>
+
+class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
 
 // Everything the archive says differently to SQLite (the laptop's file) and
 // to PostgreSQL (the team server). The rest of the archive's SQL is written
@@ -65,7 +67,8 @@ QString archiveReason(const QSqlError &e, Engine engine, const QString &server =
                       const QString &database = {});
 
 // Sets a connection setting of a file archive ("foreign_keys=ON") and reads
-// it back: false, with the reason in the archive's words, when SQLite
-// refuses it or keeps another value than `expected` (foreign keys asked for
-// inside a transaction, or an SQLite built without them).
-bool setPragma(const QSqlDatabase &d, const QString &setting, int expected, QString *why);
+// it back: an error with the reason in the archive's words (the file not
+// named) when SQLite refuses it or keeps another value than `expected`
+// (foreign keys asked for inside a transaction, or an SQLite built without
+// them).
+ArchiveResult<void> setPragma(const QSqlDatabase &d, const QString &setting, int expected);

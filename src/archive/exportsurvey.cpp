@@ -35,13 +35,12 @@ bool restore(const QString &path, const std::optional<QByteArray> &before)
 
 } // namespace
 
-QStringList writeExportFiles(const Survey &survey, const QString &folder, QString *error,
-                             const PutInPlace &putInPlace)
+ArchiveResult<QStringList> writeExportFiles(const Survey &survey, const QString &folder,
+                                            const PutInPlace &putInPlace)
 {
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("%1: the folder does not exist").arg(QDir::toNativeSeparators(folder));
-        return {};
+        return ArchiveError{QStringLiteral("%1: the folder does not exist").arg(QDir::toNativeSeparators(folder))};
     }
     const ExportFileNames names = exportFileNames(survey.stem());
     const QList<QPair<QString, QByteArray>> files{
@@ -52,19 +51,18 @@ QStringList writeExportFiles(const Survey &survey, const QString &folder, QStrin
     // A device or a named pipe under one of the names is never replaced.
     for (const auto &file : files) {
         if (const QString refused = refusedTarget(file.first); !refused.isEmpty()) {
-            *error = QStringLiteral("%1: %2").arg(shownPath(file.first), refused);
-            return {};
+            return ArchiveError{QStringLiteral("%1: %2").arg(shownPath(file.first), refused)};
         }
     }
     std::vector<std::unique_ptr<QSaveFile>> saves;
     for (const auto &[path, bytes] : files) {
         auto f = std::make_unique<QSaveFile>(path);
         if (!f->open(QIODevice::WriteOnly) || f->write(bytes) != bytes.size()) {
-            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f->errorString());
+            const QString error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f->errorString());
             for (auto &s : saves)
                 s->cancelWriting();
             f->cancelWriting();
-            return {};
+            return ArchiveError{error};
         }
         saves.push_back(std::move(f));
     }
@@ -76,16 +74,16 @@ QStringList writeExportFiles(const Survey &survey, const QString &folder, QStrin
     QStringList written;
     for (size_t i = 0; i < saves.size(); ++i) {
         if (!put(*saves[i])) {
-            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[qsizetype(i)].first),
-                                                  saves[i]->errorString());
+            QString error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[qsizetype(i)].first),
+                                                         saves[i]->errorString());
             for (size_t j = i; j < saves.size(); ++j)
                 saves[j]->cancelWriting();
             for (size_t j = 0; j < i; ++j) {
                 if (!restore(files[qsizetype(j)].first, before[j]))
-                    *error += QStringLiteral("; %1 could not be given back what it held")
-                                  .arg(QDir::toNativeSeparators(files[qsizetype(j)].first));
+                    error += QStringLiteral("; %1 could not be given back what it held")
+                                 .arg(QDir::toNativeSeparators(files[qsizetype(j)].first));
             }
-            return {};
+            return ArchiveError{error};
         }
         written << files[qsizetype(i)].first;
     }

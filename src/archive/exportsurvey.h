@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archiveerror.h"
 #include "download/survey.h"
 
 #include <QString>
@@ -15,10 +16,10 @@ class QSaveFile;
 // only when all three have been written, so a failure leaves the folder as
 // it was: when one cannot be put in place, those put in place before it get
 // their earlier bytes back (or go, when they are new). Returns the paths
-// written; on failure nothing and the reason, naming the file, in `error`.
+// written, or the error naming the file.
 //
 // `putInPlace` moves one written file to its name (QSaveFile::commit); a
 // test gives a step that fails.
 using PutInPlace = std::function<bool(QSaveFile &)>;
-QStringList writeExportFiles(const Survey &survey, const QString &folder, QString *error,
-                             const PutInPlace &putInPlace = {});
+ArchiveResult<QStringList> writeExportFiles(const Survey &survey, const QString &folder,
+                                            const PutInPlace &putInPlace = {});

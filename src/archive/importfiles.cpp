@@ -311,10 +311,14 @@ bool isExportFileName(const QString &name)
     return isWorkingFileName(name) || endsWith(name, headerSuffix) || endsWith(name, tableSuffix);
 }
 
-std::optional<Survey> readExportFiles(const QString &anyOfTheFiles, QString *error)
+namespace {
+
+std::optional<Survey> readBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
+                                const ExportFileBytes &workingFile, QString *error);
+
+std::optional<Survey> readFiles(const QString &anyOfTheFiles, QString *error)
 {
-    QString scratch;
-    const Fault fault{error ? error : &scratch};
+    const Fault fault{error};
     const QFileInfo given(anyOfTheFiles);
     const QString folder = given.absolutePath();
     const QString name = given.fileName();
@@ -354,14 +358,13 @@ std::optional<Survey> readExportFiles(const QString &anyOfTheFiles, QString *err
         if (r.ok && r.bytes.size() == tableBytes->size())
             working = r.bytes;
     }
-    return readExportBytes({headerPath, *headerBytes}, {tablePath, *tableBytes}, {workingPath, working}, error);
+    return readBytes({headerPath, *headerBytes}, {tablePath, *tableBytes}, {workingPath, working}, error);
 }
 
-std::optional<Survey> readExportBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
-                                      const ExportFileBytes &workingFile, QString *error)
+std::optional<Survey> readBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
+                                const ExportFileBytes &workingFile, QString *error)
 {
-    QString scratch;
-    const Fault fault{error ? error : &scratch};
+    const Fault fault{error};
     const QString &headerPath = headerFile.path;
     const QString &tablePath = tableFile.path;
     const QString &workingPath = workingFile.path;
@@ -409,6 +412,25 @@ std::optional<Survey> readExportBytes(const ExportFileBytes &headerFile, const E
     if (fromWorking)
         s.files << workingPath;
     return s;
+}
+
+} // namespace
+
+ArchiveResult<Survey> readExportFiles(const QString &anyOfTheFiles)
+{
+    QString error;
+    if (auto s = readFiles(anyOfTheFiles, &error))
+        return std::move(*s);
+    return ArchiveError{error};
+}
+
+ArchiveResult<Survey> readExportBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
+                                      const ExportFileBytes &workingFile)
+{
+    QString error;
+    if (auto s = readBytes(headerFile, tableFile, workingFile, &error))
+        return std::move(*s);
+    return ArchiveError{error};
 }
 
 QStringList findExportSets(const QStringList &paths, QStringList *problems)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archiveerror.h"
 #include "download/survey.h"
 
 #include <QString>
@@ -13,18 +14,18 @@
 // same download are found beside it. "datiram.dat" belongs to the download
 // when the readings table is exactly what it makes; then the readings come
 // from it (all eight values), otherwise from the table (values 1 and 2).
-// The files are only read. On failure `error` names the file and the line.
-std::optional<Survey> readExportFiles(const QString &anyOfTheFiles, QString *error);
+// The files are only read. An error names the file and the line.
+ArchiveResult<Survey> readExportFiles(const QString &anyOfTheFiles);
 
 // The same from the files' bytes, read earlier (the files of a survey about
-// to be replaced); the paths name them in `error` and in the survey's files.
+// to be replaced); the paths name them in the error and in the survey's files.
 struct ExportFileBytes
 {
     QString path;
     QByteArray bytes;
 };
-std::optional<Survey> readExportBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
-                                      const ExportFileBytes &workingFile, QString *error);
+ArchiveResult<Survey> readExportBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
+                                      const ExportFileBytes &workingFile);
 
 // Whether the name is one of a download's export files.
 bool isExportFileName(const QString &fileName);

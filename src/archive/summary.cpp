@@ -85,3 +85,31 @@ QString surveySummary(const Survey &s, const ArchiveEntry &e)
         lines << QStringLiteral("File: %1").arg(shownPath(f));
     return lines.join(u'\n');
 }
+
+QStringList surveyListCells(const ArchiveEntry &e)
+{
+    QString flags;
+    if (!e.complete)
+        flags += QStringLiteral("incomplete ");
+    if (e.imported)
+        flags += QStringLiteral("imported ");
+    if (e.baseline)
+        flags += QStringLiteral("baseline ");
+    if (e.downloads > 1)
+        flags += QStringLiteral("%1 downloads").arg(e.downloads);
+    while (flags.endsWith(u' '))
+        flags.chop(1);
+    return {QString::number(e.id),
+            e.client,
+            e.site,
+            e.tube,
+            e.readout,
+            e.date.mid(0, 2) + u'/' + e.date.mid(2, 2) + u'/' + e.date.mid(4, 2),
+            e.time.mid(0, 2) + u':' + e.time.mid(2, 2) + u':' + e.time.mid(4, 2),
+            e.downloadedLocal,
+            e.depth.mid(0, 3) + u'.' + e.depth.mid(3, 1),
+            e.step == QLatin1String("0") ? QStringLiteral("0.5") : QStringLiteral("1"),
+            e.guides == QLatin1String("4") ? QStringLiteral("4") : QStringLiteral("2"),
+            QStringLiteral("%1/%2").arg(e.linesRead).arg(e.linesExpected),
+            flags};
+}

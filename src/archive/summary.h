@@ -3,6 +3,7 @@
 #include "archive.h"
 
 #include <QString>
+#include <QStringList>
 
 // What the unit or an archive holds may be any byte: control characters
 // (newline and ESC among them) shown as "?", so that a garbled name cannot
@@ -20,3 +21,10 @@ QString surveyListLine(const ArchiveEntry &entry);
 
 // "incomplete imported 2 downloads": what sets a survey apart.
 QString surveyFlags(const ArchiveEntry &entry);
+
+// The cells of the Surveys window's list for one survey, under
+// Archive::listColumns(): id, client, site, tube, readout, "31/12/24",
+// "23:59:59", the local time of the last download, "050.5", step "0.5" or
+// "1", guides "2" or "4", "51/51", and the flags ("incomplete imported
+// baseline 2 downloads").
+QStringList surveyListCells(const ArchiveEntry &entry);

@@ -1,5 +1,6 @@
 #include "surveyrow.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 

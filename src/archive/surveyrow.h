@@ -2,7 +2,7 @@
 
 #include "download/survey.h"
 
-#include <QSqlQuery>
+class QSqlQuery;
 
 // The columns of a survey's own row that make its Survey (block, the ten
 // header fields, the channel lines, the lines expected and needed), in the

@@ -35,9 +35,7 @@ void MainWindow::keepDownload(const DownloadReport &r)
     }
     // The files of the tube's earlier survey went: where it remains.
     if (r.replaced.any()) {
-        QString error;
-        const auto id = keepReplaced(archive(), r.replaced, &error);
-        const QString text = replacedText(r.replaced, id, error);
+        const QString text = replacedText(r.replaced, keepReplaced(archive(), r.replaced));
         m_status->say(m_status->text() + QStringLiteral("; ") + text);
         if (m_lastSurvey)
             m_downloadVerdict->setText(m_downloadVerdict->text() + u'\n' + text);

@@ -1,87 +1,67 @@
 #include "surveylistmodel.h"
 
-#include "archive/archive.h"
+#include "archive/summary.h"
 #include "survey/quality.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QRegularExpression>
 
 namespace {
-const QRegularExpression baselineWord(QStringLiteral("\\bbaseline\\b"));
-const QRegularExpression downloadsWords(QStringLiteral("\\b(\\d+) downloads\\b"));
+const QStringList &captions()
+{
+    static const QStringList columns = Archive::listColumns();
+    return columns;
+}
 } // namespace
 
-SurveyListModel::SurveyListModel(Archive &archive, QObject *parent) : QIdentityProxyModel(parent), m_archive(archive)
+SurveyListModel::SurveyListModel(Archive &archive, QObject *parent) : QAbstractTableModel(parent), m_archive(archive)
 {
-    // A list read again may hold changed surveys: the checks are worked out afresh.
-    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_checks.clear(); });
 }
 
-int SurveyListModel::sourceColumns() const
+void SurveyListModel::setEntries(const QList<ArchiveEntry> &entries)
 {
-    return sourceModel() ? sourceModel()->columnCount() : 0;
+    beginResetModel();
+    m_entries = entries;
+    m_cells.clear();
+    m_cells.reserve(entries.size());
+    for (const ArchiveEntry &e : entries)
+        m_cells << surveyListCells(e);
+    // A list read again may hold changed surveys: the checks are worked out afresh.
+    m_checks.clear();
+    endResetModel();
+}
+
+int SurveyListModel::rowOf(qint64 id) const
+{
+    for (int r = 0; r < m_entries.size(); ++r)
+        if (m_entries[r].id == id)
+            return r;
+    return -1;
+}
+
+int SurveyListModel::listColumns() const
+{
+    return int(captions().size());
 }
 
 int SurveyListModel::extraColumn(Extra e) const
 {
-    return sourceColumns() + int(e);
+    return listColumns() + int(e);
 }
 
 int SurveyListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !sourceModel() ? 0 : sourceColumns() + ExtraColumns;
+    return parent.isValid() ? 0 : listColumns() + ExtraColumns;
 }
 
 int SurveyListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->rowCount();
-}
-
-QModelIndex SurveyListModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
-        return {};
-    return createIndex(row, column);
-}
-
-QModelIndex SurveyListModel::parent(const QModelIndex &) const
-{
-    return {};
-}
-
-QModelIndex SurveyListModel::sibling(int row, int column, const QModelIndex &) const
-{
-    return index(row, column);
-}
-
-QModelIndex SurveyListModel::mapToSource(const QModelIndex &proxyIndex) const
-{
-    if (!proxyIndex.isValid() || !sourceModel() || proxyIndex.column() >= sourceColumns())
-        return {};
-    return sourceModel()->index(proxyIndex.row(), proxyIndex.column());
-}
-
-QModelIndex SurveyListModel::mapFromSource(const QModelIndex &sourceIndex) const
-{
-    return sourceIndex.isValid() ? createIndex(sourceIndex.row(), sourceIndex.column()) : QModelIndex();
-}
-
-Qt::ItemFlags SurveyListModel::flags(const QModelIndex &index) const
-{
-    if (index.isValid() && index.column() >= sourceColumns())
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    return QIdentityProxyModel::flags(index);
-}
-
-QString SurveyListModel::sourceFlags(int row) const
-{
-    return sourceModel()->index(row, sourceColumns() - 1).data().toString();
+    return parent.isValid() ? 0 : int(m_entries.size());
 }
 
 SurveyListModel::Checked SurveyListModel::checkOf(int row) const
 {
-    const qint64 id = sourceModel()->index(row, 0).data().toLongLong();
+    const qint64 id = m_entries[row].id;
     if (const auto at = m_checks.constFind(id); at != m_checks.constEnd())
         return *at;
     Checked c;
@@ -100,32 +80,34 @@ SurveyListModel::Checked SurveyListModel::checkOf(int row) const
 
 QVariant SurveyListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !sourceModel())
+    if (!index.isValid() || index.row() >= m_entries.size())
         return {};
     const int column = index.column();
-    const int flagsColumn = sourceColumns() - 1;
-    if (column < flagsColumn)
-        return QIdentityProxyModel::data(index, role);
-    if (role != Qt::DisplayRole && role != Qt::ForegroundRole)
-        return column == flagsColumn ? QIdentityProxyModel::data(index, role) : QVariant();
-    const QString flags = sourceFlags(index.row());
-    if (column == flagsColumn) {
-        if (role != Qt::DisplayRole)
-            return QIdentityProxyModel::data(index, role);
-        QString rest = flags;
-        rest.remove(baselineWord).remove(downloadsWords);
-        return rest.simplified();
-    }
-    switch (Extra(column - sourceColumns())) {
-    case Baseline:
-        return role == Qt::DisplayRole && flags.contains(baselineWord) ? QStringLiteral("baseline") : QVariant();
-    case Downloads: {
-        if (role != Qt::DisplayRole)
+    const ArchiveEntry &e = m_entries[index.row()];
+    const int flagsColumn = listColumns() - 1;
+    if (column < listColumns()) {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
-        const QRegularExpressionMatch m = downloadsWords.match(flags);
-        return m.hasMatch() ? m.captured(1).toInt() : 1;
+        if (column == 0)
+            return e.id;
+        if (column == flagsColumn) {
+            QStringList rest;
+            if (!e.complete)
+                rest << QStringLiteral("incomplete");
+            if (e.imported)
+                rest << QStringLiteral("imported");
+            return rest.join(u' ');
+        }
+        return m_cells[index.row()][column];
     }
+    switch (Extra(column - listColumns())) {
+    case Baseline:
+        return role == Qt::DisplayRole && e.baseline ? QStringLiteral("baseline") : QVariant();
+    case Downloads:
+        return role == Qt::DisplayRole ? QVariant(e.downloads > 1 ? e.downloads : 1) : QVariant();
     case Check: {
+        if (role != Qt::DisplayRole && role != Qt::ForegroundRole)
+            return {};
         const Checked c = checkOf(index.row());
         if (role == Qt::ForegroundRole)
             return c.faults ? QVariant(QBrush(QColor(0xb0, 0, 0))) : QVariant();
@@ -139,18 +121,19 @@ QVariant SurveyListModel::data(const QModelIndex &index, int role) const
 
 QVariant SurveyListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= sourceColumns()) {
-        switch (Extra(section - sourceColumns())) {
-        case Baseline:
-            return QStringLiteral("Baseline");
-        case Downloads:
-            return QStringLiteral("Downloads");
-        case Check:
-            return QStringLiteral("Check");
-        case ExtraColumns:
-            break;
-        }
-        return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < listColumns())
+        return captions()[section];
+    switch (Extra(section - listColumns())) {
+    case Baseline:
+        return QStringLiteral("Baseline");
+    case Downloads:
+        return QStringLiteral("Downloads");
+    case Check:
+        return QStringLiteral("Check");
+    case ExtraColumns:
+        break;
     }
-    return QIdentityProxyModel::headerData(section, orientation, role);
+    return {};
 }

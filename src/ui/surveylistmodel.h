@@ -1,35 +1,37 @@
 #pragma once
 
+#include "archive/archive.h"
+
+#include <QAbstractTableModel>
 #include <QHash>
-#include <QIdentityProxyModel>
+#include <QList>
 
-class Archive;
-
-// The Surveys window's list: the archive's list query with the baseline and
-// the number of downloads in columns of their own (the query's "Flags" keeps
+// The Surveys window's list over the archive's entries: the list's columns
+// (Archive::listColumns(), the cells of surveyListCells()) with the baseline
+// and the number of downloads in columns of their own ("Flags" keeps
 // "incomplete" and "imported"), and the check of each survey ("no flags",
 // "2 flags"), worked out for the rows shown and kept until the list is read
 // again.
-class SurveyListModel : public QIdentityProxyModel
+class SurveyListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit SurveyListModel(Archive &archive, QObject *parent = nullptr);
 
-    // The columns after the query's own.
+    // The list anew (after the archive's list was read again).
+    void setEntries(const QList<ArchiveEntry> &entries);
+    const QList<ArchiveEntry> &entries() const { return m_entries; }
+    // The row of survey `id`, or -1.
+    int rowOf(qint64 id) const;
+
+    // The columns after the list's own.
     enum Extra { Baseline, Downloads, Check, ExtraColumns };
     int extraColumn(Extra e) const;
 
     int columnCount(const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    QModelIndex sibling(int row, int column, const QModelIndex &idx) const override;
-    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
-    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     struct Checked
@@ -37,10 +39,11 @@ private:
         QString text;
         bool faults = false;
     };
-    int sourceColumns() const;
-    QString sourceFlags(int row) const;
+    int listColumns() const;
     Checked checkOf(int row) const;
 
     Archive &m_archive;
+    QList<ArchiveEntry> m_entries;
+    QList<QStringList> m_cells;
     mutable QHash<qint64, Checked> m_checks;
 };

@@ -16,10 +16,14 @@ SurveyView *openSurveyView(const Survey &survey, Archive *archive, qint64 id, QW
     view->setWindowFlag(Qt::Window);
     if (archive && archive->isOpen()) {
         const TubeKey tube = TubeKey::of(survey);
-        const auto baseId = archive->baselineFor(tube);
+        // The comparison is left out when the archive cannot tell the
+        // baseline, load it or tell the tube's K.
+        const auto baseId = archive->baselineFor(tube).optional().value_or(std::nullopt);
         if (baseId && *baseId != id) {
-            if (const auto base = archive->load(*baseId))
-                view->setBaseline(*base, archive->probeConstant(tube), archivedSurveyName(*baseId, *base));
+            const auto base = archive->load(*baseId);
+            const auto k = archive->probeConstant(tube);
+            if (base && k)
+                view->setBaseline(*base, *k, archivedSurveyName(*baseId, *base));
         } else if (baseId) {
             view->setIsBaseline(archivedSurveyName(*baseId, survey));
         }
@@ -44,5 +48,10 @@ std::optional<Survey> readSurveyFile(const QString &path, QString *error)
 {
     if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         return readSurveyCsv(path, error);
-    return readExportFiles(path, error);
+    auto s = readExportFiles(path);
+    if (!s) {
+        *error = s.error().sentence;
+        return std::nullopt;
+    }
+    return std::move(*s);
 }

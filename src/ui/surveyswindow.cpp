@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -66,13 +65,11 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->setWordWrap(false);
-    m_model = new QSqlQueryModel(this);
-    // The baseline, the downloads and the check in columns of their own,
-    // then each survey's state in its tube's history.
-    auto *list = new SurveyListModel(archive, this);
-    list->setSourceModel(m_model);
+    // The archive's list with the baseline, the downloads and the check in
+    // columns of their own, then each survey's state in its tube's history.
+    m_model = new SurveyListModel(archive, this);
     m_states = new TubeStateColumn(m_archive, this);
-    m_states->setSourceModel(list);
+    m_states->setSourceModel(m_model);
     m_grid->setModel(m_states);
     m_header = new QPlainTextEdit(split);
     m_header->setObjectName(QStringLiteral("surveyHeader"));
@@ -122,21 +119,15 @@ SurveysWindow::SurveysWindow(Archive &archive, Operator &op, QWidget *parent)
     refresh();
 }
 
-SurveysWindow::~SurveysWindow()
-{
-    // The query goes before the archive's connection can.
-    m_model->clear();
-}
+SurveysWindow::~SurveysWindow() = default;
 
 void SurveysWindow::refresh()
 {
     const qint64 keep = selectedId();
-    m_model->setQuery(m_archive.listQuery(m_filter->text()));
-    if (m_model->lastError().isValid())
-        say(QStringLiteral("Attention: ") + m_archive.error());
-    const QStringList columns = Archive::listColumns();
-    for (int i = 0; i < columns.size(); ++i)
-        m_model->setHeaderData(i, Qt::Horizontal, columns[i]);
+    const auto entries = m_archive.list(m_filter->text());
+    m_model->setEntries(entries ? *entries : QList<ArchiveEntry>());
+    if (!entries)
+        say(QStringLiteral("Attention: ") + entries.error().sentence);
     m_states->refresh();
     if (m_team)
         m_team->refreshCount();
@@ -157,15 +148,11 @@ qint64 SurveysWindow::selectedId() const
 
 bool SurveysWindow::selectId(qint64 id)
 {
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        if (m_grid->model()->data(m_grid->model()->index(r, 0)).toLongLong() == id) {
-            m_grid->selectRow(r);
-            return true;
-        }
-    }
-    return false;
+    const int r = m_model->rowOf(id);
+    if (r < 0)
+        return false;
+    m_grid->selectRow(r);
+    return true;
 }
 
 void SurveysWindow::showSelected()
@@ -237,14 +224,13 @@ void SurveysWindow::exportFiles()
         m_op.alert(QStringLiteral("Attention: ") + m_archive.error());
         return;
     }
-    QString error;
-    const QStringList written = writeExportFiles(*survey, folder, &error);
-    if (written.isEmpty()) {
-        m_op.alert(QStringLiteral("Attention: cannot write %1").arg(error));
+    const auto written = writeExportFiles(*survey, folder);
+    if (!written) {
+        m_op.alert(QStringLiteral("Attention: cannot write %1").arg(written.error().sentence));
         return;
     }
     QStringList shown;
-    for (const QString &f : written)
+    for (const QString &f : *written)
         shown << QDir::toNativeSeparators(f);
     say(QStringLiteral("Written: ") + shown.join(QStringLiteral(", ")));
 }

@@ -9,14 +9,15 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
+class SurveyListModel;
 class TeamSyncBar;
 
 // The "Surveys" window: every survey of the archive, newest first, found by
 // client, site or tube as the engineer types; the header of the one selected;
 // its export files or a CSV file written again, deleted, or made the baseline
-// of its tube. Sorting and filtering happen in the archive's query.
+// of its tube. Sorting and filtering happen in the archive's query; the
+// window shows the entries it reads.
 class SurveysWindow : public QWidget
 {
     Q_OBJECT
@@ -57,7 +58,7 @@ private:
     Operator &m_op;
     QLineEdit *m_filter = nullptr;
     QTableView *m_grid = nullptr;
-    QSqlQueryModel *m_model = nullptr;
+    SurveyListModel *m_model = nullptr;
     QPlainTextEdit *m_header = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_exportFiles = nullptr;

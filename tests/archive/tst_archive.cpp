@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 #include "archive/archivedownload.h"
 #include "archive/archiveschema.h"
+#include "archive/summary.h"
 #include "core/operator.h"
 #include "pgcluster.h"
 
@@ -225,9 +226,9 @@ void ArchiveTest::newestFirstAndFilter()
         recipe.seed = ++seed;
         ids << a.store(makeSurvey(recipe))->id;
     }
-    auto idsOf = [](const QList<ArchiveEntry> &list) {
+    auto idsOf = [](const ArchiveResult<QList<ArchiveEntry>> &list) {
         QList<qint64> out;
-        for (const ArchiveEntry &e : list)
+        for (const ArchiveEntry &e : list.value())
             out << e.id;
         return out;
     };
@@ -240,20 +241,21 @@ void ArchiveTest::newestFirstAndFilter()
     QCOMPARE(idsOf(a.list(QStringLiteral("%"))), (QList<qint64>{ids[3]}));
     QCOMPARE(idsOf(a.list(QStringLiteral("_1"))), (QList<qint64>{ids[3]}));
     QCOMPARE(idsOf(a.list(QStringLiteral("nowhere"))), QList<qint64>{});
-    QCOMPARE(a.list({}, 2).size(), 2);
+    QCOMPARE(a.list({}, 2)->size(), 2);
 
-    // The window's query: same order, same filter, shown forms.
-    QSqlQuery q = a.listQuery(QStringLiteral("acme"));
-    QVERIFY(q.isActive());
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toLongLong(), ids[2]);
-    QCOMPARE(q.value(5).toString(), QStringLiteral("31/12/24"));
-    QCOMPARE(q.value(6).toString(), QStringLiteral("23:59:59"));
-    QCOMPARE(q.value(7).toString(),
+    // The window's cells: same order, same filter, shown forms.
+    const auto shown = a.list(QStringLiteral("acme"));
+    QVERIFY2(shown, qPrintable(a.error()));
+    QVERIFY(!shown->isEmpty());
+    const QStringList cells = surveyListCells(shown->first());
+    QCOMPARE(cells.value(0).toLongLong(), ids[2]);
+    QCOMPARE(cells.value(5), QStringLiteral("31/12/24"));
+    QCOMPARE(cells.value(6), QStringLiteral("23:59:59"));
+    QCOMPARE(cells.value(7),
              makeSurvey().downloadedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    QCOMPARE(q.value(8).toString(), QStringLiteral("050.5"));
-    QCOMPARE(q.value(11).toString(), QStringLiteral("51/51"));
-    QCOMPARE(q.record().count(), Archive::listColumns().size());
+    QCOMPARE(cells.value(8), QStringLiteral("050.5"));
+    QCOMPARE(cells.value(11), QStringLiteral("51/51"));
+    QCOMPARE(cells.size(), Archive::listColumns().size());
 }
 
 void ArchiveTest::deleteTakesEverythingOfTheSurvey()
@@ -267,7 +269,7 @@ void ArchiveTest::deleteTakesEverythingOfTheSurvey()
     QVERIFY(a.error().contains(QStringLiteral("no survey")));
     QVERIFY(!a.remove(gone));
     QVERIFY(a.load(keep));
-    QCOMPARE(a.baselineFor(TubeKey::of(makeSurvey())), std::nullopt);
+    QCOMPARE(a.baselineFor(TubeKey::of(makeSurvey())).value(), std::nullopt);
     QSqlQuery q(QSqlDatabase::database(a.connectionName()));
     for (const char *table : {"reading_lines", "header_lines", "downloads"}) {
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE survey_id = %2").arg(QLatin1String(table)).arg(gone)));
@@ -282,32 +284,33 @@ void ArchiveTest::baselineAndProbeConstantPerTube()
     const Survey s = makeSurvey();
     const TubeKey tube = TubeKey::of(s);
     QCOMPARE(tube.client, QStringLiteral("ACME SP "));
-    QCOMPARE(a.baselineFor(tube), std::nullopt);
-    QCOMPARE(a.probeConstant(tube), std::nullopt);
+    QCOMPARE(a.baselineFor(tube).value(), std::nullopt);
+    QCOMPARE(a.probeConstant(tube).value(), std::nullopt);
 
     const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
     const qint64 second = a.store(makeSurvey({.seed = 2}))->id;
     const qint64 elsewhere = a.store(makeSurvey({.tube = "I-08", .seed = 3}))->id;
     QVERIFY(a.setProbeConstant(tube, 0.25));
     QVERIFY(a.setBaseline(first));
-    QCOMPARE(a.baselineFor(tube), first);
+    QCOMPARE(a.baselineFor(tube).value(), first);
     QVERIFY(a.setBaseline(second));
-    QCOMPARE(a.baselineFor(tube), second);
-    QCOMPARE(a.probeConstant(tube), 0.25); // the baseline leaves K alone
-    QCOMPARE(a.baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}), std::nullopt);
+    QCOMPARE(a.baselineFor(tube).value(), second);
+    QCOMPARE(a.probeConstant(tube).value(), 0.25); // the baseline leaves K alone
+    QCOMPARE(a.baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}).value(), std::nullopt);
     QVERIFY(a.setBaseline(elsewhere));
-    QCOMPARE(a.baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}), elsewhere);
-    QCOMPARE(a.baselineFor(tube), second);
+    QCOMPARE(a.baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}).value(), elsewhere);
+    QCOMPARE(a.baselineFor(tube).value(), second);
     QVERIFY(a.setProbeConstant(tube, std::nullopt));
-    QCOMPARE(a.probeConstant(tube), std::nullopt);
+    QCOMPARE(a.probeConstant(tube).value(), std::nullopt);
     QVERIFY(!a.setBaseline(9999));
     QVERIFY(a.error().contains(QStringLiteral("9999")));
 
-    QSqlQuery q = a.listQuery({});
+    const auto listed = a.list({});
+    QVERIFY2(listed, qPrintable(a.error()));
     bool flagged = false;
-    while (q.next())
-        if (q.value(0).toLongLong() == second)
-            flagged = q.value(12).toString().contains(QStringLiteral("baseline"));
+    for (const ArchiveEntry &e : *listed)
+        if (e.id == second)
+            flagged = surveyListCells(e).value(12).contains(QStringLiteral("baseline")) && e.baseline;
     QVERIFY(flagged);
 }
 
@@ -356,7 +359,8 @@ void ArchiveTest::twoConnectionsShareOneFile()
     QVERIFY2(window.open(path()), qPrintable(window.error()));
     QVERIFY2(cli.open(path()), qPrintable(cli.error()));
     QVERIFY(window.connectionName() != cli.connectionName());
-    QSqlQuery reading = window.listQuery({}); // a reader open in the window
+    QSqlQuery reading(QSqlDatabase::database(window.connectionName())); // a reader open in the window
+    QVERIFY(reading.exec(QStringLiteral("SELECT id FROM surveys")));
     const auto stored = cli.store(makeSurvey());
     QVERIFY2(stored, qPrintable(cli.error()));
     QCOMPARE(window.count(), 1);

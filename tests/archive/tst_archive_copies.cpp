@@ -42,16 +42,15 @@ Survey twoGuides(int seed = 1)
 
 std::optional<Survey> importedCopy(const Survey &s, const QString &folder)
 {
-    QString error;
-    const QStringList written = writeExportFiles(s, folder, &error);
-    if (written.isEmpty()) {
-        qWarning("%s", qPrintable(error));
+    const auto written = writeExportFiles(s, folder);
+    if (!written) {
+        qWarning("%s", qPrintable(written.error().sentence));
         return std::nullopt;
     }
-    auto copy = readExportFiles(written.first(), &error);
+    auto copy = readExportFiles(written->first());
     if (!copy)
-        qWarning("%s", qPrintable(error));
-    return copy;
+        qWarning("%s", qPrintable(copy.error().sentence));
+    return copy.optional();
 }
 
 QString hex(const QByteArray &b)
@@ -195,7 +194,9 @@ void ArchiveCopiesTest::version2CopiesMergedOnOpening()
     QCOMPARE(byKey.value(QStringLiteral("baseline")), keptHex + QStringLiteral("@2026-12-01T08:00:00.000Z"));
     QCOMPARE(byKey.value(QStringLiteral("exclude:") + keptHex), QStringLiteral("1@2026-12-02T08:00:00.000Z"));
     QCOMPARE(byKey.value(QStringLiteral("exclude:") + otherHex), QStringLiteral("1@2026-12-03T08:00:00.000Z"));
-    QCOMPARE(a.baselineFor(tube), std::optional<qint64>(downloadId));
+    const auto baseline = a.baselineFor(tube);
+    QVERIFY(baseline);
+    QCOMPARE(*baseline, std::optional<qint64>(downloadId));
 }
 
 QTEST_GUILESS_MAIN(ArchiveCopiesTest)

@@ -50,7 +50,10 @@ void ArchiveDiskFullTest::fullDiskIsNamed()
     QVERIFY2(!a.error().contains(QStringLiteral("I/O error")), qPrintable(a.error()));
     // What was kept before is all there, and nothing of the refused one.
     QCOMPARE(a.count(), kept);
-    for (const ArchiveEntry &e : a.list())
+    const auto entries = a.list();
+    QVERIFY2(entries, qPrintable(a.error()));
+    QCOMPARE(entries->size(), kept);
+    for (const ArchiveEntry &e : *entries)
         QCOMPARE(e.linesRead, 240);
 }
 

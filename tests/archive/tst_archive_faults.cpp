@@ -269,7 +269,7 @@ void ArchiveFaultsTest::readerAndWriterSideBySide()
     QThread *reader = QThread::create([&] {
         while (!stop) {
             Archive a;
-            if (!a.open(path()) || a.list().isEmpty()) {
+            if (!a.open(path()) || !a.list() || a.list()->isEmpty()) {
                 readerErrors << a.error();
                 return;
             }
@@ -378,7 +378,8 @@ void ArchiveFaultsTest::closingUnderAQueryIsQuiet()
     {
         Archive a;
         QVERIFY2(a.open(path()), qPrintable(a.error()));
-        held = a.listQuery({});
+        held = QSqlQuery(QSqlDatabase::database(a.connectionName()));
+        QVERIFY(held.exec(QStringLiteral("SELECT id FROM surveys")));
         QVERIFY(held.isActive());
     }
     // Other warnings still come through.
@@ -412,9 +413,9 @@ void ArchiveFaultsTest::refusedSettingIsSaid()
     OtherProgram other(path());
     if (inTransaction)
         QVERIFY(other.exec(QStringLiteral("BEGIN")));
-    QString reason;
-    QCOMPARE(setPragma(QSqlDatabase::database(other.name, false), setting, expected, &reason), why.isEmpty());
-    QCOMPARE(reason, why);
+    const ArchiveResult<void> set = setPragma(QSqlDatabase::database(other.name, false), setting, expected);
+    QCOMPARE(set.has_value(), why.isEmpty());
+    QCOMPARE(set ? QString() : set.error().sentence, why);
     if (inTransaction)
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 }

@@ -3,6 +3,7 @@
 
 #include "testkit.h"
 
+#include "exportfiles.h"
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
@@ -45,7 +46,7 @@ void ImportDownloadTest::downloadedFilesComeBackAsTheUnitHeldThem()
     const qsizetype page = qsizetype(block - 1) * 4096;
 
     QString error;
-    const auto s = readExportFiles(report.files[0], &error);
+    const auto s = readBackExportFiles(report.files[0], &error);
     QVERIFY2(s, qPrintable(error));
     QCOMPARE(s->linesRead(), lines);
     QVERIFY(s->complete() == false); // no header lines after an import
@@ -66,7 +67,7 @@ void ImportDownloadTest::downloadedFilesComeBackAsTheUnitHeldThem()
     QVERIFY(back);
     const QString again = simDir.filePath(QStringLiteral("again"));
     QDir().mkpath(again);
-    const QStringList written = writeExportFiles(*back, again, &error);
+    const QStringList written = writtenExportFiles(*back, again, &error);
     QCOMPARE(written.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(fileBytes(written[i]), fileBytes(report.files[i]));

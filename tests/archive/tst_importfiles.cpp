@@ -4,6 +4,7 @@
 
 #include "surveymaker.h"
 
+#include "exportfiles.h"
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
 #include "core/filetarget.h"
@@ -76,7 +77,7 @@ QStringList ImportFilesTest::writeSet(const Survey &s, const QString &sub)
     const QString folder = m_dir->filePath(sub.isEmpty() ? QStringLiteral("out") : sub);
     QDir().mkpath(folder);
     QString error;
-    const QStringList files = writeExportFiles(s, folder, &error);
+    const QStringList files = writtenExportFiles(s, folder, &error);
     if (files.size() != 3)
         qWarning("%s", qPrintable(error));
     return files;
@@ -108,7 +109,7 @@ void ImportFilesTest::readingsComeBackFromAnyOfTheFiles()
         before << QString::fromLatin1(bytesOf(f).toHex()) + QFileInfo(f).lastModified().toString(Qt::ISODateWithMs);
 
     QString error;
-    const auto back = readExportFiles(files[given], &error);
+    const auto back = readBackExportFiles(files[given], &error);
     QVERIFY2(back, qPrintable(error));
     for (int f = 0; f < BlockHeader::headerFields; ++f) {
         // The date's last two bytes are not in the files.
@@ -145,7 +146,7 @@ void ImportFilesTest::workingFileOfAnotherDownloadIsNotUsed()
     overwrite(files[1], later.workingFileBytes());
 
     QString error;
-    const auto back = readExportFiles(files[0], &error);
+    const auto back = readBackExportFiles(files[0], &error);
     QVERIFY2(back, qPrintable(error));
     QCOMPARE(back->files.size(), 2);
     for (int i = 0; i < s.lines.size(); ++i) {
@@ -156,7 +157,7 @@ void ImportFilesTest::workingFileOfAnotherDownloadIsNotUsed()
     QCOMPARE(back->surveyHeaderBytes(), s.surveyHeaderBytes());
 
     // Given "datiram.dat", the later download's table is not beside it.
-    QVERIFY(!readExportFiles(files[1], &error));
+    QVERIFY(!readBackExportFiles(files[1], &error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(files[1])), qPrintable(error));
 }
 
@@ -165,7 +166,7 @@ void ImportFilesTest::missingLinesStayMissing()
     const Survey s = makeSurvey({.missingLines = {0, 10, 50}});
     const QStringList files = writeSet(s);
     QString error;
-    const auto back = readExportFiles(files[2], &error);
+    const auto back = readBackExportFiles(files[2], &error);
     QVERIFY2(back, qPrintable(error));
     QCOMPARE(back->linesRead(), s.linesRead());
     QVERIFY(back->lines[10].missing());
@@ -215,7 +216,7 @@ void ImportFilesTest::badFilesAreNamedWithTheirLine()
     const QByteArray left = bytesOf(spoilt);
 
     QString error;
-    QVERIFY(!readExportFiles(files[0], &error));
+    QVERIFY(!readBackExportFiles(files[0], &error));
     QVERIFY2(error.startsWith(QDir::toNativeSeparators(spoilt) + u':'), qPrintable(error));
     QVERIFY2(error.contains(expected), qPrintable(error));
     QCOMPARE(bytesOf(spoilt), left);
@@ -238,7 +239,7 @@ void ImportFilesTest::foldersAreSearchedThrough()
     QVERIFY(problems[1].contains(QStringLiteral("no such file")));
     for (const QString &set : sets) {
         QString error;
-        QVERIFY2(readExportFiles(set, &error), qPrintable(error));
+        QVERIFY2(readBackExportFiles(set, &error), qPrintable(error));
     }
 }
 
@@ -250,7 +251,7 @@ void ImportFilesTest::pipesAreRefused()
     QVERIFY(QFile::remove(files[2]));
     QVERIFY(::mkfifo(QFile::encodeName(files[2]).constData(), 0600) == 0);
     QString error;
-    QVERIFY(!readExportFiles(files[0], &error));
+    QVERIFY(!readBackExportFiles(files[0], &error));
     QCOMPARE(error, QDir::toNativeSeparators(files[2]) + QStringLiteral(": not a regular file"));
 
     const QString csv = m_dir->filePath(QStringLiteral("survey.csv"));
@@ -270,7 +271,7 @@ void ImportFilesTest::procFilesAreReadWithABound()
         QVERIFY(QFile::remove(set[which]));
         QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), set[which]));
         QString error;
-        QVERIFY(!readExportFiles(set[which == 2 ? 0 : 2], &error));
+        QVERIFY(!readBackExportFiles(set[which == 2 ? 0 : 2], &error));
         QCOMPARE(error, QDir::toNativeSeparators(set[which]) + QStringLiteral(": too large to be an export file"));
     }
     const QString csv = m_dir->filePath(QStringLiteral("survey.csv"));
@@ -297,7 +298,7 @@ void ImportFilesTest::upperCaseNamesAreRead()
     QCOMPARE(sets.size(), 1);
     for (const QString &given : upper + sets) {
         QString error;
-        const auto back = readExportFiles(given, &error);
+        const auto back = readBackExportFiles(given, &error);
         QVERIFY2(back, qPrintable(error));
         QCOMPARE(back->readingsTableBytes(), s.readingsTableBytes());
         QCOMPARE(back->files.size(), 3); // all eight values, from "DATIRAM.DAT"
@@ -335,7 +336,7 @@ void ImportFilesTest::skippedEntriesAreListedWithTheReason()
         QVERIFY(!shownPath(set).contains(u'\n') && !shownPath(set).contains(QChar(0x1b)));
     QCOMPARE(shownPath(QStringLiteral("a\nb\tc\x1b\x7f")), QStringLiteral("a\\nb\\tc\\x1b\\x7f"));
     QString error;
-    QVERIFY(!readExportFiles(strange, &error));
+    QVERIFY(!readBackExportFiles(strange, &error));
     QVERIFY2(!error.contains(u'\t') && error.contains(QStringLiteral("tab\\tand\\x1b[2J-dat.dat")), qPrintable(error));
 }
 
@@ -349,7 +350,7 @@ void ImportFilesTest::devicesAndPipesAreNeverReplaced()
     QVERIFY(::mkfifo(QFile::encodeName(files[1]).constData(), 0600) == 0);
     const QByteArray headerBefore = bytesOf(files[0]);
     QString error;
-    QVERIFY(writeExportFiles(makeSurvey({.seed = 9}), m_dir->filePath(QStringLiteral("out")), &error).isEmpty());
+    QVERIFY(writtenExportFiles(makeSurvey({.seed = 9}), m_dir->filePath(QStringLiteral("out")), &error).isEmpty());
     QCOMPARE(error, QDir::toNativeSeparators(files[1]) + QStringLiteral(": not a regular file"));
     QVERIFY(QFileInfo(files[1]).exists() && !QFileInfo(files[1]).isFile());
     QCOMPARE(bytesOf(files[0]), headerBefore);
@@ -426,7 +427,7 @@ void ImportFilesTest::exportIsAllOrNothing()
     const Survey later = makeSurvey({.seed = 2});
     int put = 0;
     QString error;
-    const QStringList written = writeExportFiles(later, folder, &error, [&](QSaveFile &f) {
+    const QStringList written = writtenExportFiles(later, folder, &error, [&](QSaveFile &f) {
         return ++put != failing && f.commit();
     });
     QCOMPARE(written, QStringList());
@@ -437,7 +438,7 @@ void ImportFilesTest::exportIsAllOrNothing()
     QCOMPARE(folderBytes(folder), before);
 
     // Nothing is in the way of the next export.
-    QCOMPARE(writeExportFiles(later, folder, &error).size(), 3);
+    QCOMPARE(writtenExportFiles(later, folder, &error).size(), 3);
     QStringList sorted = names;
     sorted.sort();
     QCOMPARE(folderBytes(folder).keys(), sorted);

@@ -6,8 +6,11 @@
 
 #include "archive/archive.h"
 #include "archive/archiveschema.h"
+#include "archive/summary.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -55,6 +58,8 @@ private slots:
     void exclusionFollowsTheSurvey();
     void historyFromTheArchive();
     void verdictAfterADownload();
+    void failedReadIsAnErrorNotUnset_data();
+    void failedReadIsAnErrorNotUnset();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
@@ -100,13 +105,13 @@ void TubeSettingsTest::upgradeFromVersion1KeepsEverySurvey()
         QCOMPARE(back->readingsTableBytes(), surveys[i].readingsTableBytes());
         QCOMPARE(back->surveyHeaderBytes(), surveys[i].surveyHeaderBytes());
     }
-    QCOMPARE(a.baselineFor(tubeA), ids[1]);
-    QCOMPARE(a.probeConstant(tubeA), 0.25);
-    QCOMPARE(a.baselineFor(tubeB), std::nullopt);
-    QCOMPARE(a.probeConstant(tubeB), 1250.0);
+    QCOMPARE(a.baselineFor(tubeA).value(), ids[1]);
+    QCOMPARE(a.probeConstant(tubeA).value(), 0.25);
+    QCOMPARE(a.baselineFor(tubeB).value(), std::nullopt);
+    QCOMPARE(a.probeConstant(tubeB).value(), 1250.0);
     const TubeKey tubeC{tubeA.client, tubeA.site, QStringLiteral("I-09")};
-    QCOMPARE(a.baselineFor(tubeC), ids[3]);
-    QCOMPARE(a.probeConstant(tubeC), std::nullopt);
+    QCOMPARE(a.baselineFor(tubeC).value(), ids[3]);
+    QCOMPARE(a.probeConstant(tubeC).value(), std::nullopt);
 
     QSqlQuery q(QSqlDatabase::database(a.connectionName()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
@@ -122,11 +127,12 @@ void TubeSettingsTest::upgradeFromVersion1KeepsEverySurvey()
                                 QStringLiteral("I-08 k 1250"), QStringLiteral("I-09 baseline ") + hex[3]}));
     QCOMPARE(hex[1], hex[1].toLower());
     // The list still marks the baseline.
-    QSqlQuery list = a.listQuery({});
+    const auto list = a.list({});
+    QVERIFY2(list, qPrintable(a.error()));
     QStringList flagged;
-    while (list.next())
-        if (list.value(12).toString().contains(QStringLiteral("baseline")))
-            flagged << list.value(0).toString();
+    for (const ArchiveEntry &e : *list)
+        if (surveyListCells(e).value(12).contains(QStringLiteral("baseline")))
+            flagged << surveyListCells(e).value(0);
     QCOMPARE(flagged, (QStringList{QString::number(ids[1]), QString::number(ids[3])}));
 }
 
@@ -165,8 +171,8 @@ void TubeSettingsTest::settingsWrittenAndReadBack()
     expected.rateAlert = 0.5;
     expected.rateAlarm = 1.5;
     QCOMPARE(a.tubeSettings(tubeA).value(), expected);
-    QCOMPARE(a.probeConstant(tubeA), 25000.0);
-    QCOMPARE(a.baselineFor(tubeA), first);
+    QCOMPARE(a.probeConstant(tubeA).value(), 25000.0);
+    QCOMPARE(a.baselineFor(tubeA).value(), first);
     QCOMPARE(a.tubeSettings(tubeB).value(), TubeSettings{}); // the other tube has none
 
     // Clearing leaves a NULL value; the rest stays.
@@ -174,7 +180,7 @@ void TubeSettingsTest::settingsWrittenAndReadBack()
     expected.alert.reset();
     expected.probeConstant.reset();
     QCOMPARE(a.tubeSettings(tubeA).value(), expected);
-    QCOMPARE(a.probeConstant(tubeA), std::nullopt);
+    QCOMPARE(a.probeConstant(tubeA).value(), std::nullopt);
 
     // A value another program stored that does not read counts as not set.
     rawExec(path(), {QStringLiteral("UPDATE tube_settings SET value = 'soon' WHERE key = 'alarm'"),
@@ -182,7 +188,7 @@ void TubeSettingsTest::settingsWrittenAndReadBack()
     expected.alarm.reset();
     expected.baseline.reset();
     QCOMPARE(a.tubeSettings(tubeA).value(), expected);
-    QCOMPARE(a.baselineFor(tubeA), std::nullopt);
+    QCOMPARE(a.baselineFor(tubeA).value(), std::nullopt);
 
     QVERIFY(!a.baselineWrite(9999, &tube));
     QVERIFY(a.error().contains(QStringLiteral("9999")));
@@ -256,6 +262,58 @@ void TubeSettingsTest::verdictAfterADownload()
     QVERIFY(tubeVerdict(a, second).startsWith(QStringLiteral("tube I-07: ALERT: ")));
     QCOMPARE(tubeVerdict(a, first), QStringLiteral("tube I-07: normal"));
     QCOMPARE(tubeVerdict(a, 999), QString());
+}
+
+// A read that fails is the archive's error, named by its file, and never
+// taken as "not set": neither the setting's own row nor the survey its
+// baseline or exclusion names.
+void TubeSettingsTest::failedReadIsAnErrorNotUnset_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("the settings cannot be read") << QStringLiteral("tube_settings");
+    QTest::newRow("the baseline's survey cannot be looked for") << QStringLiteral("surveys");
+}
+
+void TubeSettingsTest::failedReadIsAnErrorNotUnset()
+{
+    QFETCH(QString, table);
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
+    QVERIFY(a.setBaseline(first));
+    QVERIFY(a.setProbeConstant(tubeA, 25000));
+    TubeKey tube;
+    const auto excluded = a.exclusionWrite(first, true, &tube);
+    QVERIFY(excluded);
+    QVERIFY(a.setTubeSettings(tube, {*excluded}));
+    QCOMPARE(a.baselineFor(tubeA).value(), first);
+
+    // The table goes from under the archive's connection.
+    QSqlQuery raw(QSqlDatabase::database(a.connectionName()));
+    QVERIFY2(raw.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(table)),
+             qPrintable(raw.lastError().text()));
+    raw.finish();
+    const QString named = QDir::toNativeSeparators(path()) + QStringLiteral(": ");
+
+    const auto baseline = a.baselineFor(tubeA);
+    QVERIFY(!baseline.has_value());
+    QVERIFY2(baseline.error().sentence.startsWith(named), qPrintable(baseline.error().sentence));
+    QVERIFY2(baseline.error().sentence.contains(QStringLiteral("_gone")) || baseline.error().sentence.contains(table),
+             qPrintable(baseline.error().sentence));
+
+    const auto settings = a.tubeSettings(tubeA);
+    QVERIFY(!settings);
+    QVERIFY2(a.error().startsWith(named), qPrintable(a.error()));
+    QVERIFY(!a.tubeHistory(tubeA));
+    QCOMPARE(tubeVerdict(a, first), QString());
+
+    const auto k = a.probeConstant(tubeA);
+    if (table == QLatin1String("tube_settings")) {
+        QVERIFY(!k.has_value());
+        QVERIFY2(k.error().sentence.startsWith(named), qPrintable(k.error().sentence));
+    } else {
+        QCOMPARE(k.value(), 25000.0); // K names no survey
+    }
 }
 
 QTEST_GUILESS_MAIN(TubeSettingsTest)

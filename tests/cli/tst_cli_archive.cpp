@@ -7,6 +7,7 @@
 
 #include "../archive/surveymaker.h"
 
+#include "exportfiles.h"
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 #include "survey/csv.h"
@@ -35,7 +36,7 @@ QString importSome(const std::function<CliResult(QStringList)> &cli, const QStri
         const QString sub = QDir(folder).filePath(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')));
         QDir().mkpath(sub);
         QString error;
-        writeExportFiles(makeSurvey({.tube = QByteArray::number(1000 + i), .seed = i}), sub, &error);
+        writtenExportFiles(makeSurvey({.tube = QByteArray::number(1000 + i), .seed = i}), sub, &error);
     }
     return QString::fromUtf8(cli({QStringLiteral("import"), folder}).out).section(u' ', 0, 0);
 }
@@ -86,9 +87,9 @@ void CliArchiveTest::importListShowExportDelete()
     const QString other = m_dir->filePath(QStringLiteral("field/day2/deeper"));
     QVERIFY(QDir().mkpath(site) && QDir().mkpath(other));
     QString error;
-    const QStringList acmeFiles = writeExportFiles(acme, site, &error);
+    const QStringList acmeFiles = writtenExportFiles(acme, site, &error);
     QVERIFY2(acmeFiles.size() == 3, qPrintable(error));
-    QVERIFY(writeExportFiles(geo, other, &error).size() == 3);
+    QVERIFY(writtenExportFiles(geo, other, &error).size() == 3);
     QFile bad(m_dir->filePath(QStringLiteral("field/day2/broken-num.dat")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("not a table");
@@ -229,7 +230,7 @@ void CliArchiveTest::controlCharactersDoNotReachTheTerminal()
     // A garbled client name holding an escape sequence that clears the screen.
     const Survey garbled = makeSurvey({.client = "\x1b[2J" "\x07" "AB "});
     QString error;
-    QVERIFY(writeExportFiles(garbled, m_dir->path(), &error).size() == 3);
+    QVERIFY(writtenExportFiles(garbled, m_dir->path(), &error).size() == 3);
     CliResult r = cli({QStringLiteral("import"), m_dir->path()});
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
     const QString id = QString::fromUtf8(r.out).section(u' ', 0, 0);
@@ -338,7 +339,7 @@ void CliArchiveTest::importStopsAtTheFirstInterrupt()
         const QString sub = QDir(in).filePath(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')));
         QVERIFY(QDir().mkpath(sub));
         QString error;
-        QVERIFY(writeExportFiles(makeSurvey({.tube = QByteArray::number(1000 + i), .seed = i}), sub, &error).size() == 3);
+        QVERIFY(writtenExportFiles(makeSurvey({.tube = QByteArray::number(1000 + i), .seed = i}), sub, &error).size() == 3);
     }
     QProcess p;
     p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
@@ -379,11 +380,11 @@ void CliArchiveTest::importSaysWhatItSkipped()
     const QString hidden = QDir(in).filePath(QStringLiteral(".old"));
     QVERIFY(QDir().mkpath(hidden));
     QString error;
-    QVERIFY(writeExportFiles(makeSurvey(), hidden, &error).size() == 3);
+    QVERIFY(writtenExportFiles(makeSurvey(), hidden, &error).size() == 3);
     // A name with a line break in it: stored, shown escaped on one line.
     const QString odd = QDir(in).filePath(QStringLiteral("day\n2"));
     QVERIFY(QDir().mkpath(odd));
-    QVERIFY(writeExportFiles(makeSurvey({.tube = "I-08"}), odd, &error).size() == 3);
+    QVERIFY(writtenExportFiles(makeSurvey({.tube = "I-08"}), odd, &error).size() == 3);
     const CliResult r = cli({QStringLiteral("import"), in});
     QVERIFY2(r.status == 2, qPrintable(r.describe()));
     QVERIFY2(r.err.contains("marvolex-cli: skipped " + QFile::encodeName(hidden) + ": a hidden folder, not searched"),
@@ -408,7 +409,7 @@ void CliArchiveTest::downloadSaysWhoseFilesItReplaced()
     const QString out = m_dir->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     QString error;
-    QVERIFY(writeExportFiles(earlier("120424", "081000"), out, &error).size() == 3);
+    QVERIFY(writtenExportFiles(earlier("120424", "081000"), out, &error).size() == 3);
     CliResult r = cli({QStringLiteral("import"), out});
     QVERIFY2(r.status == 0 && r.out.startsWith("1 "), qPrintable(r.describe()));
     const QStringList download{"--header-file", m_dir->filePath(QStringLiteral("intestazione")), "--port",
@@ -424,7 +425,7 @@ void CliArchiveTest::downloadSaysWhoseFilesItReplaced()
     QVERIFY2(r.out.endsWith("already archived as survey 2\n"), qPrintable(r.describe()));
 
     // Files of a survey the archive never had: kept now, from what they held.
-    QVERIFY(writeExportFiles(earlier("110324", "074530"), out, &error).size() == 3);
+    QVERIFY(writtenExportFiles(earlier("110324", "074530"), out, &error).size() == 3);
     r = cli(download);
     QVERIFY2(r.out.endsWith("already archived as survey 2\nreplaced the files of the survey of 11/03/24 "
                             "07:45:30, kept in the archive as survey 3\n"),

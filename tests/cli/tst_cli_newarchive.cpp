@@ -8,6 +8,7 @@
 
 #include "../archive/surveymaker.h"
 
+#include "exportfiles.h"
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 
@@ -25,7 +26,7 @@ void CliNewArchiveTest::twoProgramsCreateOneArchive()
     QString error;
     for (int k : {1, 2}) {
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("set%1").arg(k)));
-        QVERIFY2(!writeExportFiles(makeSurvey({.seed = k}), dir.filePath(QStringLiteral("set%1").arg(k)), &error)
+        QVERIFY2(!writtenExportFiles(makeSurvey({.seed = k}), dir.filePath(QStringLiteral("set%1").arg(k)), &error)
                       .isEmpty(),
                  qPrintable(error));
     }

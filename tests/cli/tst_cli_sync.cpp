@@ -6,6 +6,7 @@
 
 #include "../archive/surveymaker.h"
 
+#include "exportfiles.h"
 #include "archive/archive.h"
 #include "archive/archiveschema.h"
 #include "archive/exportsurvey.h"
@@ -309,7 +310,7 @@ void CliSyncTest::commandsWorkOnTheServer()
     const QString folder = m_dir->filePath(QStringLiteral("set"));
     QVERIFY(QDir().mkpath(folder));
     QString error;
-    const QStringList written = writeExportFiles(makeSurvey({.depth = "1500", .step = "0"}), folder, &error);
+    const QStringList written = writtenExportFiles(makeSurvey({.depth = "1500", .step = "0"}), folder, &error);
     QVERIFY2(!written.isEmpty(), qPrintable(error));
     for (const QString &where : {laptop("a"), m_uri}) {
         const QStringList archive{QStringLiteral("--archive"), where};

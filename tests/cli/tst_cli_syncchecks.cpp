@@ -329,8 +329,9 @@ void CliSyncChecksTest::importsOfOneSurveyMerged()
         Archive x;
         QVERIFY2(x.open(where), qPrintable(x.error()));
         const auto entries = x.list();
-        QCOMPARE(entries.size(), 1);
-        QVERIFY2(entries[0].downloads == 2, qPrintable(where));
+        QVERIFY2(entries, qPrintable(x.error()));
+        QCOMPARE(entries->size(), 1);
+        QVERIFY2(entries->at(0).downloads == 2, qPrintable(where));
     }
 }
 

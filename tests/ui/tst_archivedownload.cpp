@@ -7,6 +7,7 @@
 
 #include "../archive/surveymaker.h"
 
+#include "exportfiles.h"
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 #include "ui/statusline.h"
@@ -158,7 +159,7 @@ void ArchiveDownloadTest::verdictGivesTheTubeState()
     download(w, 1);
     QVERIFY2(verdict->text().startsWith(QStringLiteral("Block 01: 60 lines")), qPrintable(verdict->text()));
     QVERIFY(!verdict->text().contains(QStringLiteral("tube")));
-    const qint64 first = w.archive().list().first().id;
+    const qint64 first = w.archive().list().value().first().id;
     const TubeKey tube = TubeKey::of(*w.archive().load(first));
     QVERIFY(w.archive().setTubeSettings(tube, {{QStringLiteral("k"), QStringLiteral("25000")},
                                                {QStringLiteral("alert"), QStringLiteral("2.5")}}));
@@ -180,7 +181,7 @@ void ArchiveDownloadTest::replacedFilesOfAnotherSurveyAreNamed()
                                  .time = "081000", .seed = 5});
     earlier.header.fields[size_t(BlockHeader::Field::readoutNo)] = "02";
     QString error;
-    QVERIFY(writeExportFiles(earlier, m_folder, &error).size() == 3);
+    QVERIFY(writtenExportFiles(earlier, m_folder, &error).size() == 3);
     SimProcess sim;
     QVERIFY2(sim.start(), "the simulator did not start");
     MainWindow w(testWindowOptions(m_dir->path(), sim.device()));

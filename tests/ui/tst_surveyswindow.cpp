@@ -222,7 +222,7 @@ void SurveysWindowTest::setAsBaseline()
 {
     select(m_ids[2]);
     QTest::mouseClick(child<QPushButton>("setBaselineButton"), Qt::LeftButton);
-    QCOMPARE(m_archive->baselineFor(TubeKey::of(m_surveys[2])), m_ids[2]);
+    QCOMPARE(m_archive->baselineFor(TubeKey::of(m_surveys[2])).value(), m_ids[2]);
     QCOMPARE(m_window->selectedId(), m_ids[2]);
     // "Baseline" is a column of its own, beside the downloads and the check.
     const int base = Archive::listColumns().size();

@@ -102,13 +102,13 @@ int surveys(CliContext &c, const QStringList &args)
     Archive archive;
     if (!openArchive(c, archive))
         return status::badInput;
-    const QList<ArchiveEntry> entries = archive.list(args.value(0));
-    if (entries.isEmpty() && !archive.error().isEmpty()) {
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
+    const auto entries = archive.list(args.value(0));
+    if (!entries) {
+        c.op.error(QStringLiteral("Attention: ") + entries.error().sentence);
         return status::badInput;
     }
     QString text;
-    for (const ArchiveEntry &e : entries)
+    for (const ArchiveEntry &e : *entries)
         text += surveyListLine(e) + u'\n';
     terminal::out(text);
     return status::done;
@@ -163,13 +163,13 @@ int exportSurvey(CliContext &c, const QStringList &args)
         c.op.error(QStringLiteral("Attention: the folder %1 cannot be created").arg(shown(folder)));
         return status::badInput;
     }
-    const QStringList written = writeExportFiles(*s, folder, &error);
-    if (written.isEmpty()) {
-        c.op.error(QStringLiteral("Attention: cannot write %1").arg(error));
+    const auto written = writeExportFiles(*s, folder);
+    if (!written) {
+        c.op.error(QStringLiteral("Attention: cannot write %1").arg(written.error().sentence));
         return status::badInput;
     }
     QString text;
-    for (const QString &f : written)
+    for (const QString &f : *written)
         text += shown(f) + u'\n';
     terminal::out(text);
     return status::done;
@@ -193,10 +193,9 @@ int importFiles(CliContext &c, const QStringList &args)
         // was done so far.
         if (terminal::interrupted())
             break;
-        QString error;
-        const auto s = readExportFiles(set, &error);
+        const auto s = readExportFiles(set);
         if (!s) {
-            c.op.error(QStringLiteral("marvolex-cli: skipped %1").arg(error));
+            c.op.error(QStringLiteral("marvolex-cli: skipped %1").arg(s.error().sentence));
             ++skipped;
             continue;
         }

@@ -174,9 +174,7 @@ int download(CliContext &c, const QStringList &args)
             result = status::badInput;
         // The files of the tube's earlier survey went: where it remains.
         if (report.replaced.any()) {
-            QString error;
-            const auto id = keepReplaced(archive, report.replaced, &error);
-            terminal::out(replacedText(report.replaced, id, error) + u'\n');
+            terminal::out(replacedText(report.replaced, keepReplaced(archive, report.replaced)) + u'\n');
         }
     }
     return result;

@@ -36,9 +36,14 @@ std::optional<Survey> baselineOf(CliContext &c, Archive &archive, const Survey &
         }
     } else {
         const auto b = archive.baselineFor(TubeKey::of(s));
-        if (!b || *b == id)
+        if (!b) {
+            c.op.error(QStringLiteral("Attention: ") + b.error().sentence);
+            *failed = true;
             return std::nullopt;
-        *baseId = *b;
+        }
+        if (!*b || **b == id)
+            return std::nullopt;
+        *baseId = **b;
     }
     auto base = archivedSurvey(c, archive, *baseId);
     *failed = !base;
@@ -88,7 +93,12 @@ int compare(CliContext &c, const QStringList &args)
         c.op.error(QStringLiteral("Attention: the tube of survey %1 has no baseline: give BASE_ID, or set one").arg(id));
         return status::badInput;
     }
-    const Comparison cmp = compareSurveys(*s, *base, archive.probeConstant(TubeKey::of(*s)));
+    const auto k = archive.probeConstant(TubeKey::of(*s));
+    if (!k) {
+        c.op.error(QStringLiteral("Attention: ") + k.error().sentence);
+        return status::badInput;
+    }
+    const Comparison cmp = compareSurveys(*s, *base, *k);
     terminal::out(QStringLiteral("%1 against %2\n").arg(archivedSurveyName(id, *s), archivedSurveyName(baseId, *base))
                   + comparisonTable(cmp));
     return status::done;
@@ -105,7 +115,12 @@ int report(CliContext &c, const QStringList &args)
     qint64 baseId = 0;
     bool failed = false;
     if (const auto base = baselineOf(c, archive, *s, id, {}, &baseId, &failed)) {
-        in.comparison = compareSurveys(*s, *base, archive.probeConstant(TubeKey::of(*s)));
+        const auto k = archive.probeConstant(TubeKey::of(*s));
+        if (!k) {
+            c.op.error(QStringLiteral("Attention: ") + k.error().sentence);
+            return status::badInput;
+        }
+        in.comparison = compareSurveys(*s, *base, *k);
         in.baselineText = archivedSurveyName(baseId, *base);
     } else if (failed) {
         return status::badInput;

@@ -1,0 +1,75 @@
+// Running the archive's queries: each failure reported once, the one-row
+// query, and write transactions.
+#include "archive.h"
+#include "transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+bool Archive::ready()
+{
+    return m_open || fail(QStringLiteral("the archive is not open"));
+}
+
+bool Archive::run(QSqlQuery &q)
+{
+    // A statement that could not be prepared says why here, not later as
+    // "Parameter count mismatch".
+    if (q.lastError().isValid())
+        return failQuery(q);
+    return q.exec() || failQuery(q);
+}
+
+bool Archive::run(QSqlQuery &q, const QString &sql)
+{
+    return q.exec(sql) || failQuery(q);
+}
+
+QSqlQuery Archive::prepared(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    return q;
+}
+
+ArchiveResult<std::optional<QVariantList>> Archive::oneRow(const QString &sql, const QVariantList &binds)
+{
+    if (!ready())
+        return lastError();
+    QSqlQuery q = prepared(sql, binds);
+    if (!run(q))
+        return lastError();
+    if (!q.next()) {
+        // A query that fails while it steps to its row (SQLite reads lazily)
+        // is a failure too, not "no row".
+        if (q.lastError().isValid()) {
+            failQuery(q);
+            return lastError();
+        }
+        return std::optional<QVariantList>();
+    }
+    QVariantList row;
+    for (int i = 0; i < q.record().count(); ++i)
+        row << q.value(i);
+    return std::optional<QVariantList>(row);
+}
+
+bool Archive::begin(Transaction &t)
+{
+    if (!ready())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("the archive file is read-only"));
+    QSqlQuery q(db());
+    return t.begin(q) || failQuery(q);
+}
+
+bool Archive::commit(Transaction &t)
+{
+    QSqlQuery q(db());
+    return t.commit(q) || failQuery(q);
+}
