@@ -192,13 +192,10 @@ public:
     // The time now by this archive's clock: the server's for the team
     // archive, this computer's for a file.
     QDateTime clock();
-    // The surveys not yet on the team archive `server` as of the last sync
-    // with it (all of them before the first).
-    int unsentCount(const QString &server);
-    // After a sync: every survey up to `upTo` is on `server`.
-    bool markSent(const QString &server, qint64 upTo);
+    // The sync marks: SyncMarks (syncmarks.h).
 
 private:
+    friend class SyncMarks;
     // Each failure is reported once, as "<file>: <reason>" in error(); all
     // of these return false.
     bool fail(const QString &reason);

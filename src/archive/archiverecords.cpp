@@ -276,37 +276,3 @@ QDateTime Archive::clock()
     }
     return QDateTime::currentDateTimeUtc();
 }
-
-// The mark lives in a table of its own, made by the first sync: an archive
-// that never meets a team server stays as it was.
-int Archive::unsentCount(const QString &server)
-{
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT count(*) FROM surveys WHERE id > "
-                             "coalesce((SELECT sent_up_to FROM sync_marks WHERE server = ?), 0)"));
-    q.addBindValue(addressShown(server));
-    if (q.exec() && q.next())
-        return q.value(0).toInt();
-    return count();
-}
-
-bool Archive::markSent(const QString &server, qint64 upTo)
-{
-    Transaction t(db(), m_dialect);
-    if (!begin(t))
-        return false;
-    QSqlQuery q(db());
-    bool ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_marks ("
-                                    "server TEXT PRIMARY KEY, sent_up_to BIGINT NOT NULL)"));
-    if (ok) {
-        q.prepare(QStringLiteral("INSERT INTO sync_marks (server, sent_up_to) VALUES (?, ?) "
-                                 "ON CONFLICT (server) DO UPDATE SET sent_up_to = excluded.sent_up_to"));
-        q.addBindValue(addressShown(server));
-        q.addBindValue(upTo);
-        ok = q.exec();
-    }
-    if (!ok)
-        return failQuery(q);
-    q.finish();
-    return commit(t);
-}

@@ -19,6 +19,14 @@ QString Dialect::beginWrite() const
     return isServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString Dialect::tableCount() const
+{
+    if (isServer())
+        return QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                              "WHERE table_schema = current_schema() AND table_name = ?");
+    return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+}
+
 QString Dialect::containsOperator() const
 {
     // SQLite's GLOB and PostgreSQL's regular expressions both take classes

@@ -23,6 +23,8 @@ struct Dialect
     // A write transaction that holds its lock from the start, so that a lock
     // held elsewhere shows here (after the wait) and not halfway through.
     QString beginWrite() const;
+    // How many tables of the archive's schema have the name bound (0 or 1).
+    QString tableCount() const;
     // "Contains, whatever the case" alike on both engines, beyond ASCII too
     // ("étude" finds "ÉTUDE"; LIKE folds only ASCII in SQLite, and ILIKE
     // follows the server's locale): the operator, and the pattern to bind

@@ -3,6 +3,7 @@
 #include "archive.h"
 #include "archiveschema.h"
 #include "recordcheck.h"
+#include "syncmarks.h"
 
 #include <QHash>
 #include <QSet>
@@ -307,7 +308,9 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
             firstMissing = std::min(firstMissing, it.value());
     }
     const qint64 upTo = firstMissing == std::numeric_limits<qint64>::max() ? newest : firstMissing - 1;
-    if (!local.markSent(server.path(), upTo))
-        return failed(local);
+    if (const auto marked = SyncMarks(local).markSent(server.path(), upTo); !marked) {
+        *error = marked.error().sentence;
+        return std::nullopt;
+    }
     return result;
 }

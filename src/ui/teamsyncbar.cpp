@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "archive/sync.h"
+#include "archive/syncmarks.h"
 #include "core/operator.h"
 
 #include <QHBoxLayout>
@@ -113,9 +114,13 @@ void TeamSyncBar::refreshCount()
         m_unsent->clear();
         return;
     }
-    const int unsent = m_archive.unsentCount(m_address);
-    m_unsent->setText(unsent == 1 ? QStringLiteral("1 survey not yet sent")
-                                  : QStringLiteral("%1 surveys not yet sent").arg(unsent));
+    const auto unsent = SyncMarks(m_archive).unsent(m_address);
+    if (!unsent) {
+        m_unsent->setText(QStringLiteral("Attention: ") + unsent.error().sentence);
+        return;
+    }
+    m_unsent->setText(*unsent == 1 ? QStringLiteral("1 survey not yet sent")
+                                   : QStringLiteral("%1 surveys not yet sent").arg(*unsent));
 }
 
 void TeamSyncBar::chooseServer()

@@ -4,8 +4,10 @@
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/syncmarks.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
@@ -77,6 +79,7 @@ private slots:
     void closingUnderAQueryIsQuiet();
     void refusedSettingIsSaid_data();
     void refusedSettingIsSaid();
+    void unreadableSyncMarkIsAnError();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
@@ -418,6 +421,36 @@ void ArchiveFaultsTest::refusedSettingIsSaid()
     QCOMPARE(set ? QString() : set.error().sentence, why);
     if (inTransaction)
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+}
+
+// The surveys not yet sent: all of them before the first sync, those after
+// the mark then; a mark that cannot be read is the archive's error, never
+// taken as "no sync yet" (which would count every survey).
+void ArchiveFaultsTest::unreadableSyncMarkIsAnError()
+{
+    QVERIFY(archiveWithOneSurvey());
+    Archive a;
+    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    const QString server = QStringLiteral("postgresql://team@host/archive");
+    QCOMPARE(SyncMarks(a).unsent(server).value(), 1);
+    QVERIFY(a.store(makeSurvey({.seed = 2})));
+    QCOMPARE(SyncMarks(a).unsent(server).value(), 2);
+    QVERIFY(SyncMarks(a).markSent(server, 1));
+    QCOMPARE(SyncMarks(a).unsent(server).value(), 1);
+    QCOMPARE(SyncMarks(a).unsent(QStringLiteral("postgresql://team@other/archive")).value(), 2);
+
+    QSqlQuery raw(QSqlDatabase::database(a.connectionName()));
+    QVERIFY(raw.exec(QStringLiteral("ALTER TABLE sync_marks RENAME COLUMN sent_up_to TO sent")));
+    raw.finish();
+    const auto unsent = SyncMarks(a).unsent(server);
+    QVERIFY(!unsent.has_value());
+    QVERIFY2(unsent.error().sentence.startsWith(QDir::toNativeSeparators(path()) + QStringLiteral(": ")),
+             qPrintable(unsent.error().sentence));
+    QVERIFY2(unsent.error().sentence.contains(QStringLiteral("sent_up_to")), qPrintable(unsent.error().sentence));
+    const auto marked = SyncMarks(a).markSent(server, 2);
+    QVERIFY(!marked.has_value());
+    QVERIFY2(marked.error().sentence.startsWith(QDir::toNativeSeparators(path()) + QStringLiteral(": ")),
+             qPrintable(marked.error().sentence));
 }
 
 QTEST_GUILESS_MAIN(ArchiveFaultsTest)

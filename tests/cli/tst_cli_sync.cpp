@@ -10,6 +10,7 @@
 #include "archive/archive.h"
 #include "archive/archiveschema.h"
 #include "archive/exportsurvey.h"
+#include "archive/syncmarks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,7 +131,7 @@ void CliSyncTest::twoLaptopsOneServer()
                                      setting("I-07", "alarm", "30", "2026-12-02T09:00:00.000Z"),
                                      setting("I-07", "fixed-end", "bottom", "2026-12-01T07:00:00.000Z"),
                                      setting("I-08", "reduction", "pairs", "2026-11-30T08:00:00.000Z")}));
-        QCOMPARE(a.unsentCount(m_uri), 3);
+        QCOMPARE(SyncMarks(a).unsent(m_uri).value(), 3);
     }
     CliResult r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri});
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
@@ -175,9 +176,9 @@ void CliSyncTest::twoLaptopsOneServer()
     QCOMPARE(check.count(), 5);
     Archive again;
     QVERIFY(again.open(laptop("a")));
-    QCOMPARE(again.unsentCount(m_uri), 0);
+    QCOMPARE(SyncMarks(again).unsent(m_uri).value(), 0);
     QVERIFY(again.store(survey(6)));
-    QCOMPARE(again.unsentCount(m_uri), 1);
+    QCOMPARE(SyncMarks(again).unsent(m_uri).value(), 1);
 }
 
 // Two laptops with different surveys of one tube, the baseline and a level
