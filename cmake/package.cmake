@@ -2,6 +2,9 @@
 # `cmake --install` puts in place. Its dependencies come from the programs'
 # libraries (dpkg-shlibdeps) plus the Qt plugins they load at run time, which
 # no library dependency shows: the SQLite driver and the platform plugins.
+# The PostgreSQL driver is recommended: a team laptop gets it by default, and
+# the program without it still keeps its own archive (the team archive then
+# says that the driver is missing).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME marvolex-manager)
 set(CPACK_PACKAGE_VENDOR "marvoLEX Instruments")
@@ -22,4 +25,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.marvolex.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 include(CPack)

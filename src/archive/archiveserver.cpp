@@ -2,6 +2,7 @@
 #include "archive.h"
 
 #include "archiveschema.h"
+#include "serveraddress.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -62,12 +63,18 @@ bool Archive::openServer(const QString &address)
     m_path = addressShown(address);
     m_addressRefused = true; // until the address has been read
 
-    if (!url.isValid() || url.path().size() < 2)
+    if (!url.isValid() || url.path().size() < 2) {
+        m_path = maskedAddress(address.trimmed());
         return fail(QStringLiteral("not a server address; write postgresql://[USER@][HOST][:PORT]/DATABASE"));
+    }
     const QUrlQuery query(url);
-    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password")))
+    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))
+        || addressCarriesPassword(address.trimmed())) {
+        // The address as typed, its password as "***".
+        m_path = maskedAddress(address.trimmed());
         return fail(QStringLiteral("the address carries a password, which is never taken there; put it in "
                                    "~/.pgpass or in PGPASSWORD"));
+    }
 
     bool control = hasControl(url.path(QUrl::FullyDecoded)) || hasControl(url.host(QUrl::FullyDecoded))
         || hasControl(url.userName(QUrl::FullyDecoded));

@@ -1,7 +1,9 @@
 #include "summary.h"
 
 #include "core/filetarget.h"
+#include "survey/headertext.h"
 
+#include <QDateTime>
 #include <QDir>
 
 QString printable(QString t)
@@ -75,8 +77,7 @@ QString surveySummary(const Survey &s, const ArchiveEntry &e)
             lines << QStringLiteral("Missing at %1 m: %2").arg(QString::number(l.depth, 'f', 1), printable(l.missingWhy));
     if (e.lastDownloadedUtc.isValid())
         lines << QStringLiteral("Downloaded: %1 (%2 UTC)")
-                     .arg(e.lastDownloadedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                          e.lastDownloadedUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                     .arg(momentText(e.lastDownloadedUtc.toLocalTime()), momentText(e.lastDownloadedUtc.toUTC()));
     if (e.downloads > 1)
         lines << QStringLiteral("Downloads: %1").arg(e.downloads);
     if (!s.port.isEmpty())
@@ -85,6 +86,26 @@ QString surveySummary(const Survey &s, const ArchiveEntry &e)
         lines << QStringLiteral("File: %1").arg(shownPath(f));
     return lines.join(u'\n');
 }
+
+namespace {
+
+// The query's "2024-05-13 10:45:07" as every window writes a moment,
+// "13/05/24 10:45".
+QString listedMoment(const QString &local)
+{
+    const QDateTime t = QDateTime::fromString(local, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? momentText(t) : local;
+}
+
+// The header's "0505" as every window writes a depth, "50.5".
+QString listedDepth(const QString &tenths)
+{
+    bool ok = false;
+    const int n = tenths.trimmed().toInt(&ok);
+    return ok ? metresShown(n / 10.0) : tenths.mid(0, 3) + u'.' + tenths.mid(3, 1);
+}
+
+} // namespace
 
 QStringList surveyListCells(const ArchiveEntry &e)
 {
@@ -106,8 +127,8 @@ QStringList surveyListCells(const ArchiveEntry &e)
             e.readout,
             e.date.mid(0, 2) + u'/' + e.date.mid(2, 2) + u'/' + e.date.mid(4, 2),
             e.time.mid(0, 2) + u':' + e.time.mid(2, 2) + u':' + e.time.mid(4, 2),
-            e.downloadedLocal,
-            e.depth.mid(0, 3) + u'.' + e.depth.mid(3, 1),
+            listedMoment(e.downloadedLocal),
+            listedDepth(e.depth),
             e.step == QLatin1String("0") ? QStringLiteral("0.5") : QStringLiteral("1"),
             e.guides == QLatin1String("4") ? QStringLiteral("4") : QStringLiteral("2"),
             QStringLiteral("%1/%2").arg(e.linesRead).arg(e.linesExpected),

@@ -56,7 +56,17 @@ QString downloadedText(const Survey &s)
     if (!s.downloadedUtc.isValid())
         return QStringLiteral("not known");
     // The survey's own form (13/05/24), so that a page shows one date format.
-    return s.downloadedUtc.toLocalTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
+    return momentText(s.downloadedUtc.toLocalTime());
+}
+
+QString momentText(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("dd/MM/yy hh:mm"));
+}
+
+QString metresShown(double metres)
+{
+    return QString::number(metres, 'f', 1);
 }
 
 QString archivedSurveyName(qint64 id, const Survey &s)

@@ -1,5 +1,6 @@
 #include "tube.h"
 #include "csv.h"
+#include "headertext.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -275,7 +276,7 @@ QString tubeWhenText(const TubeSurveyResult &r)
 {
     if (!r.when.isValid())
         return QStringLiteral("no date");
-    return r.when.toString(QStringLiteral("dd/MM/yy HH:mm")) + (r.timeNotReal ? QStringLiteral(" (downloaded)") : QString());
+    return momentText(r.when) + (r.timeNotReal ? QStringLiteral(" (downloaded)") : QString());
 }
 
 TubeState tubeState(const TubeSettings &s, bool mm, double largest, double largestDepth,

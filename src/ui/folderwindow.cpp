@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,8 +88,57 @@ FolderWindow::FolderWindow(QWidget *parent, const QString &startFolder)
     connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex &i) { chooseFolder(m_model->filePath(i)); });
     connect(m_tree, &QTreeView::activated, this, [this](const QModelIndex &i) { chooseFolder(m_model->filePath(i)); });
     connect(ok, &QPushButton::clicked, this, &FolderWindow::accept);
+    // The folder moved to with the arrow keys is the one "Ok" takes, as a
+    // click would make it; an unreadable one is said when it is taken.
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &i) { followTree(i); });
+    m_tree->installEventFilter(this);
+
+    // The keys: the tree first (arrows, then Enter takes the folder), Tab
+    // to "Ok", then "Cancel", then "New folder"; Shift+Tab to the drives.
+    setTabOrder(m_drives, m_tree);
+    setTabOrder(m_tree, ok);
+    setTabOrder(ok, cancel);
+    setTabOrder(cancel, newFolder);
+    m_tree->setFocus();
+    // "Ok" is the default button, drawn with the style's focus colour
+    // already: the button with the focus gets a frame of its own, so that
+    // Tab shows where it went.
+    setStyleSheet(QStringLiteral("QPushButton:focus { border: 2px solid palette(highlight); border-radius: 3px;"
+                                 " padding: 3px 10px; }"));
 
     setCurrentFolder(m_start);
+}
+
+bool FolderWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the tree takes the folder at the cursor, as "Ok" does.
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~(Qt::KeypadModifier))) {
+            const QModelIndex i = m_tree->currentIndex();
+            const QString path = i.isValid() ? m_model->filePath(i) : m_current;
+            chooseFolder(path);
+            if (m_current == QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+                accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FolderWindow::followTree(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QString path = QDir::cleanPath(QFileInfo(m_model->filePath(index)).absoluteFilePath());
+    const QFileInfo info(path);
+    if (path == m_current || !info.isDir() || !info.isReadable() || !QDir(path).isReadable())
+        return;
+    m_current = path;
+    if (auto *label = findChild<QLabel *>(QStringLiteral("folderPath")))
+        label->setText(QDir::toNativeSeparators(m_current));
 }
 
 QString FolderWindow::defaultStartFolder()

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QComboBox;
+class QModelIndex;
 class QFileSystemModel;
 class QTreeView;
 
@@ -32,9 +33,13 @@ public:
 signals:
     void chosen(const QString &folder);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void driveChosen(int index);
     void accept();
+    void followTree(const QModelIndex &index);
     void backToStart(const QString &message);
     void makeNewFolder();
 

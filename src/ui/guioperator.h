@@ -27,6 +27,9 @@ public:
     void showExportFileIn(QLineEdit *edit);
     void showMemoryAddressIn(QLineEdit *edit);
 
+    // The window the message boxes belong to (they come up over it).
+    void setWindow(QWidget *window) { m_window = window; }
+
     // The text of the last error box shown since the last call, for the
     // status line.
     QString takeLastAlert();

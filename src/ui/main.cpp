@@ -1,6 +1,7 @@
 #include "logo.h"
 #include "screenfit.h"
 #include "mainwindow.h"
+#include "startup.h"
 #include "surveyopener.h"
 #include "surveyview.h"
 #include "tubewindow.h"
@@ -18,39 +19,72 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+struct StartOptions
+{
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Make the option \"Com n\" open DEVICE (n from 1 to 4; repeatable)."),
+                            QStringLiteral("n=DEVICE")};
+    QCommandLineOption headerFile{QStringLiteral("header-file"),
+                                  QStringLiteral("Keep the header file at FILE instead of the program's folder."),
+                                  QStringLiteral("FILE")};
+    QCommandLineOption archive{QStringLiteral("archive"),
+                               QStringLiteral("Keep the survey archive in FILE instead of the per-user data folder, "
+                                              "or use the team archive at a postgresql:// address (URI)."),
+                               QStringLiteral("FILE|URI")};
+    QCommandLineOption noSplash{QStringLiteral("no-splash"), QStringLiteral("Open the main window at once.")};
+    QCommandLineOption show{QStringLiteral("show"),
+                            QStringLiteral("Open only the \"Survey\" window, on FILE: a readings table (\"...num.dat\") "
+                                           "or a CSV file written earlier."),
+                            QStringLiteral("FILE")};
+    QCommandLineOption tube{QStringLiteral("tube"),
+                            QStringLiteral("Open only the \"Tube\" window, on the tube of archived survey ID."),
+                            QStringLiteral("ID")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("Communication Software with marvoLEX readout unit"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({port, headerFile, archive, noSplash, show, tube});
+    }
+};
+
+void nameTheProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("marvoLEX Manager"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MARVOLEX_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("marvoLEX"));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // --help and --version print their text and end, with or without a
+    // display: no window system is needed for them.
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        nameTheProgram();
+        QCommandLineParser parser;
+        StartOptions o;
+        o.addTo(parser);
+        parser.process(app);
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("marvoLEX Manager"));
-    QApplication::setApplicationVersion(QStringLiteral(MARVOLEX_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("marvoLEX"));
+    nameTheProgram();
     QApplication::setWindowIcon(logoIcon());
     // The desktop entry's name, so the desktop ties the window to its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.marvolex.manager"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Communication Software with marvoLEX readout unit"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption port(QStringLiteral("port"),
-                            QStringLiteral("Make the option \"Com n\" open DEVICE (n from 1 to 4; repeatable)."),
-                            QStringLiteral("n=DEVICE"));
-    QCommandLineOption headerFile(QStringLiteral("header-file"),
-                                  QStringLiteral("Keep the header file at FILE instead of the program's folder."),
-                                  QStringLiteral("FILE"));
-    QCommandLineOption archive(QStringLiteral("archive"),
-                               QStringLiteral("Keep the survey archive in FILE instead of the per-user data folder, "
-                                              "or use the team archive at a postgresql:// address."),
-                               QStringLiteral("FILE"));
-    QCommandLineOption noSplash(QStringLiteral("no-splash"), QStringLiteral("Open the main window at once."));
-    QCommandLineOption show(QStringLiteral("show"),
-                            QStringLiteral("Open only the \"Survey\" window, on FILE: a readings table (\"...num.dat\") "
-                                           "or a CSV file written earlier."),
-                            QStringLiteral("FILE"));
-    QCommandLineOption tube(QStringLiteral("tube"),
-                            QStringLiteral("Open only the \"Tube\" window, on the tube of archived survey ID."),
-                            QStringLiteral("ID"));
-    parser.addOptions({port, headerFile, archive, noSplash, show, tube});
+    const StartOptions o;
+    o.addTo(parser);
+    const QCommandLineOption &port = o.port, &headerFile = o.headerFile, &archive = o.archive,
+                             &noSplash = o.noSplash, &show = o.show, &tube = o.tube;
     parser.process(app);
 
     MainWindow::Options options;
@@ -73,6 +107,14 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // A password in a server address is refused whatever the window: it is
+    // never taken, kept or shown ("bob:***@").
+    if (const QString refused = refusedArchive(options.archivePath); !refused.isEmpty()) {
+        std::fprintf(stderr, "marvolex-manager: %s\n", qPrintable(refused));
+        QMessageBox::critical(nullptr, text::appTitle, QStringLiteral("Attention: ") + refused);
+        return 2;
+    }
+
     // --show: the survey's window alone; the program ends when it closes.
     if (parser.isSet(show)) {
         QString error;
@@ -84,9 +126,12 @@ int main(int argc, char *argv[])
         }
         // The tube's baseline when the archive is there already; none is made for this.
         Archive store;
-        const QString storePath = options.archivePath.isEmpty() ? Archive::defaultPath() : options.archivePath;
-        if (QFileInfo::exists(storePath))
-            store.open(storePath);
+        const QString where = options.archivePath.isEmpty() ? Archive::defaultPath() : options.archivePath;
+        QString archiveError;
+        if ((Archive::isServerAddress(where) || QFileInfo::exists(where))
+            && !openGivenArchive(store, where, &archiveError))
+            std::fprintf(stderr, "marvolex-manager: %s; the survey is shown without its baseline\n",
+                         qPrintable(archiveError));
         openSurveyView(*survey, store.isOpen() ? &store : nullptr, 0, nullptr);
         return app.exec();
     }
@@ -96,13 +141,10 @@ int main(int argc, char *argv[])
         bool ok = false;
         const qint64 id = parser.value(tube).toLongLong(&ok);
         Archive store;
-        const QString storePath = options.archivePath.isEmpty() ? Archive::defaultPath() : options.archivePath;
         QString error;
         if (!ok || id <= 0)
             error = QStringLiteral("\"%1\" is not a survey id").arg(parser.value(tube));
-        else if (!QFileInfo::exists(storePath) || !store.open(storePath))
-            error = store.error().isEmpty() ? QStringLiteral("there is no archive %1").arg(storePath) : store.error();
-        else if (!store.entry(id))
+        else if (openGivenArchive(store, options.archivePath, &error) && !store.entry(id))
             error = store.error();
         if (!error.isEmpty()) {
             std::fprintf(stderr, "marvolex-manager: %s\n", qPrintable(error));

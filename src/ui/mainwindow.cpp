@@ -7,6 +7,7 @@
 #include "portchooser.h"
 #include "screenfit.h"
 #include "surveyswindow.h"
+#include "tabkeys.h"
 
 #include "archive/archive.h"
 
@@ -115,6 +116,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     m_tabs->addTab(QStringLiteral("Download Data"));
     m_tabs->addTab(QStringLiteral("Setup marvoLEX"));
     m_tabs->setExpanding(false);
+    addTabKeys(m_tabs, this);
     right->addWidget(m_tabs);
 
     auto *pages = new QFrame(this);

@@ -119,6 +119,8 @@ private:
 
     std::unique_ptr<QtSerialPort> m_port;
     std::unique_ptr<GuiOperator> m_operator;
+    // The same operator over the Surveys window: its boxes belong to it.
+    std::unique_ptr<GuiOperator> m_surveysOperator;
     std::unique_ptr<Manager> m_manager;
     QString m_headerFilePath;
 

@@ -55,9 +55,12 @@ void MainWindow::openSurveysWindow()
             m_operator->alert(QStringLiteral("Attention: ") + a.error());
             return;
         }
-        m_surveysWindow = new SurveysWindow(a, *m_operator, this);
+        // What goes wrong there is said over that window, not over this one.
+        m_surveysOperator = std::make_unique<GuiOperator>(nullptr, nullptr, nullptr);
+        m_surveysWindow = new SurveysWindow(a, *m_surveysOperator, this);
+        m_surveysOperator->setWindow(m_surveysWindow);
         connect(m_surveysWindow, &SurveysWindow::showSurveyRequested, this,
-                [this](qint64 id) { openArchivedSurvey(archive(), id, *m_operator, m_surveysWindow); });
+                [this](qint64 id) { openArchivedSurvey(archive(), id, *m_surveysOperator, m_surveysWindow); });
     } else {
         m_surveysWindow->refresh();
     }

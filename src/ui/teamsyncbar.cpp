@@ -1,6 +1,7 @@
 #include "teamsyncbar.h"
 
 #include "archive/archive.h"
+#include "archive/serveraddress.h"
 #include "archive/sync.h"
 #include "archive/syncmarks.h"
 #include "core/operator.h"
@@ -22,7 +23,7 @@ const QString settingsKey = QStringLiteral("team/archive");
 bool carriesPassword(const QString &address)
 {
     const QUrl url(address.trimmed());
-    return !url.password().isEmpty() || address.contains(QLatin1String("password="));
+    return !url.password().isEmpty() || addressCarriesPassword(address.trimmed());
 }
 
 } // namespace
@@ -125,20 +126,26 @@ void TeamSyncBar::refreshCount()
 
 void TeamSyncBar::chooseServer()
 {
-    const QString typed = chooseAddress(m_address).trimmed();
+    // An address refused earlier comes back as it was typed (its password
+    // as "***"), to be put right rather than typed again.
+    const QString typed = chooseAddress(m_typed.isEmpty() ? m_address : m_typed).trimmed();
     if (typed.isEmpty())
         return;
     if (!Archive::isServerAddress(typed)) {
+        m_typed = maskedAddress(typed);
         m_op.alert(QStringLiteral("Attention: \"%1\" is not a team archive address; write "
                                   "postgresql://[USER@][HOST][:PORT]/DATABASE")
-                       .arg(typed));
+                       .arg(m_typed));
         return;
     }
     if (carriesPassword(typed)) {
-        m_op.alert(QStringLiteral("Attention: the address carries a password, which is never kept; put it in "
-                                  "~/.pgpass or in PGPASSWORD"));
+        m_typed = maskedAddress(typed);
+        m_op.alert(QStringLiteral("Attention: the address %1 carries a password, which is never kept; put it in "
+                                  "~/.pgpass or in PGPASSWORD")
+                       .arg(m_typed));
         return;
     }
+    m_typed.clear();
     m_address = typed;
     m_lastResult.clear();
     saveAddress(m_address);

@@ -49,6 +49,7 @@ private:
     Archive &m_archive;
     Operator &m_op;
     QString m_address;
+    QString m_typed; // an address refused, as the next "Team archive…" starts from
     QString m_lastResult; // "sent 12 surveys, received 3, 240 already on both"
     QLabel *m_where = nullptr;
     QLabel *m_unsent = nullptr;

@@ -251,9 +251,9 @@ void ArchiveTest::newestFirstAndFilter()
     QCOMPARE(cells.value(0).toLongLong(), ids[2]);
     QCOMPARE(cells.value(5), QStringLiteral("31/12/24"));
     QCOMPARE(cells.value(6), QStringLiteral("23:59:59"));
-    QCOMPARE(cells.value(7),
-             makeSurvey().downloadedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    QCOMPARE(cells.value(8), QStringLiteral("050.5"));
+    // The download and the depth as every window writes them.
+    QCOMPARE(cells.value(7), makeSurvey().downloadedUtc.toLocalTime().toString(QStringLiteral("dd/MM/yy HH:mm")));
+    QCOMPARE(cells.value(8), QStringLiteral("50.5"));
     QCOMPARE(cells.value(11), QStringLiteral("51/51"));
     QCOMPARE(cells.size(), Archive::listColumns().size());
 }

@@ -405,6 +405,8 @@ void CliSyncTest::failuresAreNamed()
     const QString err = QString::fromLocal8Bit(r.err);
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(!err.contains(QStringLiteral("s3cret")), qPrintable(err));
+    if (what == u"password") // the address as typed, its password as "***"
+        QVERIFY2(err.contains(QStringLiteral("postgresql://marvolex:***@/team?host=")), qPrintable(err));
     if (what != u"garbage" && what != u"password")
         QVERIFY2(err.contains(u"team") || err.contains(u"nosuchdb") || err.contains(u"postgres"), qPrintable(err));
     // Given up after 10 s when the server does not answer; at once otherwise.

@@ -374,8 +374,10 @@ void FieldWindowTest::helpFallsBackToTheGuide()
     const QString guide = help->browser()->toPlainText();
     for (const char *part : {"The three tabs", "The download in five steps", "The serial port", "Assign",
                              "The survey archive", "Surveys", "marvolex-cli surveys", "The survey view",
-                             "quality check", "baseline"})
-        QVERIFY2(guide.contains(QLatin1String(part)), part);
+                             "quality check", "baseline", "Tubes, levels, corrections and the team archive",
+                             "Tube window", "alert", "rate alarm", "stable range", "Exclude / include",
+                             "Team archive…", "Sync with team archive", "~/.pgpass", "Ctrl+Tab", "Ctrl+PgDown"})
+        QVERIFY2(guide.contains(QString::fromUtf8(part)), part);
 }
 
 void FieldWindowTest::altLettersAndEscape()

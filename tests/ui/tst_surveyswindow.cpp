@@ -41,6 +41,7 @@ private slots:
     void cleanup();
     void gridNewestFirstAndFilterAsTyped();
     void selectingShowsTheHeader();
+    void datesAndDepthsWrittenOneWay();
     void exportFilesByteForByte();
     void exportCsv();
     void deleteAsksFirst();
@@ -131,6 +132,30 @@ void SurveysWindowTest::gridNewestFirstAndFilterAsTyped()
     QTest::keyClicks(filter, QStringLiteral("x"));
     QCOMPARE(model()->rowCount(), 0);
     QVERIFY(!child<QPushButton>("exportFilesButton")->isEnabled());
+}
+
+void SurveysWindowTest::datesAndDepthsWrittenOneWay()
+{
+    // The download time and the depth as every window writes them; the
+    // survey's own date and time as its header gives them.
+    QCOMPARE(idAt(2), m_ids[0]); // ACME, 13/05/24, 50.5 m
+    const QDateTime downloaded = m_surveys[0].downloadedUtc.toLocalTime();
+    const QStringList columns = Archive::listColumns();
+    auto at = [&](const QString &column) {
+        return model()->index(2, int(columns.indexOf(column))).data().toString();
+    };
+    QCOMPARE(at(QStringLiteral("Survey date")), QStringLiteral("13/05/24"));
+    QCOMPARE(at(QStringLiteral("Survey time")), QStringLiteral("10:15:00"));
+    QCOMPARE(at(QStringLiteral("Downloaded")), downloaded.toString(QStringLiteral("dd/MM/yy hh:mm")));
+    QCOMPARE(at(QStringLiteral("Depth (m)")), QStringLiteral("50.5"));
+    QCOMPARE(at(QStringLiteral("Step (m)")), QStringLiteral("1"));
+    // The summary below the grid writes the download the same way.
+    select(m_ids[0]);
+    const QString text = child<QPlainTextEdit>("surveyHeader")->toPlainText();
+    const QString line = QStringLiteral("Downloaded: %1 (01/12/26 09:30 UTC)")
+                             .arg(downloaded.toString(QStringLiteral("dd/MM/yy hh:mm")));
+    QVERIFY2(text.contains(line), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("2026-")), qPrintable(text));
 }
 
 void SurveysWindowTest::selectingShowsTheHeader()

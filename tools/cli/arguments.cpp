@@ -25,7 +25,7 @@ const QList<OptionInfo> &options()
         {{QStringLiteral("header-file")}, QStringLiteral("FILE"),
          QStringLiteral("the header file (default: the window's); created with the\n"
                         "30 default headers when missing")},
-        {{QStringLiteral("archive")}, QStringLiteral("FILE"),
+        {{QStringLiteral("archive")}, QStringLiteral("FILE|URI"),
          QStringLiteral("the survey archive (default: the window's), or a team archive at postgresql://...")},
         {{QStringLiteral("csv")}, QStringLiteral("FILE"),
          QStringLiteral("export: write the survey as CSV into FILE; history: the\n"
