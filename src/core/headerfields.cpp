@@ -1,6 +1,5 @@
 #include "headerfields.h"
 
-#include "manager.h"
 
 namespace {
 using F = BlockHeader::Field;
@@ -31,35 +30,23 @@ const HeaderFieldInfo &fieldInfo(BlockHeader::Field f)
     return headerFieldTable[size_t(f)];
 }
 
-QString editorText(const Manager &m, const HeaderFieldInfo &info)
-{
-    if (info.field == F::depth)
-        return m.field(EditorField::depthMetres) + m.field(EditorField::depthTenths);
-    return m.field(info.editorField);
-}
-
-void setEditorText(Manager &m, const HeaderFieldInfo &info, const QString &text)
-{
-    if (info.field == F::depth) {
-        m.setField(EditorField::depthMetres, text.left(3));
-        m.setField(EditorField::depthTenths, text.mid(3, 1));
-        return;
-    }
-    m.setField(info.editorField, text);
-}
-
-QStringList headerEditorTexts(const Manager &m)
-{
-    QStringList texts;
-    for (const HeaderFieldInfo &info : headerFields())
-        texts << editorText(m, info);
-    return texts;
-}
-
 QStringList headerFieldNames()
 {
     QStringList names;
     for (const HeaderFieldInfo &info : headerFields())
         names << QString::fromLatin1(info.name);
     return names;
+}
+
+QString shownText(const BlockHeader &header, const HeaderFieldInfo &info)
+{
+    return header.text(info.field).left(info.shownWidth);
+}
+
+BlockHeader shownHeader(const BlockHeader &header)
+{
+    BlockHeader shown;
+    for (const HeaderFieldInfo &info : headerFieldTable)
+        shown.setText(info.field, shownText(header, info));
+    return shown;
 }

@@ -9,8 +9,6 @@
 #include <array>
 #include <span>
 
-class Manager;
-
 // Every field of a block header in one place: where the editor holds it, how
 // wide it is in the header record, how many bytes of its memory line the
 // download exports, and how many characters the editor shows.
@@ -54,14 +52,12 @@ std::span<const HeaderFieldInfo, BlockHeader::headerFields> headerFields();
 std::span<const HeaderFieldInfo, BlockHeader::FieldCount - BlockHeader::headerFields> channelFields();
 const HeaderFieldInfo &fieldInfo(BlockHeader::Field f);
 
-// One field as the editor holds it (the depth: its whole metres followed by
-// its tenths).
-QString editorText(const Manager &m, const HeaderFieldInfo &info);
-// A field's text into the editor (the depth split over metres and tenths),
-// cut to what the editor shows.
-void setEditorText(Manager &m, const HeaderFieldInfo &info, const QString &text);
-
-// The ten header fields as the editor shows them, in table order.
-QStringList headerEditorTexts(const Manager &m);
-// Their command-line names, in table order.
+// The ten header fields' command-line names, in table order.
 QStringList headerFieldNames();
+
+// A field as the editor shows it: its text cut to the width shown (the date
+// and time their first six characters).
+QString shownText(const BlockHeader &header, const HeaderFieldInfo &info);
+// The header as it is stored once the editor has shown it: every field cut
+// to what the editor shows and padded with blanks again.
+BlockHeader shownHeader(const BlockHeader &header);

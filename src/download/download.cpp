@@ -4,11 +4,11 @@
 #include "memory.h"
 #include "pendingexport.h"
 
-#include "core/blocknumber.h"
 #include "core/filetarget.h"
-#include "core/manager.h"
-#include "core/operator.h"
 #include "core/headerfields.h"
+#include "core/headerfile.h"
+#include "core/operator.h"
+#include "core/unit.h"
 #include "link/port.h"
 
 #include <QDateTime>
@@ -41,7 +41,7 @@ QString folderProblem(const QString &folder)
 // The block's header into the survey: the ten lines as read and each field
 // from its line, a "," in the depth read as ".". False when the unit fell
 // silent.
-bool readSurveyHeader(Manager &m, Survey &survey, DownloadReport &report)
+bool readSurveyHeader(Unit &m, Survey &survey, DownloadReport &report)
 {
     const std::optional<HeaderLines> read = readHeaderLines(m, survey.block);
     if (!read)
@@ -58,7 +58,7 @@ bool readSurveyHeader(Manager &m, Survey &survey, DownloadReport &report)
 
 // The reading lines the depth asks for, each after its own wake-up. False
 // when the unit fell silent (reported, and the session ended).
-bool readReadings(Manager &m, Survey &survey, DownloadReport &report)
+bool readReadings(Unit &m, Survey &survey, DownloadReport &report)
 {
     if (report.readingLines > 0)
         m.op().progress(0, report.readingLines);
@@ -93,9 +93,8 @@ QString unwrittenText(const QStringList &paths)
 }
 
 // The download ended early: the unit's silence has been reported and the
-// session ended; the files of earlier downloads stay as they were. "Ok" stays
-// disabled until a folder is confirmed again.
-DownloadReport endedEarly(Manager &m, DownloadReport report)
+// session ended; the files of earlier downloads stay as they were.
+DownloadReport endedEarly(Unit &m, DownloadReport report)
 {
     m.op().progress(0, 0);
     m.op().showExportFile(QString());
@@ -128,127 +127,86 @@ QString skippedLinesText(const DownloadReport &r)
     return text;
 }
 
-DownloadReport download(Manager &m, const DownloadRequest &request)
+DownloadReport download(Unit &m, const DownloadRequest &request, const DownloadStarted &started)
 {
-    DownloadReport report;
-    Manager::Exclusive guard(m);
-    if (!guard) {
-        report.outcome = Outcome::Busy;
-        return report;
-    }
-
-    // The request serves the whole download, whatever is clicked during its
-    // waits. Nothing goes to the unit for a block without a page, nor for a
-    // folder that would not take the files.
-    const QString &folder = request.folder;
-    const int port = request.port;
-    const int block = request.block;
-    if (block < 1 || block > HeaderFile::records) {
-        m.op().alert(text::incorrectBlockNumber);
-        report.outcome = Outcome::BadInput;
-        return report;
-    }
-    if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
-        m.op().alert(problem);
-        report.outcome = Outcome::BadInput;
-        return report;
-    }
-
-    SerialSession &s = m.session();
-    s.showBusy();
-    m.setDownloadEnabled(false);
-    // "Ok" is drawn disabled before the port is opened.
-    s.processEvents();
-
-    Survey &survey = report.survey;
-    survey.block = block;
-    s.begin(port);
-    survey.port = m.port().device();
-    if (!readSurveyHeader(m, survey, report))
-        return endedEarly(m, report);
-    survey.lines = Survey::expectedLines(survey.header, &survey.linesNeeded);
-    survey.linesExpected = int(survey.lines.size());
-    report.readingLines = survey.linesExpected;
-
-    // The names a complete download writes; a file there that cannot be
-    // replaced stops the download before the readings are asked for.
-    const bool headerComplete = report.skippedHeaderLines == 0;
-    const QString stem = exportStem(survey.header);
-    const ExportNames planned = exportNames(folder, stem, block, headerComplete, true);
-    if (const QString failed = PendingExport::probe(planned); !failed.isEmpty()) {
-        // Nothing has been written; the earlier files stay.
-        s.end();
-        m.setDownloadEnabled(true);
-        report.unwritten << failed;
-        m.op().alert(unwrittenText(report.unwritten));
-        report.outcome = Outcome::Incomplete;
-        return report;
-    }
-
-    m.op().showExportFile(nativePath(planned.header));
-    m.op().showExportFile(nativePath(planned.table));
-    if (!readReadings(m, survey, report))
-        return endedEarly(m, report);
-
-    s.closePort();
-    m.setDownloadEnabled(true);
-    // "Ok" is drawn enabled again during the closing pause.
-    s.processEvents();
-    s.pauseAbove(4);
-    m.ticker.disable();
-
-    survey.downloadedUtc = QDateTime::currentDateTimeUtc();
-    const bool complete = headerComplete && report.skippedReadingLines == 0;
-    const ExportNames names = exportNames(folder, stem, block, headerComplete, complete);
-    report.incompleteNames = names.incomplete;
-    m.op().showExportFile(nativePath(names.table));
-    report.replaced = filesOfAnotherSurvey(names, survey.surveyHeaderBytes());
-    report.files = PendingExport::write(names, survey.surveyHeaderBytes(), survey.workingFileBytes(),
-                                        survey.readingsTableBytes(), &report.unwritten);
-    survey.files = report.files;
-    if (!report.files.contains(names.header))
-        report.replaced = {}; // the earlier files stay as they were
-
-    s.hideBusy();
-    // The busy caption is drawn gone before any message comes up.
-    s.processEvents();
-    m.op().showExportFile(QString());
-    m.op().progress(0, 0);
-    s.processEvents();
-
-    if (!report.unwritten.isEmpty())
-        m.op().alert(unwrittenText(report.unwritten));
-    if (!complete) {
-        m.op().alert(skippedLinesText(report));
-        s.failureReported();
-    }
-    report.outcome = complete && report.unwritten.isEmpty() ? Outcome::Done : Outcome::Incomplete;
-    return report;
-}
-
-DownloadReport downloadData(Manager &m)
-{
-    if (m.running()) {
+    return m.run([&](Exchange &x) {
         DownloadReport report;
-        report.outcome = Outcome::Busy;
-        return report;
-    }
-    const int block = checkDownloadBlockNumber(m);
-    if (!block) {
-        DownloadReport report;
-        report.outcome = Outcome::BadInput;
-        return report;
-    }
-    return download(m, {block, m.downloadFolder, m.portNumber});
-}
+        // The request serves the whole download, whatever is clicked during
+        // its waits. Nothing goes to the unit for a block without a page, nor
+        // for a folder that would not take the files.
+        const QString &folder = request.folder;
+        const int block = request.block;
+        if (block < 1 || block > HeaderFile::records) {
+            m.op().alert(text::incorrectBlockNumber);
+            report.outcome = Outcome::BadInput;
+            return report;
+        }
+        if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
+            m.op().alert(problem);
+            report.outcome = Outcome::BadInput;
+            return report;
+        }
 
-void stepDownloadBlock(Manager &m, int delta)
-{
-    m.editor.downloadBlock = qBound(1, m.editor.downloadBlock + delta, 30);
-    m.setField(EditorField::downloadBlock, twoDigits(m.editor.downloadBlock));
-}
+        SerialSession &s = x.open();
+        if (started)
+            started();
+        Survey &survey = report.survey;
+        survey.block = block;
+        s.begin(request.port);
+        survey.port = m.port().device();
+        if (!readSurveyHeader(m, survey, report))
+            return endedEarly(m, report);
+        survey.lines = Survey::expectedLines(survey.header, &survey.linesNeeded);
+        survey.linesExpected = int(survey.lines.size());
+        report.readingLines = survey.linesExpected;
 
-int checkDownloadBlockNumber(Manager &m)
-{
-    return checkedBlockNumber(m, EditorField::downloadBlock);
+        // The names a complete download writes; a file there that cannot be
+        // replaced stops the download before the readings are asked for.
+        const bool headerComplete = report.skippedHeaderLines == 0;
+        const QString stem = exportStem(survey.header);
+        const ExportNames planned = exportNames(folder, stem, block, headerComplete, true);
+        if (const QString failed = PendingExport::probe(planned); !failed.isEmpty()) {
+            // Nothing has been written; the earlier files stay.
+            x.finish();
+            report.unwritten << failed;
+            m.op().alert(unwrittenText(report.unwritten));
+            report.outcome = Outcome::Incomplete;
+            return report;
+        }
+
+        m.op().showExportFile(nativePath(planned.header));
+        m.op().showExportFile(nativePath(planned.table));
+        if (!readReadings(m, survey, report))
+            return endedEarly(m, report);
+
+        s.closePort();
+        s.pauseAbove(4);
+        m.ticker.disable();
+
+        survey.downloadedUtc = QDateTime::currentDateTimeUtc();
+        const bool complete = headerComplete && report.skippedReadingLines == 0;
+        const ExportNames names = exportNames(folder, stem, block, headerComplete, complete);
+        report.incompleteNames = names.incomplete;
+        m.op().showExportFile(nativePath(names.table));
+        report.replaced = filesOfAnotherSurvey(names, survey.surveyHeaderBytes());
+        report.files = PendingExport::write(names, survey.surveyHeaderBytes(), survey.workingFileBytes(),
+                                            survey.readingsTableBytes(), &report.unwritten);
+        survey.files = report.files;
+        if (!report.files.contains(names.header))
+            report.replaced = {}; // the earlier files stay as they were
+
+        // The busy caption goes before any message comes up.
+        x.finish();
+        m.op().showExportFile(QString());
+        m.op().progress(0, 0);
+
+        if (!report.unwritten.isEmpty())
+            m.op().alert(unwrittenText(report.unwritten));
+        if (!complete) {
+            m.op().alert(skippedLinesText(report));
+            s.failureReported();
+        }
+        report.outcome = complete && report.unwritten.isEmpty() ? Outcome::Done : Outcome::Incomplete;
+        return report;
+    });
 }

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-class Manager;
+#include <functional>
+
+class Unit;
 
 // What a download left behind, for the front ends.
 struct DownloadReport
@@ -36,18 +38,13 @@ struct DownloadRequest
     int port = 1;
 };
 
+// Called once a download's request is taken, before the port is opened.
+using DownloadStarted = std::function<void()>;
+
 // One block's survey into export files in the request's folder. The file
 // names being written and the memory addresses read are shown to the operator;
 // the lines read go to the operator's progress.
-DownloadReport download(Manager &m, const DownloadRequest &request);
-// "Ok" of the "Download Data" tab: the block to download (a message when it
-// is not a block), the download folder and the port chosen now.
-DownloadReport downloadData(Manager &m);
-// "+" (delta 1) and "-" (delta -1) beside the block to download.
-void stepDownloadBlock(Manager &m, int delta);
-// Leaving the block to download: the message when it is empty or outside 1..30.
-// The block number, or 0 after the message.
-int checkDownloadBlockNumber(Manager &m);
+DownloadReport download(Unit &unit, const DownloadRequest &request, const DownloadStarted &started = {});
 
 // The message for a download that ended with lines skipped: the counts, the
 // depths of the missing reading lines and the files written.

@@ -1,6 +1,6 @@
 #include "memory.h"
 
-#include "core/manager.h"
+#include "core/unit.h"
 #include "core/operator.h"
 #include "link/protocol.h"
 
@@ -15,7 +15,7 @@ QString memoryAddress(int block, int lineDigit, int offset)
         + QStringLiteral("%1").arg(offset, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &address,
+LineRead readMemoryLine(Unit &m, SerialSession::Wake wake, const QString &address,
                         QByteArray *bytes, QByteArray *replyRead, QString *why)
 {
     SerialSession &s = m.session();
@@ -51,7 +51,7 @@ LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &add
     return LineRead::Skipped;
 }
 
-std::optional<HeaderLines> readHeaderLines(Manager &m, int block)
+std::optional<HeaderLines> readHeaderLines(Unit &m, int block)
 {
     SerialSession &s = m.session();
     HeaderLines h;

@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-class Manager;
+class Unit;
 
 // The unit's memory as the PC reads it: block n is page n-1, written as two
 // upper-case hexadecimal digits; an address is the page, a line digit 0..F and
@@ -34,7 +34,7 @@ constexpr int memoryLineRetries = 2;
 // pairs, is tried again after an untimed wake-up, up to memoryLineRetries
 // times. `bytes` gets the line's 16 bytes, `reply` the last 50-byte reply as
 // read, `why` why the line is missing.
-LineRead readMemoryLine(Manager &m, SerialSession::Wake wake, const QString &address,
+LineRead readMemoryLine(Unit &m, SerialSession::Wake wake, const QString &address,
                         QByteArray *bytes, QByteArray *reply = nullptr, QString *why = nullptr);
 
 // The ten header lines of a block (line digit 0, offsets 00 to 90), each the
@@ -48,4 +48,4 @@ struct HeaderLines
     int skipped = 0;
 };
 // Nothing when the unit fell silent (reported, and the session ended).
-std::optional<HeaderLines> readHeaderLines(Manager &m, int block);
+std::optional<HeaderLines> readHeaderLines(Unit &m, int block);

@@ -2,35 +2,22 @@
 
 #include "memory.h"
 
-#include "core/manager.h"
-#include "core/operator.h"
-#include "core/blockheader.h"
-#include "headers/editor.h"
-#include "headers/editorio.h"
 #include "core/headerfields.h"
 #include "core/headerfile.h"
-#include "headers/headerfileerrors.h"
+#include "core/operator.h"
+#include "core/unit.h"
 
-#include <array>
 #include <optional>
 
 namespace {
 
-// The fields of one block in the order above; an empty field is a line that
-// was skipped.
-struct UnitHeader
-{
-    std::array<QByteArray, BlockHeader::headerFields> fields;
-    int skipped = 0;
-};
-
 // Reads block n's header after Begin: the first line after the timed
 // wake-up, each further one after an untimed one. Nothing when the unit fell
 // silent (reported, and the session ended).
-std::optional<UnitHeader> readUnitHeader(Manager &m, int block)
+std::optional<UnitHeader> readUnitHeader(Unit &unit, int block)
 {
     UnitHeader header;
-    const std::optional<HeaderLines> read = readHeaderLines(m, block);
+    const std::optional<HeaderLines> read = readHeaderLines(unit, block);
     if (!read)
         return std::nullopt;
     header.skipped = read->skipped;
@@ -41,95 +28,67 @@ std::optional<UnitHeader> readUnitHeader(Manager &m, int block)
     return header;
 }
 
-// The fields into the editor's fields, every byte as it came: characters that
-// cannot be shown appear as their visible stand-ins and are stored back as
-// the same bytes.
-void showUnitHeader(Manager &m, const UnitHeader &h)
-{
-    for (const HeaderFieldInfo &info : headerFields())
-        setEditorText(m, info, bytesToText(h.fields[size_t(info.field)]));
-}
-
-// Block n (1 to 30) read into the editor, the operation already running.
-Outcome readCheckedBlock(Manager &m, int n)
-{
-    SerialSession &s = m.session();
-    s.begin(m.portNumber);
-    const std::optional<UnitHeader> header = readUnitHeader(m, n);
-    if (!header)
-        return Outcome::NotConnected; // the fields keep what they showed
-    showUnitHeader(m, *header);
-    // The editor now shows block n: a later "+" or "Set Block" stores these
-    // fields as record n, not as the block shown before.
-    m.editor.currentBlock = n;
-    s.end();
-    return header->skipped ? Outcome::Incomplete : Outcome::Done;
-}
-
 } // namespace
 
-Outcome readBlock(Manager &m)
+BlockHeader UnitHeader::shown(const BlockHeader &channels) const
 {
-    Manager::Exclusive guard(m);
-    if (!guard)
-        return Outcome::Busy;
-    // Only blocks 1 to 30 have a page; nothing is sent for any other number.
-    const int n = checkBlockNumber(m);
-    if (!n)
-        return Outcome::BadInput;
-    return readCheckedBlock(m, n);
+    BlockHeader h = channels;
+    for (const HeaderFieldInfo &info : headerFields())
+        h.setField(info.field, fields[size_t(info.field)]);
+    return shownHeader(h);
 }
 
-Outcome readBlock(Manager &m, int block)
+HeaderRead readBlockHeader(Unit &unit, int block)
 {
-    Manager::Exclusive guard(m);
-    if (!guard)
-        return Outcome::Busy;
-    if (block < 1 || block > HeaderFile::records) {
-        m.op().alert(text::incorrectBlockNumber);
-        return Outcome::BadInput;
-    }
-    m.setField(EditorField::block, twoDigits(block));
-    return readCheckedBlock(m, block);
-}
-
-Outcome readAllBlocks(Manager &m)
-{
-    Manager::Exclusive guard(m);
-    if (!guard)
-        return Outcome::Busy;
-    SerialSession &s = m.session();
-
-    // The port chosen when the button was pressed serves every block, even
-    // if another option is clicked during a wait.
-    const int port = m.portNumber;
-    s.showBusy();
-    bool complete = true;
-    for (int n = 1; n <= HeaderFile::records; ++n) {
-        m.setField(EditorField::block, twoDigits(n));
-        s.begin(port);
-        const std::optional<UnitHeader> header = readUnitHeader(m, n);
+    return unit.run([&](Exchange &x) -> HeaderRead {
+        HeaderRead result;
+        // Only blocks 1 to 30 have a page; nothing is sent for any other number.
+        if (block < 1 || block > HeaderFile::records) {
+            unit.op().alert(text::incorrectBlockNumber);
+            result.outcome = Outcome::BadInput;
+            return result;
+        }
+        x.begin(unit.portNumber);
+        const std::optional<UnitHeader> header = readUnitHeader(unit, block);
         if (!header) {
-            // Reported and closed. Records 1 to n-1 hold the unit's headers,
-            // the others what they held; the fields and `currentBlock` stay on
-            // the last block read, the editor's block names the block that failed.
-            return Outcome::NotConnected;
+            result.outcome = Outcome::NotConnected;
+            return result;
         }
-        s.closePort();
-        showUnitHeader(m, *header);
-        m.editor.currentBlock = n;
-        // Stored with the channel values as they stand.
-        if (!saveEditorHeader(m, Fields::All, n)) {
-            s.end();
-            reportHeaderFileUnwritable(m);
-            return Outcome::Incomplete;
-        }
-        complete = complete && header->skipped == 0;
-    }
+        result.header = *header;
+        result.outcome = header->skipped ? Outcome::Incomplete : Outcome::Done;
+        return result;
+    });
+}
 
-    s.end();
-    m.editor.currentBlock = 1;
-    m.setField(EditorField::block, twoDigits(1));
-    loadEditorHeader(m, 1, Fields::All);
-    return complete ? Outcome::Done : Outcome::Incomplete;
+HeadersRead readAllHeaders(Unit &unit, const ReadAllSteps &steps)
+{
+    return unit.run([&](Exchange &x) -> HeadersRead {
+        HeadersRead result;
+        // The port chosen when the run started serves every block, even if
+        // another option is clicked during a wait.
+        const int port = unit.portNumber;
+        SerialSession &s = x.open();
+        bool complete = true;
+        for (int n = 1; n <= HeaderFile::records; ++n) {
+            if (steps.reading)
+                steps.reading(n);
+            s.begin(port);
+            const std::optional<UnitHeader> header = readUnitHeader(unit, n);
+            if (!header) {
+                // Reported and closed: blocks 1 to n-1 were read.
+                result.outcome = Outcome::NotConnected;
+                return result;
+            }
+            s.closePort();
+            result.headers << *header;
+            if (steps.keep && !steps.keep(n, *header)) {
+                x.finish();
+                result.outcome = Outcome::Incomplete;
+                return result;
+            }
+            complete = complete && header->skipped == 0;
+        }
+        result.outcome = complete ? Outcome::Done : Outcome::Incomplete;
+        return result;
+    });
 }

@@ -1,16 +1,13 @@
 #include "commands.h"
 
-#include "core/blockheader.h"
 #include "core/headerfields.h"
-#include "core/manager.h"
-#include "link/protocol.h"
 
-std::optional<QByteArray> headerWriteCommand(const Manager &m, int block)
+std::optional<QByteArray> headerWriteCommand(int block, const BlockHeader &header)
 {
     if (block < 1 || block > 30)
         return std::nullopt;
     QByteArray fields;
     for (const HeaderFieldInfo &info : headerFields())
-        fields += textToBytes(editorText(m, info));
+        fields += textToBytes(shownText(header, info));
     return protocol::headerWrite(block, fields);
 }

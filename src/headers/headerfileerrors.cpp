@@ -1,39 +1,30 @@
 #include "headerfileerrors.h"
 
 #include "core/filetarget.h"
-#include "core/manager.h"
+#include "core/headerfile.h"
 #include "core/operator.h"
 
-#include <QDir>
-
-namespace {
-QString shownPath(const Manager &m)
+void reportHeaderFileUnreadable(const HeaderFile &file, Operator &op)
 {
-    return nativePath(m.headerFile.path());
-}
-} // namespace
-
-void reportHeaderFileUnreadable(Manager &m)
-{
-    m.op().alert(headerFileMessage(m, QStringLiteral("cannot be read")));
+    op.alert(headerFileMessage(file, QStringLiteral("cannot be read")));
 }
 
-void reportHeaderFileUnwritable(Manager &m)
+void reportHeaderFileUnwritable(const HeaderFile &file, Operator &op)
 {
-    m.op().alert(headerFileMessage(m, QStringLiteral("cannot be written")));
+    op.alert(headerFileMessage(file, QStringLiteral("cannot be written")));
 }
 
-QString headerFileMessage(const Manager &m, const QString &what)
+QString headerFileMessage(const HeaderFile &file, const QString &what)
 {
-    const QString why = m.headerFile.notRegular();
-    return QStringLiteral("Attention: the header file %1 %2").arg(shownPath(m), why.isEmpty() ? what : why);
+    const QString why = file.notRegular();
+    return QStringLiteral("Attention: the header file %1 %2").arg(nativePath(file.path()), why.isEmpty() ? what : why);
 }
 
-bool allHeaderRecordsReadable(const Manager &m)
+bool allHeaderRecordsReadable(const HeaderFile &file)
 {
     BlockHeader h;
     for (int n = 1; n <= HeaderFile::records; ++n)
-        if (!m.headerFile.read(n, h))
+        if (!file.read(n, h))
             return false;
     return true;
 }

@@ -39,6 +39,7 @@ void SerialSession::begin(int portNumber)
 void SerialSession::openPort(int portNumber)
 {
     m_ended = false;
+    m_inExchange = true;
     m_port.setPortNumber(portNumber);
     if (!m_aborted)
         m_port.open();
@@ -51,6 +52,7 @@ void SerialSession::closePort()
 
 void SerialSession::showBusy()
 {
+    m_inExchange = true;
     m_observer.setBusy(true);
     // The caption is drawn before the first wait blocks.
     processEvents();
@@ -63,6 +65,7 @@ void SerialSession::hideBusy()
 
 void SerialSession::end()
 {
+    m_inExchange = false;
     closePort();
     m_ticker.disable();
     hideBusy();

@@ -47,6 +47,9 @@ public:
     void hideBusy();
     // Port closed, tick stopped, busy indicator hidden, events processed.
     void end();
+    // Whether an exchange is under way: the busy indicator shown or the port
+    // opened since the last end().
+    bool inExchange() const { return m_inExchange; }
 
     // "}" then up to 6 ticks for an answer. No answer: the not-connected
     // message, then end(). Otherwise everything received is read: exactly "!"
@@ -108,4 +111,5 @@ private:
     LinkFailure m_failure;
     bool m_aborted = false;
     bool m_ended = false; // failed and ended: waits return at once until begin()
+    bool m_inExchange = false;
 };

@@ -1,9 +1,9 @@
 #include "settings.h"
 
-#include "clockcheck.h"
-#include "core/manager.h"
-#include "core/operator.h"
 #include "core/blockheader.h"
+#include "core/editorstate.h"
+#include "core/operator.h"
+#include "core/unit.h"
 #include "link/protocol.h"
 #include "wakeforsetting.h"
 
@@ -13,9 +13,6 @@ namespace {
 
 constexpr int writePause = 2;       // ticks after "G"
 
-// The clock fields in the order the window shows them: DD MM YY hh mm ss.
-constexpr EditorField shownOrder[] = {EditorField::clockDay, EditorField::clockMonth, EditorField::clockYear,
-                              EditorField::clockHour, EditorField::clockMinute, EditorField::clockSecond};
 // Where each two characters of the unit's clock string YYMMDDhhmmss go in
 // that order.
 constexpr int wirePair[] = {2, 1, 0, 3, 4, 5};
@@ -59,81 +56,41 @@ QString ClockReading::timeText() const
     return QStringLiteral("%1:%2:%3").arg(fields[3], fields[4], fields[5]);
 }
 
-ClockRead readUnitClock(Manager &m)
+ClockRead readUnitClock(Unit &m)
 {
-    ClockRead result;
-    Manager::Exclusive guard(m);
-    if (!guard) {
-        result.outcome = Outcome::Busy;
+    return m.run([&](Exchange &x) {
+        ClockRead result;
+        if (!wakeForSetting(m, x)) {
+            result.outcome = Outcome::NotConnected;
+            return result;
+        }
+        SerialSession &s = x.session();
+        s.send(protocol::clockRead());
+        // Bounded: a unit that falls silent is reported and nothing is read.
+        const std::optional<QByteArray> reply = s.byteWait(protocol::clockReplyBytes);
+        if (!reply) {
+            result.outcome = Outcome::NotConnected;
+            return result;
+        }
+
+        // The characters as received, two to a field, without what no field
+        // can show; the rest is not used.
+        for (int i = 0; i < 6; ++i) {
+            QString field = bytesToText(reply->mid(2 * wirePair[i], 2));
+            field.removeIf([](QChar c) { return !storableText(QStringView(&c, 1)); });
+            result.clock.fields[size_t(i)] = field;
+        }
         return result;
-    }
-    SerialSession &s = m.session();
-
-    if (!wakeForSetting(m)) {
-        result.outcome = Outcome::NotConnected;
-        return result;
-    }
-    s.send(protocol::clockRead());
-    // Bounded: a unit that falls silent is reported and nothing is read.
-    const std::optional<QByteArray> reply = s.byteWait(protocol::clockReplyBytes);
-    if (!reply) {
-        result.outcome = Outcome::NotConnected;
-        return result;
-    }
-
-    // The characters as received, two to a field, without what no field can
-    // show; the rest is not used.
-    for (int i = 0; i < 6; ++i) {
-        QString field = bytesToText(reply->mid(2 * wirePair[i], 2));
-        field.removeIf([](QChar c) { return !storableText(QStringView(&c, 1)); });
-        result.clock.fields[size_t(i)] = field;
-    }
-    s.end();
-    return result;
+    });
 }
 
-Outcome readClock(Manager &m)
+Outcome writeUnitClock(Unit &m, const ClockSetting &clock)
 {
-    // A unit that falls silent leaves the fields showing what they showed.
-    const ClockRead read = readUnitClock(m);
-    if (read.outcome == Outcome::Done)
-        for (int i = 0; i < 6; ++i)
-            m.setField(shownOrder[i], read.clock.fields[size_t(i)]);
-    return read.outcome;
-}
-
-Outcome writeUnitClock(Manager &m, const ClockSetting &clock)
-{
-    Manager::Exclusive guard(m);
-    if (!guard)
-        return Outcome::Busy;
-    if (!m.op().confirm(text::activateClock))
-        return Outcome::Cancelled;
-    // Built before the wait for the unit.
-    const QByteArray command = protocol::clockWrite(clock.wire());
-    return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
-}
-
-Outcome writeClock(Manager &m)
-{
-    if (m.running())
-        return Outcome::Busy;
-    // A clock the unit cannot keep (an empty field, 30 February, 25:00) is
-    // refused before anything is asked or sent.
-    if (const QString problem = clockFieldsProblem(m); !problem.isEmpty()) {
-        m.op().alert(problem);
-        return Outcome::BadInput;
-    }
-    auto value = [&m](EditorField b) { return m.field(b).toInt(); };
-    const ClockSetting clock{value(EditorField::clockYear), value(EditorField::clockMonth), value(EditorField::clockDay),
-                             value(EditorField::clockHour), value(EditorField::clockMinute), value(EditorField::clockSecond)};
-    return writeUnitClock(m, clock);
-}
-
-void fillPcClock(Manager &m, const QDateTime &now)
-{
-    const ClockSetting c = ClockSetting::fromDateTime(now);
-    const int shown[] = {c.day, c.month, c.year, c.hour, c.minute, c.second};
-    for (int i = 0; i < 6; ++i)
-        m.setField(shownOrder[i], twoDigits(shown[i]));
+    return m.run([&](Exchange &x) {
+        if (!m.op().confirm(text::activateClock))
+            return Outcome::Cancelled;
+        // Built before the wait for the unit.
+        const QByteArray command = protocol::clockWrite(clock.wire());
+        return sendSetting(m, x, command, writePause) ? Outcome::Done : Outcome::NotConnected;
+    });
 }

@@ -1,9 +1,10 @@
 #include "settings.h"
 
-#include "core/manager.h"
-#include "core/operator.h"
 #include "core/blockheader.h"
 #include "core/delayfilter.h"
+#include "core/editorstate.h"
+#include "core/operator.h"
+#include "core/unit.h"
 #include "link/protocol.h"
 #include "wakeforsetting.h"
 
@@ -12,13 +13,6 @@ namespace {
 constexpr int writePause = 2; // ticks after the delay command
 
 } // namespace
-
-void filterDelay(Manager &m)
-{
-    // Setting the field runs the filter again on the window; it then finds
-    // nothing to change.
-    m.setField(EditorField::delay, filteredDelay(m.field(EditorField::delay)));
-}
 
 Delay Delay::fromText(const QString &text)
 {
@@ -29,23 +23,14 @@ Delay Delay::fromText(const QString &text)
     return {leadingValue(filteredDelay(cut))};
 }
 
-Outcome writeDelay(Manager &m, Delay delay)
+Outcome writeDelay(Unit &m, Delay delay)
 {
-    Manager::Exclusive guard(m);
-    if (!guard)
-        return Outcome::Busy;
-
-    if (!delayInRange(delay.seconds)) {
-        m.op().notice(text::delayIncorrect);
-        return Outcome::BadInput;
-    }
-    const QByteArray command = protocol::cycleDelay(QByteArray::number(delay.seconds + 30, 'g', 15));
-
-    return sendSetting(m, command, writePause) ? Outcome::Done : Outcome::NotConnected;
-}
-
-Outcome writeDelay(Manager &m)
-{
-    // The number the field begins with; a pasted 3.5 is taken as it is.
-    return writeDelay(m, Delay{leadingValue(m.field(EditorField::delay))});
+    return m.run([&](Exchange &x) {
+        if (!delayInRange(delay.seconds)) {
+            m.op().notice(text::delayIncorrect);
+            return Outcome::BadInput;
+        }
+        const QByteArray command = protocol::cycleDelay(QByteArray::number(delay.seconds + 30, 'g', 15));
+        return sendSetting(m, x, command, writePause) ? Outcome::Done : Outcome::NotConnected;
+    });
 }

@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-class Manager;
+class Unit;
 
 // The unit's clock as it travels on the line: year, month, day, hour, minute
 // and second, two digits each (YYMMDDhhmmss). Built only from a real date
@@ -69,19 +69,15 @@ struct ClockRead
     ClockReading clock;
 };
 
-// The unit's clock: " Read Clock", " Write Clock" and "PC Clock".
-ClockRead readUnitClock(Manager &m);
-Outcome writeUnitClock(Manager &m, const ClockSetting &clock);
-// The same on the editor's clock fields: read into them, written from them.
-Outcome readClock(Manager &m);
-Outcome writeClock(Manager &m);
-void fillPcClock(Manager &m, const QDateTime &now);
+// The unit's clock: " Read Clock" and " Write Clock" (after the operator
+// confirms).
+ClockRead readUnitClock(Unit &unit);
+Outcome writeUnitClock(Unit &unit, const ClockSetting &clock);
 
-// The automatic-cycle delay: the filter after every change of the delay field,
-// and "Write" (from the field, or a value).
-void filterDelay(Manager &m);
-Outcome writeDelay(Manager &m);
-Outcome writeDelay(Manager &m, Delay delay);
+// The automatic-cycle delay: a delay outside what the unit takes gets the
+// message and nothing is sent.
+Outcome writeDelay(Unit &unit, Delay delay);
 
-// "Reset G/Z": the default channel values into every block.
-Outcome resetZeroGain(Manager &m);
+// "Reset G/Z": after the operator confirms, the channel values into every
+// block.
+Outcome resetZeroGain(Unit &unit, const ZeroGainChannels &channels = {});

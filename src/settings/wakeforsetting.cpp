@@ -1,24 +1,22 @@
 #include "wakeforsetting.h"
 
-#include "core/manager.h"
+#include "core/unit.h"
 
-bool wakeForSetting(Manager &m)
+bool wakeForSetting(Unit &unit, Exchange &x)
 {
-    SerialSession &s = m.session();
-    s.begin(m.portNumber);
+    SerialSession &s = x.begin(unit.portNumber);
     const SerialSession::Wake wake = s.wakeUp();
     if (wake == SerialSession::Wake::NotReady)
-        s.end();
+        x.finish();
     return wake == SerialSession::Wake::Ready;
 }
 
-bool sendSetting(Manager &m, const QByteArray &command, int ticks)
+bool sendSetting(Unit &unit, Exchange &x, const QByteArray &command, int ticks)
 {
-    if (!wakeForSetting(m))
+    if (!wakeForSetting(unit, x))
         return false;
-    SerialSession &s = m.session();
+    SerialSession &s = x.session();
     s.send(command);
     s.pause(ticks);
-    s.end();
     return true;
 }

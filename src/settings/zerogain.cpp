@@ -1,11 +1,9 @@
 #include "settings.h"
 
-#include "core/manager.h"
-#include "core/operator.h"
 #include "core/blockheader.h"
-#include "headers/editorio.h"
-#include "headers/headerfileerrors.h"
 #include "core/headerfile.h"
+#include "core/operator.h"
+#include "core/unit.h"
 
 #include "link/protocol.h"
 
@@ -27,42 +25,21 @@ QByteArray zeroGainCommand(const ZeroGainChannels &channels, int k)
 
 } // namespace
 
-Outcome resetZeroGain(Manager &m)
+Outcome resetZeroGain(Unit &m, const ZeroGainChannels &channels)
 {
-    Manager::Exclusive guard(m);
-    if (!guard)
-        return Outcome::Busy;
-    SerialSession &s = m.session();
+    return m.run([&](Exchange &x) {
+        if (!m.op().confirm(text::defaultZeroGain))
+            return Outcome::Cancelled;
 
-    // The editor is stored as the block it shows before anything is asked.
-    // A header file that cannot be written is reported; the unit's zero and
-    // gain can be reset all the same.
-    if (!saveEditorHeader(m, Fields::All))
-        reportHeaderFileUnwritable(m);
-    if (!m.op().confirm(text::defaultZeroGain))
-        return Outcome::Cancelled;
-
-    s.begin(m.portNumber);
-    // The editor carries the channel values into the next header it saves.
-    const ZeroGainChannels channels;
-    m.setField(EditorField::gain1, channels.gain1);
-    m.setField(EditorField::zero1, channels.zero1);
-    m.setField(EditorField::gain2, channels.gain2);
-    m.setField(EditorField::zero2, channels.zero2);
-    m.setField(EditorField::point, channels.point);
-    // The defaults are drawn in their fields before the first command.
-    s.processEvents();
-
-    // A counter of its own: the editor's current block stays the block it
-    // shows.
-    bool complete = true;
-    for (int k = 0; k < HeaderFile::records; ++k) {
-        const Wake wake = s.wakeUp();
-        if (wake == Wake::NotConnected)
-            return Outcome::NotConnected; // reported and closed; blocks before k are reset
-        // A block whose wake-up was not answered "!" is skipped; the run goes on.
-        complete = s.sendIfReady(wake, zeroGainCommand(channels, k), commandPause) && complete;
-    }
-    s.end();
-    return complete ? Outcome::Done : Outcome::Incomplete;
+        SerialSession &s = x.begin(m.portNumber);
+        bool complete = true;
+        for (int k = 0; k < HeaderFile::records; ++k) {
+            const Wake wake = s.wakeUp();
+            if (wake == Wake::NotConnected)
+                return Outcome::NotConnected; // reported and closed; blocks before k are reset
+            // A block whose wake-up was not answered "!" is skipped; the run goes on.
+            complete = s.sendIfReady(wake, zeroGainCommand(channels, k), commandPause) && complete;
+        }
+        return complete ? Outcome::Done : Outcome::Incomplete;
+    });
 }

@@ -1,9 +1,9 @@
 #include "editorbinding.h"
 
 #include "core/blockheader.h"
-#include "core/manager.h"
-#include "download/download.h"
-#include "headers/editor.h"
+#include "form/manager.h"
+#include "form/downloadform.h"
+#include "form/editor.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>

@@ -12,15 +12,13 @@
 #include "archive/archive.h"
 
 #include "core/filetarget.h"
-#include "core/manager.h"
-#include "download/download.h"
-#include "download/readback.h"
-#include "headers/editor.h"
-#include "headers/editorio.h"
-#include "headers/programming.h"
+#include "form/downloadform.h"
+#include "form/editor.h"
+#include "form/editorio.h"
+#include "form/headerbuttons.h"
+#include "form/manager.h"
+#include "form/setupbuttons.h"
 #include "link/qtserialport.h"
-#include "reset/reset.h"
-#include "settings/settings.h"
 
 #include <QApplication>
 
@@ -163,7 +161,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
         if (b == EditorField::downloadBlock)
             clearStaleVerdict();
     });
-    connect(m_manager.get(), &Manager::runningChanged, this, &MainWindow::updateEnabled);
+    connect(&m_manager->unit, &Unit::runningChanged, this, &MainWindow::updateEnabled);
     connect(m_manager.get(), &Manager::downloadEnabledChanged, this, &MainWindow::updateEnabled);
 
     // The design state: the tab "Header Data", busy caption hidden, the header
@@ -524,11 +522,7 @@ void MainWindow::connectButtons()
     on(Button::previousBlock, [&m] { stepBlock(m, -1); });
     on(Button::nextBlock, [&m] { stepBlock(m, 1); });
     on(Button::copyData, [&m] { copyData(m); });
-    on(Button::downloadOk, [this, &m] {
-        const DownloadReport r = downloadData(m);
-        reportDownload(r);
-        keepDownload(r);
-    });
+    on(Button::downloadOk, [this] { downloadAndKeep(); });
     on(Button::resetZeroGain, [this, &m] { report(Action::ResetZeroGain, resetZeroGain(m)); });
     on(Button::writeDelay, [this, &m] { report(Action::WriteDelay, writeDelay(m)); });
     on(Button::readClock, [this, &m] { report(Action::ReadClock, readClock(m)); });
@@ -550,7 +544,7 @@ void MainWindow::connectButtons()
     on(Button::assignPorts, [this] { openPortChooser(); }, false);
     on(Button::showSurvey, [this] { showLastSurvey(); }, false);
 
-    connect(m_portGroup, &QButtonGroup::idClicked, this, [&m](int i) { m.portNumber = i + 1; });
+    connect(m_portGroup, &QButtonGroup::idClicked, this, [&m](int i) { m.unit.portNumber = i + 1; });
     applyPorts();
 }
 

@@ -24,6 +24,7 @@ class QProgressBar;
 class QTabBar;
 class FolderWindow;
 struct Survey;
+struct KeptDownload;
 class AboutWindow;
 class Archive;
 class SurveysWindow;
@@ -93,8 +94,10 @@ private:
     void openFolderWindow();
     void openAboutWindow();
     void openSurveysWindow();
-    // A download's survey into the archive.
-    void keepDownload(const DownloadReport &r);
+    // "Ok" of "Download Data": the download, its survey kept in the archive,
+    // and what came of both shown.
+    void downloadAndKeep();
+    void showKept(const KeptDownload &k);
     void openHelp();
     void openGuide();
     void openPortChooser();

@@ -7,8 +7,9 @@
 #include "surveyswindow.h"
 
 #include "archive/archive.h"
-#include "archive/archivedownload.h"
-#include "download/download.h"
+#include "form/downloadform.h"
+#include "form/manager.h"
+#include "keep/keepdownload.h"
 
 #include <QLabel>
 
@@ -21,21 +22,38 @@ Archive &MainWindow::archive()
     return *m_archive;
 }
 
-void MainWindow::keepDownload(const DownloadReport &r)
+void MainWindow::downloadAndKeep()
 {
-    // The export files are written by now, whatever the archive does.
-    if (!worthArchiving(r.survey))
+    Manager &m = *m_manager;
+    Outcome refused = Outcome::Done;
+    const std::optional<DownloadRequest> request = downloadRequest(m, &refused);
+    if (!request) {
+        DownloadReport r;
+        r.outcome = refused;
+        reportDownload(r);
         return;
-    if (const auto id = archiveDownload(archive(), r.survey, *m_operator)) {
-        m_lastSurveyId = id->id;
+    }
+    const KeptDownload kept = ::downloadAndKeep(
+        m.unit, *request, [this]() -> Archive & { return archive(); }, [&m] { downloadStarted(m); });
+    downloadFinished(m, kept.download);
+    reportDownload(kept.download);
+    showKept(kept);
+}
+
+void MainWindow::showKept(const KeptDownload &k)
+{
+    // The export files are written by now, whatever the archive did.
+    if (!k.worthKeeping)
+        return;
+    if (k.archived) {
+        m_lastSurveyId = k.archived->id;
         // The tube's state, when its engineer has set a baseline and a level.
-        const QString tube = tubeVerdict(archive(), id->id);
-        if (!tube.isEmpty() && !m_downloadVerdict->text().isEmpty())
-            m_downloadVerdict->setText(m_downloadVerdict->text() + QStringLiteral("; ") + tube);
+        if (!k.tubeVerdict.isEmpty() && !m_downloadVerdict->text().isEmpty())
+            m_downloadVerdict->setText(m_downloadVerdict->text() + QStringLiteral("; ") + k.tubeVerdict);
     }
     // The files of the tube's earlier survey went: where it remains.
-    if (r.replaced.any()) {
-        const QString text = replacedText(r.replaced, keepReplaced(archive(), r.replaced));
+    if (k.download.replaced.any()) {
+        const QString text = k.replacedText();
         m_status->say(m_status->text() + QStringLiteral("; ") + text);
         if (m_lastSurvey)
             m_downloadVerdict->setText(m_downloadVerdict->text() + u'\n' + text);

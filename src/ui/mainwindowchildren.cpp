@@ -14,7 +14,7 @@
 
 #include "archive/archive.h"
 #include "core/filetarget.h"
-#include "core/manager.h"
+#include "form/manager.h"
 
 #include <QUrl>
 

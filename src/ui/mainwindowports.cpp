@@ -7,7 +7,7 @@
 #include "statusline.h"
 
 #include "core/filetarget.h"
-#include "core/manager.h"
+#include "form/manager.h"
 #include "link/qtserialport.h"
 
 #include <QAbstractButton>
@@ -46,12 +46,12 @@ void MainWindow::applyPorts()
 void MainWindow::openPortChooser()
 {
     if (!m_portChooser) {
-        m_portChooser = new PortChooser(m_manager->portNumber, m_listPorts, this);
+        m_portChooser = new PortChooser(m_manager->unit.portNumber, m_listPorts, this);
         connect(m_portChooser, &PortChooser::assigned, this, &MainWindow::assignPort);
         connect(m_portChooser, &PortChooser::defaulted, this, &MainWindow::defaultPort);
     } else {
         // The list as it is now: an adapter may have come or gone.
-        m_portChooser->setOption(m_manager->portNumber);
+        m_portChooser->setOption(m_manager->unit.portNumber);
         m_portChooser->refresh();
     }
     m_portChooser->setChangesAllowed(!m_manager->running());

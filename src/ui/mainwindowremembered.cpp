@@ -3,8 +3,8 @@
 #include "mainwindow.h"
 
 #include "core/filetarget.h"
-#include "core/manager.h"
-#include "headers/editorio.h"
+#include "form/manager.h"
+#include "form/editorio.h"
 
 #include <QFileInfo>
 #include <QLabel>

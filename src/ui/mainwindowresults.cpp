@@ -8,7 +8,7 @@
 
 #include "archive/archive.h"
 #include "core/filetarget.h"
-#include "core/manager.h"
+#include "form/manager.h"
 #include "download/download.h"
 #include "link/qtserialport.h"
 #include "survey/quality.h"
@@ -75,14 +75,14 @@ StatusFacts MainWindow::facts(Action action)
     StatusFacts f;
     const EditorField blockBox = action == Action::Download ? EditorField::downloadBlock : EditorField::block;
     f.block = leadingNumber(m.field(blockBox));
-    f.option = QStringLiteral("Com %1").arg(m.portNumber);
-    f.device = nativePath(m_port->deviceFor(m.portNumber));
+    f.option = QStringLiteral("Com %1").arg(m.unit.portNumber);
+    f.device = nativePath(m_port->deviceFor(m.unit.portNumber));
     f.clock = QStringLiteral("%1/%2/%3 %4:%5:%6")
                   .arg(m.field(EditorField::clockDay), m.field(EditorField::clockMonth), m.field(EditorField::clockYear),
                        m.field(EditorField::clockHour), m.field(EditorField::clockMinute), m.field(EditorField::clockSecond));
     f.delay = m.field(EditorField::delay);
     f.folder = nativePath(m.downloadFolder);
     f.lastAlert = m_operator->takeLastAlert();
-    f.failure = m.lastFailure();
+    f.failure = m.unit.lastFailure();
     return f;
 }

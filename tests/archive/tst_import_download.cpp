@@ -7,7 +7,7 @@
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
-#include "download/download.h"
+#include "form/downloadform.h"
 
 #include <QTemporaryDir>
 

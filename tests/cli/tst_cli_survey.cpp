@@ -11,7 +11,7 @@
 #include "../survey/surveymaker.h"
 
 #include "archive/archive.h"
-#include "download/download.h"
+#include "form/downloadform.h"
 #include "survey/quality.h"
 #include "ui/surveyview.h"
 

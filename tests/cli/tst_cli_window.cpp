@@ -5,7 +5,7 @@
 #include "modal.h"
 #include "simprocess.h"
 
-#include "core/manager.h"
+#include "form/manager.h"
 #include "ui/mainwindow.h"
 
 #include <QDir>

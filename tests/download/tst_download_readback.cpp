@@ -13,8 +13,8 @@
 
 #include "core/operator.h"
 #include "download/readback.h"
-#include "headers/editor.h"
-#include "headers/editorio.h"
+#include "form/editor.h"
+#include "form/editorio.h"
 #include "headers/programming.h"
 
 namespace {

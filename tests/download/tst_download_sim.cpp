@@ -6,8 +6,8 @@
 #include "rig.h"
 #include "simprocess.h"
 
-#include "download/download.h"
-#include "headers/editorio.h"
+#include "form/downloadform.h"
+#include "form/editorio.h"
 #include "link/qtserialport.h"
 
 #include <QDir>
@@ -242,7 +242,7 @@ void DownloadSimTest::downloadsBlock()
     QCOMPARE(okStates, (QList<bool>{false, true}));
     QCOMPARE(rig.op.busyShown, 1);
     QVERIFY(!rig.op.busy);
-    QVERIFY(!m.ticker.enabled());
+    QVERIFY(!m.unit.ticker.enabled());
     QVERIFY(!rig.port.isOpen());
 }
 

@@ -5,7 +5,7 @@
 #include "modal.h"
 #include "simprocess.h"
 
-#include "core/manager.h"
+#include "form/manager.h"
 #include "link/port.h"
 #include "ui/folderwindow.h"
 #include "ui/mainwindow.h"
@@ -86,7 +86,7 @@ void DownloadWindowTest::folderThenDownload()
         ++samples;
         okOn += ok->isEnabled();
         // The caption stays up at least while the unit is being read.
-        busyOff += m.port().isOpen() && !busy->isVisible();
+        busyOff += m.unit.port().isOpen() && !busy->isVisible();
         fileNames << window.findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
         if (progress->isVisible()) {
             QCOMPARE(progress->maximum(), 101);

@@ -6,8 +6,8 @@
 
 #include "core/operator.h"
 #include "download/readback.h"
-#include "headers/editor.h"
-#include "headers/editorio.h"
+#include "form/editor.h"
+#include "form/editorio.h"
 #include "headers/programming.h"
 
 #include <QDir>
@@ -401,7 +401,7 @@ void HeaderEditorTest::oneOperationAtATime()
     rig.m.setField(EditorField::client, "TYPED");
     const QByteArray before = fileBytes(rig.m.headerFile.path());
     {
-        Manager::Exclusive running(rig.m);
+        Unit::Hold running(rig.m.unit);
         QVERIFY(bool(running));
         QCOMPARE(stepBlock(rig.m, 1), Outcome::Busy);
         QCOMPARE(stepBlock(rig.m, -1), Outcome::Busy);

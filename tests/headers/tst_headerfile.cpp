@@ -4,7 +4,7 @@
 
 #include "core/editorstate.h"
 #include "core/blockheader.h"
-#include "headers/editorio.h"
+#include "form/editorio.h"
 #include "core/headerfile.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "simprocess.h"
 
 #include "core/operator.h"
-#include "headers/editor.h"
-#include "headers/editorio.h"
+#include "form/editor.h"
+#include "form/editorio.h"
 #include "headers/programming.h"
 
 #include <QDir>

@@ -205,7 +205,7 @@ void ResetBlockTest::busyWhileAnotherOperationRuns()
 {
     Rig rig;
     const QByteArray file = fileBytes(rig.m.headerFile.path());
-    Manager::Exclusive other(rig.m);
+    Unit::Hold other(rig.m.unit);
     QCOMPARE(resetBlock(rig.m), Outcome::Busy);
     QCOMPARE(totalReset(rig.m), Outcome::Busy);
     QVERIFY(rig.op.confirmations.isEmpty());

@@ -274,7 +274,7 @@ void ClockTest::pcClockThenWrite()
 void ClockTest::busyWhileAnotherOperationRuns()
 {
     Rig rig;
-    Manager::Exclusive other(rig.m);
+    Unit::Hold other(rig.m.unit);
     QCOMPARE(readClock(rig.m), Outcome::Busy);
     QCOMPARE(writeClock(rig.m), Outcome::Busy);
     QVERIFY(rig.op.confirmations.isEmpty());

@@ -2,7 +2,7 @@
 // box, "Write" with a delay the unit does not take, and "PC Clock".
 #include "modal.h"
 
-#include "core/manager.h"
+#include "form/manager.h"
 #include "core/operator.h"
 #include "ui/mainwindow.h"
 

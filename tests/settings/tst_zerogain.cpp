@@ -169,7 +169,7 @@ void ZeroGainTest::busyWhileAnotherOperationRuns()
 {
     Rig rig;
     editBlock7(rig.m);
-    Manager::Exclusive other(rig.m);
+    Unit::Hold other(rig.m.unit);
     QCOMPARE(resetZeroGain(rig.m), Outcome::Busy);
     QCOMPARE(writeDelay(rig.m), Outcome::Busy);
     QVERIFY(rig.op.confirmations.isEmpty());

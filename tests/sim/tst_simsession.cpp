@@ -81,12 +81,12 @@ void SimSessionTest::readsHeaderAndReadingLines()
 {
     START_SIM(sim, {});
     Rig rig(sim.device());
-    SerialSession &s = rig.m.session();
+    SerialSession &s = rig.m.unit.session();
 
     s.begin(1);
     QByteArray header, reading, raw;
-    QCOMPARE(readMemoryLine(rig.m, s.wakeUp(), memoryAddress(2, 0, 0x00), &header), LineRead::Ok);
-    QCOMPARE(readMemoryLine(rig.m, s.untimedWakeUp(), memoryAddress(2, 1, 0x00), &reading, &raw),
+    QCOMPARE(readMemoryLine(rig.m.unit, s.wakeUp(), memoryAddress(2, 0, 0x00), &header), LineRead::Ok);
+    QCOMPARE(readMemoryLine(rig.m.unit, s.untimedWakeUp(), memoryAddress(2, 1, 0x00), &reading, &raw),
              LineRead::Ok);
     s.end();
 
@@ -104,14 +104,14 @@ void SimSessionTest::programsHeaderThatReadsBack()
     START_SIM(sim, {});
     Rig rig(sim.device());
     Manager &m = rig.m;
-    SerialSession &s = m.session();
+    SerialSession &s = m.unit.session();
     const QList<QPair<EditorField, QString>> fields = {
         {EditorField::client, "GEO LAB "}, {EditorField::site, "SITE 9  "}, {EditorField::tubeNo, "T 99"}, {EditorField::depthMetres, "050"},
         {EditorField::depthTenths, "5"},       {EditorField::step, "0"},        {EditorField::guidesNo, "4"},    {EditorField::north, "-123"},
         {EditorField::readoutNo, "07"},      {EditorField::date, "311224"},  {EditorField::time, "235959"}};
     for (const auto &[box, text] : fields)
         m.setField(box, text);
-    const std::optional<QByteArray> command = headerWriteCommand(m, 5);
+    const std::optional<QByteArray> command = headerWriteCommand(5, editorHeader(m));
     QVERIFY(command);
 
     s.begin(1);
@@ -133,7 +133,7 @@ void SimSessionTest::programsHeaderThatReadsBack()
         if (i > 0)
             wake = s.untimedWakeUp();
         QByteArray bytes;
-        QCOMPARE(readMemoryLine(m, wake, memoryAddress(5, 0, i * 0x10), &bytes), LineRead::Ok);
+        QCOMPARE(readMemoryLine(m.unit, wake, memoryAddress(5, 0, i * 0x10), &bytes), LineRead::Ok);
         QCOMPARE(bytes, headerLine(expected[i]));
     }
     s.end();
@@ -144,7 +144,7 @@ void SimSessionTest::readsAndWritesClock()
 {
     START_SIM(sim, QStringList({"--clock", "240513104507"}));
     Rig rig(sim.device());
-    SerialSession &s = rig.m.session();
+    SerialSession &s = rig.m.unit.session();
 
     const auto readClock = [&]() -> QByteArray {
         s.begin(1);
@@ -216,18 +216,18 @@ void SimSessionTest::faults()
     START_SIM(sim, args);
     Rig rig(sim.device());
     Manager &m = rig.m;
-    SerialSession &s = m.session();
+    SerialSession &s = m.unit.session();
 
     QStringList steps;
     s.begin(1);
     const Wake first = s.wakeUp();
     steps << wakeName(first);
     if (first != Wake::NotConnected) {
-        const LineRead read = readMemoryLine(m, first, memoryAddress(1, 0, 0x00), nullptr);
+        const LineRead read = readMemoryLine(m.unit, first, memoryAddress(1, 0, 0x00), nullptr);
         steps << readName(read);
         if (read != LineRead::NotConnected) {
             const Wake second = s.untimedWakeUp();
-            steps << wakeName(second) << readName(readMemoryLine(m, second, memoryAddress(1, 0, 0x10), nullptr));
+            steps << wakeName(second) << readName(readMemoryLine(m.unit, second, memoryAddress(1, 0, 0x10), nullptr));
         }
     }
     s.end();
@@ -235,7 +235,7 @@ void SimSessionTest::faults()
     QCOMPARE(steps.join(u' '), outcome);
     QCOMPARE(rig.op.alerts, QStringList(alerts, text::notConnected));
     QVERIFY(!rig.op.busy);
-    QVERIFY(!m.port().isOpen());
+    QVERIFY(!m.unit.port().isOpen());
     QVERIFY2(waitForCommands(sim, commands), qPrintable(sentCommands(sim)));
     QVERIFY(sim.waitForNote("port closed"));
 }
@@ -245,7 +245,7 @@ void SimSessionTest::portProblemsAndSilenceSayDifferentThings()
     // What one wake-up on "Com 1" tells the operator, for a device.
     const auto attempt = [](const QString &device) {
         Rig rig(device);
-        SerialSession &s = rig.m.session();
+        SerialSession &s = rig.m.unit.session();
         s.begin(1);
         const Wake w = s.wakeUp();
         s.end();
@@ -302,7 +302,7 @@ void SimSessionTest::hangUpEndsTheWaitAtOnce()
     QVERIFY2(sim->start(), "the simulator did not start");
     const QString device = sim->device();
     Rig rig(device);
-    SerialSession &s = rig.m.session();
+    SerialSession &s = rig.m.unit.session();
     s.begin(1);
     QCOMPARE(s.wakeUp(), Wake::Ready);
     // Nothing was asked, so nothing comes: the line goes away during the wait.

@@ -2,8 +2,12 @@
 
 #include "recordingoperator.h"
 
-#include "core/manager.h"
-#include "headers/editorio.h"
+#include "form/downloadform.h"
+#include "form/editor.h"
+#include "form/editorio.h"
+#include "form/headerbuttons.h"
+#include "form/manager.h"
+#include "form/setupbuttons.h"
 #include "link/portnames.h"
 #include "link/qtserialport.h"
 
@@ -27,7 +31,7 @@ struct Rig
         : port(names(device)), m(port, op)
     {
         if (tick == Tick::Fast)
-            m.ticker.setPauseTickMs(fastTickMs);
+            m.unit.ticker.setPauseTickMs(fastTickMs);
         m.headerFile.setPath(dir.filePath(QStringLiteral("intestazione")));
         m.downloadFolder = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(m.downloadFolder);

@@ -5,7 +5,7 @@
 // and a download made ready in it.
 
 #include "core/editorstate.h"
-#include "core/manager.h"
+#include "form/manager.h"
 #include "ui/mainwindow.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 #include "ui/statusline.h"
-#include "core/manager.h"
+#include "form/manager.h"
 #include "ui/mainwindow.h"
 #include "ui/surveyswindow.h"
 

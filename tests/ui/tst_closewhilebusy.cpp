@@ -7,8 +7,8 @@
 #include "simprocess.h"
 #include "testwindow.h"
 
-#include "core/manager.h"
-#include "download/download.h"
+#include "form/manager.h"
+#include "form/downloadform.h"
 #include "ui/mainwindow.h"
 
 #include <QDir>

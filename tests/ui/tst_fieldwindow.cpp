@@ -4,7 +4,7 @@
 
 #include "modal.h"
 
-#include "core/manager.h"
+#include "form/manager.h"
 #include "link/qtserialport.h"
 #include "ui/folderwindow.h"
 #include "ui/helpwindow.h"
@@ -127,7 +127,7 @@ void FieldWindowTest::firstStartIsTheUsualStart()
 void FieldWindowTest::chooserListsAssignsAndGivesBack()
 {
     auto w = open();
-    auto &port = static_cast<QtSerialPort &>(w->manager().port());
+    auto &port = static_cast<QtSerialPort &>(w->manager().unit.port());
     child<QRadioButton>(w.get(), "ssOption1_2")->click(); // "Com 3" selected
     QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
     auto *chooser = w->findChild<PortChooser *>("portChooser");
@@ -173,7 +173,7 @@ void FieldWindowTest::chooserListsAssignsAndGivesBack()
 
     // No changes while an exchange runs.
     {
-        Manager::Exclusive running(w->manager());
+        Unit::Hold running(w->manager().unit);
         QVERIFY(!child<QPushButton>(w.get(), "assignPorts")->isEnabled());
         QVERIFY(!child<QPushButton>(chooser, "assignButton")->isEnabled());
         QVERIFY(!child<QPushButton>(chooser, "defaultButton")->isEnabled());
@@ -216,7 +216,7 @@ void FieldWindowTest::chooserRefreshes()
 void FieldWindowTest::chooserTakesADeviceByHand()
 {
     auto w = open();
-    auto &port = static_cast<QtSerialPort &>(w->manager().port());
+    auto &port = static_cast<QtSerialPort &>(w->manager().unit.port());
     QTest::mouseClick(child<QPushButton>(w.get(), "assignPorts"), Qt::LeftButton);
     auto *chooser = w->findChild<PortChooser *>("portChooser");
     QVERIFY(chooser);
@@ -233,7 +233,7 @@ void FieldWindowTest::chooserTakesADeviceByHand()
     QCOMPARE(port.deviceFor(2), pty);
     QCOMPARE(child<QLabel>(w.get(), "portLabel_1")->text(), QStringLiteral("→ ") + QDir::toNativeSeparators(pty));
     QVERIFY(child<QRadioButton>(w.get(), "ssOption1_1")->isChecked());
-    QCOMPARE(w->manager().portNumber, 2);
+    QCOMPARE(w->manager().unit.portNumber, 2);
     QCOMPARE(child<QLabel>(chooser, "portNote")->text(), QString());
 
     // The last column still reaches the table's right edge after "Refresh".
@@ -253,7 +253,7 @@ void FieldWindowTest::commandLinePortWinsForTheRun()
     PortNames ports;
     ports.map(1, "/tmp/marvolex");
     auto w = open(ports);
-    auto &port = static_cast<QtSerialPort &>(w->manager().port());
+    auto &port = static_cast<QtSerialPort &>(w->manager().unit.port());
     QCOMPARE(port.deviceFor(1), QStringLiteral("/tmp/marvolex"));
     QCOMPARE(port.deviceFor(2), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(child<QLabel>(w.get(), "portLabel_0")->text(),
@@ -301,11 +301,11 @@ void FieldWindowTest::keptAcrossARestart()
     QCOMPARE(m.downloadFolder, folder);
     QVERIFY(child<QPushButton>(w.get(), "command3d1")->isEnabled()); // ready for "Ok" at once
     QCOMPARE(child<QLabel>(w.get(), "downloadFolder")->text(), QDir::toNativeSeparators(folder));
-    QCOMPARE(static_cast<QtSerialPort &>(m.port()).deviceFor(2), m_ports[1].device);
+    QCOMPARE(static_cast<QtSerialPort &>(m.unit.port()).deviceFor(2), m_ports[1].device);
     QCOMPARE(child<QLabel>(w.get(), "portLabel_1")->text(),
              QStringLiteral("→ %1 (USB-serial adapter)").arg(QDir::toNativeSeparators(m_ports[1].device)));
     QVERIFY(child<QRadioButton>(w.get(), "ssOption1_0")->isChecked()); // the start is on Com 1 as ever
-    QCOMPARE(m.portNumber, 1);
+    QCOMPARE(m.unit.portNumber, 1);
     QCOMPARE(m.editor.currentBlock, 3);
     QCOMPARE(m.field(EditorField::block), QStringLiteral("03"));
     QCOMPARE(m.field(EditorField::client), QStringLiteral("CLIENT 3"));
@@ -336,7 +336,7 @@ void FieldWindowTest::goneThingsAreNotRestored()
     Manager &m = w->manager();
     QVERIFY(m.downloadFolder.isEmpty());
     QVERIFY(!child<QPushButton>(w.get(), "command3d1")->isEnabled());
-    QCOMPARE(static_cast<QtSerialPort &>(m.port()).deviceFor(1), standard(1));
+    QCOMPARE(static_cast<QtSerialPort &>(m.unit.port()).deviceFor(1), standard(1));
     QCOMPARE(child<QLabel>(w.get(), "portLabel_0")->text(), QStringLiteral("(/dev/ttyUSB9 not found)"));
     QCOMPARE(m.field(EditorField::block), QStringLiteral("01"));
     QCOMPARE(m.field(EditorField::downloadBlock), QStringLiteral("01"));

@@ -3,7 +3,7 @@
 
 #include "modal.h"
 
-#include "core/manager.h"
+#include "form/manager.h"
 #include "core/operator.h"
 #include "link/port.h"
 #include "ui/aboutwindow.h"
@@ -92,7 +92,7 @@ void MainWindowTest::stateAfterStartUp()
     QVERIFY(!child("Frame2")->isVisible());
     QVERIFY(!child("Frame3")->isVisible());
     QVERIFY(child<QRadioButton>("ssOption1_0")->isChecked());
-    QCOMPARE(m_window->manager().portNumber, 1);
+    QCOMPARE(m_window->manager().unit.portNumber, 1);
     QCOMPARE(child<QLineEdit>("Text2")->text(), QStringLiteral("01"));
     QCOMPARE(child<QLineEdit>("Text3")->text(), QStringLiteral("CLIENT 1"));
     QCOMPARE(child<QLineEdit>("Text13")->text(), QStringLiteral("0"));
@@ -212,7 +212,7 @@ void MainWindowTest::noFocusChecksDuringAnExchange()
     readout->setFocus(Qt::OtherFocusReason);
     m_window->manager().setField(EditorField::readoutNo, QStringLiteral("7"));
     {
-        Manager::Exclusive running(m_window->manager());
+        Unit::Hold running(m_window->manager().unit);
         site->setFocus(Qt::TabFocusReason);
         QCOMPARE(m_window->manager().field(EditorField::readoutNo), QStringLiteral("7"));
     }
@@ -227,9 +227,9 @@ void MainWindowTest::portOptionsSetThePortNumber()
 {
     child<QTabBar>("TabStrip1")->setCurrentIndex(2);
     child<QRadioButton>("ssOption1_2")->click();
-    QCOMPARE(m_window->manager().portNumber, 3);
+    QCOMPARE(m_window->manager().unit.portNumber, 3);
     child<QRadioButton>("ssOption1_0")->click();
-    QCOMPARE(m_window->manager().portNumber, 1);
+    QCOMPARE(m_window->manager().unit.portNumber, 1);
     QVERIFY(child<QRadioButton>("ssOption1_0")->toolTip().contains("no-such-port"));
 }
 
@@ -239,9 +239,9 @@ void MainWindowTest::busyIndicatorAndOneExchangeAtATime()
     m.setDownloadEnabled(true);
     QVERIFY(child<QPushButton>("command3d1")->isEnabled());
     {
-        Manager::Exclusive first(m);
+        Unit::Hold first(m.unit);
         QVERIFY(first);
-        Manager::Exclusive second(m);
+        Unit::Hold second(m.unit);
         QVERIFY(!second);
         for (const char *name : {"Command3", "Command6", "sscommand10", "command3d1", "ssCommand3", "Command13"})
             QVERIFY2(!child<QPushButton>(name)->isEnabled(), name);
@@ -263,9 +263,9 @@ void MainWindowTest::busyIndicatorAndOneExchangeAtATime()
     ModalAnswerer answers;
     QList<bool> captionUnderBox;
     answers.onBox = [&] { captionUnderBox << child("Label34")->isVisible(); };
-    m.session().begin(m.portNumber);
+    m.unit.session().begin(m.unit.portNumber);
     QVERIFY(child("Label34")->isVisible());
-    m.session().wakeUp();
+    m.unit.session().wakeUp();
     QVERIFY(!child("Label34")->isVisible());
     QVERIFY(!child("Shape1")->isVisible());
     QCOMPARE(answers.texts.size(), 1);

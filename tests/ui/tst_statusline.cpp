@@ -5,7 +5,7 @@
 #include "simprocess.h"
 #include "testwindow.h"
 
-#include "core/manager.h"
+#include "form/manager.h"
 #include "ui/mainwindow.h"
 #include "ui/statusline.h"
 
@@ -86,7 +86,7 @@ void StatusLineTest::oneSentencePerOperation()
     for (const auto &[b, t] : boxes)
         window.manager().setField(b, t);
     // The unit's pauses on a fast tick (the other tests keep the real one).
-    window.manager().ticker.setPauseTickMs(5);
+    window.manager().unit.ticker.setPauseTickMs(5);
 
     ModalAnswerer answers(ok ? QMessageBox::Ok : QMessageBox::Cancel);
     auto *b = window.findChild<QPushButton *>(button);

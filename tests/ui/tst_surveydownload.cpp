@@ -6,7 +6,7 @@
 #include "modal.h"
 #include "simprocess.h"
 
-#include "core/manager.h"
+#include "form/manager.h"
 #include "ui/depthchart.h"
 #include "ui/mainwindow.h"
 #include "ui/surveyview.h"

@@ -6,14 +6,16 @@
 
 struct Arguments;
 class CliOperator;
-class Manager;
+class HeaderFile;
+class Unit;
 
-// What a command works on: the manager of a started program (header file in
-// place when the command uses it, block 1 in the editor), the operator
-// at the terminal and the parsed command line.
+// What a command works on: the unit on the chosen port, the header file
+// (in place when the command uses it), the operator at the terminal and the
+// parsed command line.
 struct CliContext
 {
-    Manager &m;
+    Unit &unit;
+    HeaderFile &headerFile;
     CliOperator &op;
     const Arguments &args;
 };

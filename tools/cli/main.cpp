@@ -7,9 +7,8 @@
 #include "terminal.h"
 #include "viewcommands.h"
 
-#include "core/manager.h"
-#include "headers/editorio.h"
 #include "core/headerfile.h"
+#include "core/unit.h"
 #include "headers/headerfileerrors.h"
 #include "link/portnames.h"
 #include "link/qtserialport.h"
@@ -49,24 +48,22 @@ bool choosePort(const QString &arg, PortNames *names, int *portNumber, QString *
 
 // The header file as the window finds it, but never rewritten at start:
 // created with the default headers only when it is missing.
-bool prepareHeaderFile(Manager &m, CliOperator &op)
+bool prepareHeaderFile(HeaderFile &headerFile, CliOperator &op)
 {
-    const QString path = m.headerFile.path();
+    const QString path = headerFile.path();
     const QString shown = QDir::toNativeSeparators(path);
-    if (!m.headerFile.notRegular().isEmpty()) {
-        op.error(headerFileMessage(m, {}));
+    if (!headerFile.notRegular().isEmpty()) {
+        op.error(headerFileMessage(headerFile, {}));
         return false;
     }
     if (!QFileInfo::exists(path)) {
-        if (!writeDefaultHeaders(m)) {
+        if (!headerFile.writeDefaults()) {
             op.error(QStringLiteral("Attention: the header file %1 cannot be written").arg(shown));
             return false;
         }
         op.inform(QStringLiteral("marvolex-cli: created the header file %1 with the default headers")
                       .arg(shown));
     }
-    // The editor on block 1, as after the window's load.
-    showBlock(m, 1);
     return true;
 }
 
@@ -118,25 +115,25 @@ int main(int argc, char *argv[])
     opOptions.showProgress = terminal::stderrIsTerminal();
     CliOperator op(opOptions);
     QtSerialPort port(names);
-    Manager m(port, op);
-    m.portNumber = portNumber;
+    Unit unit(port, op);
+    unit.portNumber = portNumber;
     // For the tests on the simulated unit, which needs no pauses: they run
     // on a tick of this many ms; the bounds on a silent unit stay as long.
     if (const int ms = qEnvironmentVariableIntValue("MARVOLEX_TEST_PAUSE_TICK_MS"); ms > 0)
-        m.ticker.setPauseTickMs(ms);
-    m.headerFile.setPath(args.headerFile.isEmpty()
-                             ? HeaderFile::defaultPath()
-                             : QDir::cleanPath(QDir::current().absoluteFilePath(args.headerFile)));
+        unit.ticker.setPauseTickMs(ms);
+    HeaderFile headerFile(args.headerFile.isEmpty()
+                              ? HeaderFile::defaultPath()
+                              : QDir::cleanPath(QDir::current().absoluteFilePath(args.headerFile)));
     terminal::catchInterrupts();
     const Command *command = findCommand(args.command);
-    if (command->usesHeaderFile && !prepareHeaderFile(m, op))
+    if (command->usesHeaderFile && !prepareHeaderFile(headerFile, op))
         return status::badInput;
-    CliContext context{m, op, args};
+    CliContext context{unit, headerFile, op, args};
     const int result = command->run(context, args.operands);
     // A request the unit did not take (a wake-up answered with something
     // other than "!") is not shown by the window; here it is said, in the
     // session's own words, when the exchange did not complete.
-    const LinkFailure failure = m.lastFailure();
+    const LinkFailure failure = unit.lastFailure();
     if (result == status::notConnected && failure && !failure.shown && !terminal::interrupted())
         op.error(failure.message);
     std::fflush(stdout);

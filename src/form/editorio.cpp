@@ -1,9 +1,8 @@
 #include "editorio.h"
 
-#include "core/headerfields.h"
-#include "headerfileerrors.h"
+#include "manager.h"
 
-#include "core/manager.h"
+#include "headers/headerfileerrors.h"
 
 namespace {
 
@@ -16,6 +15,39 @@ void editorToHeader(Manager &m, Fields which)
             m.editor.workingHeader.setText(info.field, editorText(m, info));
 }
 } // namespace
+
+QString editorText(const Manager &m, const HeaderFieldInfo &info)
+{
+    if (info.field == BlockHeader::depth)
+        return m.field(EditorField::depthMetres) + m.field(EditorField::depthTenths);
+    return m.field(info.editorField);
+}
+
+void setEditorText(Manager &m, const HeaderFieldInfo &info, const QString &text)
+{
+    if (info.field == BlockHeader::depth) {
+        m.setField(EditorField::depthMetres, text.left(3));
+        m.setField(EditorField::depthTenths, text.mid(3, 1));
+        return;
+    }
+    m.setField(info.editorField, text);
+}
+
+QStringList headerEditorTexts(const Manager &m)
+{
+    QStringList texts;
+    for (const HeaderFieldInfo &info : headerFields())
+        texts << editorText(m, info);
+    return texts;
+}
+
+BlockHeader editorHeader(const Manager &m)
+{
+    BlockHeader h = m.editor.workingHeader;
+    for (const HeaderFieldInfo &info : headerFields())
+        h.setText(info.field, editorText(m, info));
+    return h;
+}
 
 bool saveEditorHeader(Manager &m, Fields which)
 {
@@ -44,6 +76,12 @@ bool loadEditorHeader(Manager &m, int n, Fields which)
     return ok;
 }
 
+void nameBlock(Manager &m, int n)
+{
+    m.editor.currentBlock = n;
+    m.setField(EditorField::block, twoDigits(n));
+}
+
 bool writeDefaultHeaders(Manager &m)
 {
     return m.headerFile.writeDefaults();
@@ -51,16 +89,24 @@ bool writeDefaultHeaders(Manager &m)
 
 bool showBlock(Manager &m, int n)
 {
-    m.editor.currentBlock = n;
-    m.setField(EditorField::block, twoDigits(n));
+    nameBlock(m, n);
     return loadEditorHeader(m, n, Fields::All);
 }
 
 void startHeaders(Manager &m)
 {
-    m.editor.currentBlock = 1;
-    m.setField(EditorField::block, twoDigits(1));
+    nameBlock(m, 1);
     if (!writeDefaultHeaders(m))
         reportHeaderFileUnwritable(m);
     loadEditorHeader(m, 1, Fields::All);
+}
+
+void reportHeaderFileUnreadable(Manager &m)
+{
+    reportHeaderFileUnreadable(m.headerFile, m.op());
+}
+
+void reportHeaderFileUnwritable(Manager &m)
+{
+    reportHeaderFileUnwritable(m.headerFile, m.op());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editorstate.h"
+#include "core/editorstate.h"
 
 class Manager;
 

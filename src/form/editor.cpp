@@ -1,11 +1,10 @@
 #include "editor.h"
 
+#include "blocknumber.h"
 #include "editorio.h"
-#include "core/headerfile.h"
-#include "headerfileerrors.h"
+#include "manager.h"
 
-#include "core/blocknumber.h"
-#include "core/manager.h"
+#include "core/headerfile.h"
 #include "core/operator.h"
 
 #include <algorithm>
@@ -30,8 +29,7 @@ QString upperCase(const QString &text)
 
 Outcome stepBlock(Manager &m, int delta)
 {
-    Manager::Exclusive guard(m);
-    if (!guard)
+    if (m.running())
         return Outcome::Busy;
 
     const int next = std::clamp(m.editor.currentBlock + delta, 1, HeaderFile::records);
@@ -56,8 +54,7 @@ Outcome stepBlock(Manager &m, int delta)
 
 Outcome copyData(Manager &m)
 {
-    Manager::Exclusive guard(m);
-    if (!guard)
+    if (m.running())
         return Outcome::Busy;
 
     // The fields are not reloaded: pressing again copies the same header onto

@@ -1,7 +1,8 @@
 #include "blocknumber.h"
 
 #include "manager.h"
-#include "operator.h"
+#include "core/operator.h"
+#include "core/headerfile.h"
 
 int checkedBlockNumber(Manager &m, EditorField field)
 {

@@ -1,6 +1,6 @@
 #include "clockcheck.h"
 
-#include "core/manager.h"
+#include "manager.h"
 
 #include <QDate>
 #include <QTime>

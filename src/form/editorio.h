@@ -1,6 +1,24 @@
 #pragma once
 
+#include "core/blockheader.h"
+#include "core/headerfields.h"
+
+#include <QString>
+#include <QStringList>
+
 class Manager;
+
+// One field as the editor holds it (the depth: its whole metres followed by
+// its tenths).
+QString editorText(const Manager &m, const HeaderFieldInfo &info);
+// A field's text into the editor (the depth split over metres and tenths),
+// cut to what the editor shows.
+void setEditorText(Manager &m, const HeaderFieldInfo &info, const QString &text);
+// The ten header fields as the editor shows them, in table order.
+QStringList headerEditorTexts(const Manager &m);
+// The header the editor holds: the working header with the ten header
+// fields as the editor shows them.
+BlockHeader editorHeader(const Manager &m);
 
 // Transfers between the header editor's fields and the header file, always
 // through the one working header.
@@ -22,9 +40,15 @@ bool loadEditorHeader(Manager &m, int n, Fields which);
 bool showBlock(Manager &m, int n);
 // The editor's fields from `workingHeader` as it stands.
 void showWorkingHeader(Manager &m, Fields which);
+// The editor's block field and `currentBlock` on block n (nothing else).
+void nameBlock(Manager &m, int n);
 
 // All 30 default headers into the header file.
 bool writeDefaultHeaders(Manager &m);
 
 // Start-up of the header editor: block 1, "01", the default headers, block 1 shown.
 void startHeaders(Manager &m);
+
+// The header file's messages, for the form's header file.
+void reportHeaderFileUnreadable(Manager &m);
+void reportHeaderFileUnwritable(Manager &m);
