@@ -4,12 +4,14 @@
 //
 //   build/bench/bench_tube [--surveys N] [--keep DIR]
 //
-// Aims: loading and working out the history under 150 ms; the Tube window
-// open and drawn under 500 ms; history under 300 ms.
+// Aims: loading and working out the history under 150 ms, with
+// correct=ID:auto on every survey too; diagnosing one survey under 50 ms;
+// the Tube window open and drawn under 500 ms; history under 300 ms.
 
 #include "benchsurveys.h"
 
 #include "archive/archive.h"
+#include "survey/tubediagnosis.h"
 #include "ui/tubewindow.h"
 
 #include <QApplication>
@@ -103,6 +105,36 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the history is not all there\n");
         return 1;
     }
+
+    // Every survey corrected with the terms found significant.
+    QList<Archive::TubeWrite> corrections;
+    TubeKey of;
+    for (const TubeSurveyResult &r : h->surveys)
+        corrections << *archive.correctionWrite(r.id, CorrectionRequest{0, true}, &of);
+    archive.setTubeSettings(tube, corrections);
+    archive.tubeHistory(tube);
+    clock.restart();
+    const auto corrected = archive.tubeHistory(tube);
+    line("history with correct=...:auto on every survey", clock.elapsed(), 150);
+    if (!corrected || corrected->settings.corrections.size() != count) {
+        std::fprintf(stderr, "the corrections are not all there\n");
+        return 1;
+    }
+    const auto settings = archive.tubeSettings(tube);
+    clock.restart();
+    QString why;
+    const auto d = diagnoseSurvey(*surveys, *settings, last, &why);
+    line("diagnose worked out (surveys loaded)", clock.elapsed(), 50);
+    if (!d) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    QProcess diagnose;
+    clock.restart();
+    diagnose.start(QStringLiteral(MARVOLEX_CLI_PATH), {QStringLiteral("--archive"), path, QStringLiteral("diagnose"),
+                                                       QString::number(last), QStringLiteral("--json")});
+    diagnose.waitForFinished(60000);
+    std::printf("  marvolex-cli diagnose, the process whole: %lld ms\n", static_cast<long long>(clock.elapsed()));
 
     clock.restart();
     TubeWindow *w = openTubeWindow(archive, last, nullptr, nullptr);

@@ -3,7 +3,9 @@
 #include "archiveerror.h"
 #include "dialect.h"
 #include "download/survey.h"
+#include "survey/compare.h"
 #include "survey/tube.h"
+#include "survey/tubecheck.h"
 
 #include <QDateTime>
 #include <QList>
@@ -142,7 +144,7 @@ public:
     ArchiveResult<std::optional<double>> probeConstant(const TubeKey &tube);
 
     // One tube setting to write: `key` as the settings table names it
-    // ("k", "alert", "baseline", "exclude:<fingerprint hex>"), the value as
+    // ("k", "alert", "baseline", "exclude:<fingerprint hex>", "correct:<fingerprint hex>"), the value as
     // stored; no value clears it.
     struct TubeWrite
     {
@@ -160,6 +162,9 @@ public:
     // when there is no such survey.
     std::optional<TubeWrite> baselineWrite(qint64 id, TubeKey *tube);
     std::optional<TubeWrite> exclusionWrite(qint64 id, bool excluded, TubeKey *tube);
+    // The write that sets the terms corrected for survey `id` beside bias
+    // ("correct:<fingerprint hex>"); no terms clears it.
+    std::optional<TubeWrite> correctionWrite(qint64 id, const CorrectionRequest &terms, TubeKey *tube);
     // Every survey of the tube with its first download, for its history.
     std::optional<QList<TubeSurvey>> tubeSurveys(const TubeKey &tube);
     // The tube's surveys and settings worked out; nothing on a failure.
@@ -244,3 +249,11 @@ private:
 // ALERT: 11.2 mm at 12.5 m (alert level 10.0 mm)", when the tube has a
 // baseline set and a level; empty otherwise (or when it cannot be worked out).
 QString tubeVerdict(Archive &archive, qint64 id);
+// The check of archived survey `survey` (id `id`) in its tube when the tube
+// reads both ways (pairs): checksum shift against the tube's baseline,
+// reading errors, spikes that are deformation; nothing otherwise.
+std::optional<TubeCheck> tubeCheckOf(Archive &archive, qint64 id, const Survey &survey);
+// Puts the tube's own numbers for archived survey `id` beside `comparison`
+// when `baseId` is the baseline its tube's history takes (see
+// withTubeHistory()); nothing otherwise.
+void withTubeOf(Archive &archive, Comparison &comparison, qint64 id, const Survey &survey, qint64 baseId);

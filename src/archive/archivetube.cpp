@@ -10,6 +10,7 @@
 namespace {
 
 const QString excludePrefix = QStringLiteral("exclude:");
+const QString correctPrefix = QStringLiteral("correct:");
 
 QString nowText()
 {
@@ -65,6 +66,17 @@ std::optional<TubeSettings> Archive::tubeSettings(const TubeKey &tube)
                     return std::nullopt;
                 if (*id)
                     s.excluded.insert(**id);
+            }
+        } else if (key.startsWith(correctPrefix)) {
+            // Terms that do not read count as none asked, as a value that does not read.
+            QString why;
+            const auto c = parseCorrection(value, &why);
+            if (c && (c->terms || c->automatic)) {
+                const auto id = surveyWithFingerprint(key.mid(correctPrefix.size()));
+                if (!id)
+                    return std::nullopt;
+                if (*id)
+                    s.corrections.insert(**id, *c);
             }
         } else {
             QString why;
@@ -122,6 +134,15 @@ std::optional<Archive::TubeWrite> Archive::exclusionWrite(qint64 id, bool exclud
                      excluded ? std::optional<QString>(QStringLiteral("1")) : std::nullopt};
 }
 
+std::optional<Archive::TubeWrite> Archive::correctionWrite(qint64 id, const CorrectionRequest &terms, TubeKey *tube)
+{
+    const auto b = baselineWrite(id, tube);
+    if (!b)
+        return std::nullopt;
+    const QString text = correctionText(terms);
+    return TubeWrite{correctPrefix + *b->value, text.isEmpty() ? std::nullopt : std::optional<QString>(text)};
+}
+
 std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
 {
     if (!ready())
@@ -177,6 +198,30 @@ std::optional<TubeHistory> Archive::tubeHistory(const TubeKey &tube)
     if (!surveys)
         return std::nullopt;
     return ::tubeHistory(*surveys, *settings);
+}
+
+std::optional<TubeCheck> tubeCheckOf(Archive &archive, qint64 id, const Survey &survey)
+{
+    const auto e = archive.entry(id);
+    if (!e)
+        return std::nullopt;
+    const TubeKey tube{e->client, e->site, e->tube};
+    const auto settings = archive.tubeSettings(tube);
+    if (!settings || settings->reduction != Reduction::Pairs)
+        return std::nullopt;
+    const auto surveys = archive.tubeSurveys(tube);
+    if (!surveys)
+        return std::nullopt;
+    const auto base = tubeBaseline(*surveys, *settings);
+    const Survey *baseline = base && (*surveys)[base->index].id != id ? &(*surveys)[base->index].survey : nullptr;
+    return tubeCheck(survey, checkSurvey(survey), baseline);
+}
+
+void withTubeOf(Archive &archive, Comparison &comparison, qint64 id, const Survey &survey, qint64 baseId)
+{
+    const auto h = archive.tubeHistory(TubeKey::of(survey));
+    if (h && h->baselineId == baseId)
+        withTubeHistory(comparison, *h, id);
 }
 
 QString tubeVerdict(Archive &archive, qint64 id)

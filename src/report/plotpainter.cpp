@@ -133,7 +133,10 @@ void drawDepthPlot(QPainter &painter, const QRectF &area, const DepthPlot &plot)
         QPainterPath path(QPointF(toX(s.points.first().x()), toY(s.points.first().y())));
         for (const QPointF &p : s.points)
             path.lineTo(toX(p.x()), toY(p.y()));
-        painter.setPen(QPen(s.color, std::max(1.0, line / 10)));
+        QPen pen(s.color, std::max(1.0, line / 10) * (s.bold ? 2.5 : 1));
+        if (s.dashed)
+            pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
     }

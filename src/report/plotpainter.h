@@ -16,6 +16,8 @@ struct PlotSeries
     QString name;  // empty: not in the legend
     QColor color;
     QList<QPointF> points; // x = value, y = depth in metres
+    bool bold = false;     // drawn thicker (the newest survey)
+    bool dashed = false;   // drawn dashed (a level)
 };
 
 struct DepthPlot

@@ -47,13 +47,15 @@ DepthPlot surveyDepthPlot(const Survey &survey, const QList<QualityFlag> &flags,
 DepthPlot comparisonDepthPlot(const Comparison &comparison)
 {
     DepthPlot plot;
-    const bool mm = comparison.probeConstant.has_value();
+    const bool mm = comparison.tubeOwn ? comparison.tubeMillimetres : comparison.probeConstant.has_value();
     plot.title = QStringLiteral("Cumulative change against the baseline");
     plot.valueLabel = mm ? QStringLiteral("displacement (mm)") : QStringLiteral("reading units");
     for (int c = 0; c < 2; ++c) {
-        PlotSeries s{channelName(c), channelColor(c), {}};
+        // The tube's own reduction names its axes A and B.
+        PlotSeries s{comparison.tubeOwn ? (c ? QStringLiteral("B") : QStringLiteral("A")) : channelName(c),
+                     channelColor(c), {}};
         for (const ComparisonRow &r : comparison.rows) {
-            s.points << QPointF(mm ? comparison.millimetres(r.cumulative[c]) : r.cumulative[c], r.depth);
+            s.points << QPointF(comparison.shownCumulative(r, c), r.depth);
             if (r.jump[c])
                 plot.marks << s.points.last();
         }
@@ -130,7 +132,8 @@ void paintReport(QPainter &painter, const QRectF &page, const ReportInput &in)
             ? noDepthInCommonText
             : QStringLiteral("Compared with the baseline %1: %2 depths in common")
                   .arg(in.baselineText)
-                  .arg(in.comparison->rows.size());
+                  .arg(in.comparison->rows.size())
+                  + (in.comparison->tubeOwn ? QStringLiteral("; ") + in.comparison->tubeTitle : QString());
         painter.drawText(QRectF(body.left(), y, body.width(), line * 2), Qt::TextWordWrap, what, &used);
         y += used.height();
     }

@@ -126,9 +126,14 @@ QList<double> timeDepths(const TubeHistory &h)
 
 QColor tubeCurveColor(qsizetype index, qsizetype count)
 {
-    // From a light blue-grey for the oldest to a deep blue for the newest.
-    const double f = count > 1 ? double(index) / double(count - 1) : 1.0;
-    return QColor::fromHsvF(0.6, 0.15 + 0.85 * f, 0.9 - 0.55 * f);
+    // The newest in a red of its own (and bold); the others from a light
+    // green-yellow for the oldest through cyan to a deep blue-violet, every
+    // other one a shade darker, so that neighbours can be told apart.
+    if (index == count - 1)
+        return QColor(210, 20, 20);
+    const double f = count > 2 ? double(index) / double(count - 2) : 1.0;
+    const double shade = index % 2 ? 0.12 : 0.0;
+    return QColor::fromHsvF(0.18 + 0.55 * f, 0.55 + 0.4 * f, std::max(0.25, 0.88 - 0.45 * f - shade));
 }
 
 DepthPlot tubeProfilePlot(const TubeHistory &h, int axis)
@@ -143,7 +148,8 @@ DepthPlot tubeProfilePlot(const TubeHistory &h, int axis)
     for (const TubeSurveyResult &r : h.surveys) {
         if (r.excluded)
             continue;
-        PlotSeries s{tubeWhenText(r), tubeCurveColor(i++, count), {}};
+        PlotSeries s{tubeWhenText(r), tubeCurveColor(i, count), {}};
+        s.bold = ++i == count;
         for (const TubeDepth &d : r.depths) {
             s.points << QPointF(d.cumulative[axis], d.depth);
             plot.deepest = std::max(plot.deepest, d.depth);

@@ -34,10 +34,49 @@ double Comparison::millimetres(int change) const
     return probeConstant ? change / *probeConstant * stepMm : 0;
 }
 
+double Comparison::shownCumulative(const ComparisonRow &row, int c) const
+{
+    if (tubeOwn)
+        return row.inTube ? row.tubeCumulative[c] : 0;
+    return probeConstant ? millimetres(row.cumulative[c]) : row.cumulative[c];
+}
+
+void withTubeHistory(Comparison &comparison, const TubeHistory &history, qint64 id)
+{
+    const TubeSurveyResult *r = history.find(id);
+    if (!r || r->excluded)
+        return;
+    const TubeSettings &s = history.settings;
+    comparison.tube = true;
+    comparison.tubeMillimetres = history.millimetres;
+    QHash<int, const TubeDepth *> at;
+    for (const TubeDepth &d : r->depths)
+        at.insert(tenths(d.depth), &d);
+    for (ComparisonRow &row : comparison.rows)
+        if (const TubeDepth *d = at.value(tenths(row.depth))) {
+            row.inTube = true;
+            for (int c = 0; c < 2; ++c) {
+                row.tubeIncremental[c] = d->incremental[c];
+                row.tubeCumulative[c] = d->cumulative[c];
+            }
+        }
+    QStringList title{QStringLiteral("reduction %1").arg(tubeSettingText(s, QLatin1String(tubekey::reduction))),
+                      QStringLiteral("fixed end %1").arg(tubeSettingText(s, QLatin1String(tubekey::fixedEnd)))};
+    if (r->corrected)
+        title << QStringLiteral("bias corrected over %1 m").arg(tubeSettingText(s, QLatin1String(tubekey::stable)));
+    else
+        title << QStringLiteral("no correction");
+    if (const QString more = tubeCorrectionText(*r); !more.isEmpty())
+        title << more;
+    comparison.tubeTitle = title.join(QStringLiteral(", "));
+    comparison.tubeOwn = s.reduction != Reduction::Single || s.fixedEnd != FixedEnd::Bottom || r->corrected
+                         || (comparison.probeConstant.has_value() != history.millimetres);
+}
+
 Comparison compareSurveys(const Survey &survey, const Survey &baseline, std::optional<double> probeConstant)
 {
     Comparison result;
-    if (probeConstant && *probeConstant > 0 && std::isfinite(*probeConstant))
+    if (probeConstant && probeConstantUsable(*probeConstant))
         result.probeConstant = probeConstant;
     result.stepMm = survey.step() * 1000;
 
@@ -88,9 +127,13 @@ QString comparisonTable(const Comparison &comparison)
     for (const char *name : {"S1", "S2"}) {
         const QString n = QString::fromLatin1(name);
         out += cell(n, 8) + cell(n + QStringLiteral(" base"), 9) + cell(u'd' + n, 8) + cell(QStringLiteral("cum ") + n, 9);
-        if (mm)
+        if (mm && !comparison.tubeOwn)
             out += cell(u'd' + n + QStringLiteral(" mm"), 10) + cell(QStringLiteral("cum mm"), 9);
     }
+    const QString unit = comparison.tubeMillimetres ? QStringLiteral(" mm") : QString();
+    if (comparison.tubeOwn)
+        for (const char *axis : {"A", "B"})
+            out += cell(u'd' + QLatin1String(axis) + unit, 10) + cell(QStringLiteral("cum ") + QLatin1String(axis) + unit, 11);
     out += QStringLiteral("  jump\n");
     for (const ComparisonRow &r : comparison.rows) {
         out += cell(QString::number(r.depth, 'f', 1), 7);
@@ -98,13 +141,22 @@ QString comparisonTable(const Comparison &comparison)
         for (int c = 0; c < 2; ++c) {
             out += cell(num(r.value[c]), 8) + cell(num(r.base[c]), 9) + cell(num(r.change[c]), 8)
                 + cell(num(r.cumulative[c]), 9);
-            if (mm)
+            if (mm && !comparison.tubeOwn)
                 out += cell(mmText(r.change[c]), 10) + cell(mmText(r.cumulative[c]), 9);
             if (r.jump[c])
                 jumps << QStringLiteral("S%1").arg(c + 1);
         }
+        if (comparison.tubeOwn)
+            for (int c = 0; c < 2; ++c) {
+                const int decimals = comparison.tubeMillimetres ? 2 : 1;
+                out += r.inTube ? cell(QString::number(r.tubeIncremental[c], 'f', decimals), 10)
+                                      + cell(QString::number(r.tubeCumulative[c], 'f', decimals), 11)
+                                : cell(QStringLiteral("-"), 10) + cell(QStringLiteral("-"), 11);
+            }
         out += (jumps.isEmpty() ? QString() : QStringLiteral("  ") + jumps.join(u' ')) + u'\n';
     }
+    if (comparison.tubeOwn)
+        out += QStringLiteral("A and B as the tube's history has them: ") + comparison.tubeTitle + u'\n';
     if (mm)
         out += QStringLiteral("K = %1 readings per unit of sine, step %2 mm\n")
                    .arg(*comparison.probeConstant)

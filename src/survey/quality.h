@@ -32,6 +32,8 @@ struct QualityFlag
         NotMoved,    // consecutive lines with every value alike
         Spike,       // a reading far from its neighbours
         Header,      // a header field that does not add up
+        ChecksumShift, // read both ways: the checksum moved since the baseline (tubecheck.h)
+        ReadingError,  // read both ways: a checksum far from the survey's others at a depth
     };
 
     Kind kind = NoReadings;

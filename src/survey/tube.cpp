@@ -1,12 +1,11 @@
 #include "tube.h"
-#include "csv.h"
-#include "headertext.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <numbers>
 
@@ -14,40 +13,7 @@ namespace {
 
 using F = BlockHeader::Field;
 
-int tenths(double depth) { return int(std::lround(depth * 10)); }
-
-// A decimal number as typed: digits with an optional "." part and sign;
-// nothing else (no "," separator, no exponent, no "nan").
-std::optional<double> decimal(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    const QString t = text.trimmed();
-    if (!number.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
-
-// The shortest text that reads back as `v`, "." as the separator.
-QString decimalText(double v)
-{
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
-// A depth in metres, at least one decimal: "45.0", "12.25".
-QString metresText(double v)
-{
-    QString t = decimalText(v);
-    if (!t.contains(u'.') && !t.contains(u'e'))
-        t += QStringLiteral(".0");
-    return t;
-}
-
-QString optionalText(const std::optional<double> &v)
-{
-    return v ? decimalText(*v) : QString();
-}
+int tenths(double depth) { return depthKey(depth); }
 
 // A and B of a line as the reduction reads them, and the checksums.
 struct Axes
@@ -78,133 +44,9 @@ bool clearlyMore(double a, double b)
     return a - b > 1e-9 * std::max(1.0, std::abs(b));
 }
 
-// A number with `decimals` decimals, never "-0.000".
-QByteArray fixed(double v, int decimals)
-{
-    QByteArray t = QByteArray::number(v, 'f', decimals);
-    if (t.startsWith('-') && t.count('0') == t.size() - (decimals ? 2 : 1))
-        t.remove(0, 1);
-    return t;
-}
-
 QString levelText(double v, bool millimetres) { return tubeValueText(v, millimetres); }
 
 } // namespace
-
-const QStringList &tubeValueKeys()
-{
-    static const QStringList keys{QLatin1String(tubekey::k),         QLatin1String(tubekey::reduction),
-                                  QLatin1String(tubekey::fixedEnd),  QLatin1String(tubekey::azimuth),
-                                  QLatin1String(tubekey::stable),    QLatin1String(tubekey::alert),
-                                  QLatin1String(tubekey::alarm),     QLatin1String(tubekey::rateAlert),
-                                  QLatin1String(tubekey::rateAlarm)};
-    return keys;
-}
-
-bool applyTubeSetting(TubeSettings &s, const QString &key, const QString &value, QString *why)
-{
-    const QString v = value.trimmed();
-    const bool clear = v.isEmpty();
-    auto positive = [&](std::optional<double> &field, const QString &what) {
-        if (clear) {
-            field.reset();
-            return true;
-        }
-        const auto d = decimal(v);
-        if (!d || *d <= 0) {
-            *why = QStringLiteral("%1 must be a number above 0 (%2), not \"%3\"").arg(key, what, value);
-            return false;
-        }
-        field = d;
-        return true;
-    };
-    if (key == QLatin1String(tubekey::k))
-        return positive(s.probeConstant, QStringLiteral("readings per unit of sine"));
-    if (key == QLatin1String(tubekey::alert) || key == QLatin1String(tubekey::alarm))
-        return positive(key == QLatin1String(tubekey::alert) ? s.alert : s.alarm, QStringLiteral("mm"));
-    if (key == QLatin1String(tubekey::rateAlert))
-        return positive(s.rateAlert, QStringLiteral("mm per day"));
-    if (key == QLatin1String(tubekey::rateAlarm))
-        return positive(s.rateAlarm, QStringLiteral("mm per day"));
-    if (key == QLatin1String(tubekey::reduction)) {
-        if (clear || v == QLatin1String("single"))
-            s.reduction = Reduction::Single;
-        else if (v == QLatin1String("pairs"))
-            s.reduction = Reduction::Pairs;
-        else {
-            *why = QStringLiteral("reduction is single or pairs, not \"%1\"").arg(value);
-            return false;
-        }
-        return true;
-    }
-    if (key == QLatin1String(tubekey::fixedEnd)) {
-        if (clear || v == QLatin1String("bottom"))
-            s.fixedEnd = FixedEnd::Bottom;
-        else if (v == QLatin1String("top"))
-            s.fixedEnd = FixedEnd::Top;
-        else {
-            *why = QStringLiteral("fixed-end is bottom or top, not \"%1\"").arg(value);
-            return false;
-        }
-        return true;
-    }
-    if (key == QLatin1String(tubekey::azimuth)) {
-        if (clear) {
-            s.azimuth.reset();
-            return true;
-        }
-        const auto d = decimal(v);
-        if (!d || *d < 0 || *d > 360) {
-            *why = QStringLiteral("azimuth must be degrees from 0 to 360, not \"%1\"").arg(value);
-            return false;
-        }
-        s.azimuth = *d == 360 ? 0 : *d;
-        return true;
-    }
-    if (key == QLatin1String(tubekey::stable)) {
-        if (clear) {
-            s.stable.reset();
-            return true;
-        }
-        static const QRegularExpression range(QStringLiteral("^\\s*([0-9.]+)\\s*-\\s*([0-9.]+)\\s*$"));
-        const auto m = range.match(v);
-        const auto from = m.hasMatch() ? decimal(m.captured(1)) : std::nullopt;
-        const auto to = m.hasMatch() ? decimal(m.captured(2)) : std::nullopt;
-        if (!from || !to || *from > *to) {
-            *why = QStringLiteral("stable must be a depth range FROM-TO in metres, FROM not below TO "
-                                  "(45.0-50.0), not \"%1\"")
-                       .arg(value);
-            return false;
-        }
-        s.stable = DepthRange{*from, *to};
-        return true;
-    }
-    *why = QStringLiteral("\"%1\" is not a tube setting").arg(key);
-    return false;
-}
-
-QString tubeSettingText(const TubeSettings &s, const QString &key)
-{
-    if (key == QLatin1String(tubekey::k))
-        return optionalText(s.probeConstant);
-    if (key == QLatin1String(tubekey::reduction))
-        return s.reduction == Reduction::Pairs ? QStringLiteral("pairs") : QStringLiteral("single");
-    if (key == QLatin1String(tubekey::fixedEnd))
-        return s.fixedEnd == FixedEnd::Top ? QStringLiteral("top") : QStringLiteral("bottom");
-    if (key == QLatin1String(tubekey::azimuth))
-        return optionalText(s.azimuth);
-    if (key == QLatin1String(tubekey::stable))
-        return s.stable ? metresText(s.stable->from) + u'-' + metresText(s.stable->to) : QString();
-    if (key == QLatin1String(tubekey::alert))
-        return optionalText(s.alert);
-    if (key == QLatin1String(tubekey::alarm))
-        return optionalText(s.alarm);
-    if (key == QLatin1String(tubekey::rateAlert))
-        return optionalText(s.rateAlert);
-    if (key == QLatin1String(tubekey::rateAlarm))
-        return optionalText(s.rateAlarm);
-    return {};
-}
 
 QString TubeHistory::unit() const
 {
@@ -250,34 +92,12 @@ QDateTime surveyTime(const Survey &s)
 
 std::optional<double> northAzimuth(const Survey &s)
 {
-    const auto v = decimal(QString::fromLatin1(s.header.field(F::north)));
+    const auto v = settingNumber(QString::fromLatin1(s.header.field(F::north)));
     if (!v)
         return std::nullopt;
     return std::fmod(std::fmod(*v, 360.0) + 360.0, 360.0);
 }
 
-QString tubeValueText(double value, bool millimetres)
-{
-    return QString::number(value, 'f', 1) + (millimetres ? QStringLiteral(" mm") : QStringLiteral(" reading units"));
-}
-
-QString tubeRateText(double value, bool millimetres)
-{
-    return QString::number(value, 'f', 2)
-        + (millimetres ? QStringLiteral(" mm/day") : QStringLiteral(" reading units/day"));
-}
-
-QString bearingText(double bearing)
-{
-    return std::isnan(bearing) ? QStringLiteral("-") : QString::number(bearing, 'f', 1) + QChar(0x00B0);
-}
-
-QString tubeWhenText(const TubeSurveyResult &r)
-{
-    if (!r.when.isValid())
-        return QStringLiteral("no date");
-    return momentText(r.when) + (r.timeNotReal ? QStringLiteral(" (downloaded)") : QString());
-}
 
 TubeState tubeState(const TubeSettings &s, bool mm, double largest, double largestDepth,
                     std::optional<double> rate, double rateDepth)
@@ -312,25 +132,118 @@ TubeState tubeState(const TubeSettings &s, bool mm, double largest, double large
     return st;
 }
 
-TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &settings)
+QList<FitRow> tubeFitRows(const TubeHistory &h, const TubeSurveyResult &r, int axis)
 {
-    TubeHistory h;
-    h.settings = settings;
-    const std::optional<double> k =
-        settings.probeConstant && *settings.probeConstant > 0 && std::isfinite(*settings.probeConstant)
-            ? settings.probeConstant
-            : std::nullopt;
-    h.millimetres = k.has_value();
+    QList<FitRow> rows;
+    if (!h.settings.stable)
+        return rows;
+    for (const TubeDepth &d : r.depths) {
+        if (!h.settings.stable->contains(d.depth))
+            continue;
+        const auto b = h.base.constFind(tenths(d.depth));
+        if (b == h.base.constEnd())
+            continue;
+        rows << fitRow(axis, d.depth, d.displacement[axis], b->deviation[0], b->deviation[1], b->gradient[axis]);
+    }
+    // Deepest first, as the depths are.
+    return rows;
+}
 
-    // Order: the header's date and time, else the first download; ties by id.
-    struct Placed
-    {
-        const TubeSurvey *s;
-        QDateTime when;
-        bool notReal;
-    };
+namespace {
+
+// The baseline's deviation, gradient and checksums at each of its depths.
+QHash<int, TubeHistory::BaseDepth> baseDepths(const Survey &base, Reduction reduction,
+                                             const std::function<double(double, const Survey &)> &deviation)
+{
+    QList<TubeHistory::BaseDepth> list;
+    QHash<int, qsizetype> seen;
+    for (const SurveyLine &l : base.lines) {
+        if (l.missing())
+            continue;
+        const Axes a = axesOf(l, reduction);
+        TubeHistory::BaseDepth b;
+        b.depth = l.depth;
+        for (int c = 0; c < 2; ++c) {
+            b.deviation[c] = deviation(a.value[c], base);
+            b.checksum[c] = a.checksum[c];
+        }
+        // A depth read twice counts as its last line, as the history always took it.
+        if (const auto it = seen.constFind(tenths(l.depth)); it != seen.constEnd()) {
+            list[*it] = b;
+        } else {
+            seen.insert(tenths(l.depth), list.size());
+            list << b;
+        }
+    }
+    // Depth growing downward: central differences, one-sided at the ends.
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TubeHistory::BaseDepth &a, const TubeHistory::BaseDepth &b) { return a.depth < b.depth; });
+    const qsizetype n = list.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype lo = std::max<qsizetype>(0, i - 1), hi = std::min(n - 1, i + 1);
+        const double dz = list[hi].depth - list[lo].depth;
+        for (int c = 0; c < 2; ++c)
+            list[i].gradient[c] = dz > 0 ? (list[hi].deviation[c] - list[lo].deviation[c]) / dz : 0;
+    }
+    QHash<int, TubeHistory::BaseDepth> out;
+    for (const TubeHistory::BaseDepth &b : list)
+        out.insert(tenths(b.depth), b);
+    return out;
+}
+
+// Fits and takes off the bias and the terms asked for `r` over the stable range.
+void correct(const TubeHistory &h, TubeSurveyResult &r)
+{
+    const TubeSettings &settings = h.settings;
+    QList<FitRow> rows[2] = {tubeFitRows(h, r, 0), tubeFitRows(h, r, 1)};
+    if (rows[0].isEmpty())
+        return;
+    const CorrectionRequest asked = r.baseline ? CorrectionRequest{} : settings.corrections.value(r.id);
+    unsigned terms[2] = {asked.terms, asked.terms};
+    if ((asked.terms || asked.automatic) && rows[0].size() < fitDepthsNeeded) {
+        r.correctionNote = QStringLiteral("%1 depths in the stable range, %2 needed: bias corrected only")
+                               .arg(rows[0].size())
+                               .arg(fitDepthsNeeded);
+        terms[0] = terms[1] = 0;
+    } else if (asked.automatic) {
+        const unsigned all = termBit(ErrorTerm::Sensitivity) | termBit(ErrorTerm::Rotation) | termBit(ErrorTerm::Depth);
+        for (int c = 0; c < 2; ++c)
+            terms[c] = significantTerms(fitAxis(rows[c], all | termBit(ErrorTerm::Bias))) & all;
+    }
+    r.corrected = true;
+    for (int c = 0; c < 2; ++c) {
+        r.fit[c] = fitAxis(rows[c], terms[c] | termBit(ErrorTerm::Bias));
+        r.correction[c] = r.fit[c].term[int(ErrorTerm::Bias)].coefficient;
+        for (int t = 1; t < errorTermCount; ++t)
+            if (r.fit[c].term[t].separable)
+                r.applied[c] |= termBit(ErrorTerm(t));
+    }
+    for (TubeDepth &d : r.depths) {
+        const auto b = h.base.constFind(tenths(d.depth));
+        for (int c = 0; c < 2; ++c)
+            d.incremental[c] -= r.fit[c].contribution(
+                fitRow(c, d.depth, d.displacement[c], b->deviation[0], b->deviation[1], b->gradient[c]));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Order: the header's date and time, else the first download; ties by id.
+// Indexes into the surveys, which do not change while the history is worked out.
+struct Placed
+{
+    qsizetype at;
+    QDateTime when;
+    bool notReal;
+};
+
+QList<Placed> placedInOrder(const QList<TubeSurvey> &input)
+{
     QList<Placed> order;
-    for (const TubeSurvey &t : input) {
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const TubeSurvey &t = input[i];
         QDateTime when = surveyTime(t.survey);
         const bool notReal = !when.isValid();
         if (notReal && t.firstDownloadedUtc.isValid()) {
@@ -338,65 +251,87 @@ TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &sett
             const QDateTime local = t.firstDownloadedUtc.toLocalTime();
             when = QDateTime(local.date(), local.time(), Qt::UTC);
         }
-        order << Placed{&t, when, notReal};
+        order << Placed{i, when, notReal};
     }
-    std::stable_sort(order.begin(), order.end(), [](const Placed &a, const Placed &b) {
+    std::stable_sort(order.begin(), order.end(), [&input](const Placed &a, const Placed &b) {
         if (a.when.isValid() != b.when.isValid())
             return a.when.isValid(); // no time at all: last
         if (a.when != b.when)
             return a.when < b.when;
-        return a.s->id < b.s->id;
+        return input[a.at].id < input[b.at].id;
     });
+    return order;
+}
 
-    const TubeSurvey *base = nullptr;
+std::optional<TubeBaseline> baselineIn(const QList<TubeSurvey> &input, const QList<Placed> &order,
+                                       const TubeSettings &settings)
+{
+    std::optional<TubeBaseline> base;
     if (settings.baseline)
         for (const Placed &p : order)
-            if (p.s->id == *settings.baseline)
-                base = p.s;
-    if (!base) {
+            if (input[p.at].id == *settings.baseline)
+                base = TubeBaseline{p.at, false};
+    if (!base)
         for (const Placed &p : order)
-            if (!settings.excluded.contains(p.s->id)) {
-                base = p.s;
-                h.baselineDefault = true;
-                break;
-            }
+            if (!settings.excluded.contains(input[p.at].id))
+                return TubeBaseline{p.at, true};
+    return base;
+}
+
+} // namespace
+
+std::optional<TubeBaseline> tubeBaseline(const QList<TubeSurvey> &surveys, const TubeSettings &settings)
+{
+    return baselineIn(surveys, placedInOrder(surveys), settings);
+}
+
+TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &settings)
+{
+    TubeHistory h;
+    h.settings = settings;
+    const std::optional<double> k = settings.probeConstant && probeConstantUsable(*settings.probeConstant)
+                                        ? settings.probeConstant
+                                        : std::nullopt;
+    h.millimetres = k.has_value();
+
+    const QList<Placed> order = placedInOrder(input);
+    std::optional<qsizetype> base;
+    if (const auto b = baselineIn(input, order, settings)) {
+        base = b->index;
+        h.baselineDefault = b->byDefault;
+        h.baselineId = input[*base].id;
     }
-    if (base)
-        h.baselineId = base->id;
 
     auto deviation = [&](double reading, const Survey &s) { return k ? reading / *k * (s.step() * 1000) : reading; };
-
-    QHash<int, double> baseDev[2];
     if (base)
-        for (const SurveyLine &l : base->survey.lines) {
-            if (l.missing())
-                continue;
-            const Axes a = axesOf(l, settings.reduction);
-            for (int c = 0; c < 2; ++c)
-                baseDev[c].insert(tenths(l.depth), deviation(a.value[c], base->survey));
-        }
+        h.base = baseDepths(input[*base].survey, settings.reduction, deviation);
 
-    const TubeSurveyResult *previous = nullptr;
+    h.surveys.reserve(order.size());
+    // The previous survey kept, by its place in h.surveys: a pointer into
+    // the list would dangle once the list grows.
+    std::optional<qsizetype> previous;
     for (const Placed &p : order) {
+        const TubeSurvey &t = input[p.at];
         TubeSurveyResult r;
-        r.id = p.s->id;
+        r.id = t.id;
         r.when = p.when;
         r.timeNotReal = p.notReal;
         r.excluded = settings.excluded.contains(r.id);
-        r.baseline = base && base->id == r.id;
+        r.baseline = base && input[*base].id == r.id;
         if (r.excluded || !base) {
             h.surveys << r;
             continue;
         }
-        const Survey &s = p.s->survey;
+        const Survey &s = t.survey;
         for (const SurveyLine &l : s.lines) {
-            if (l.missing() || !baseDev[0].contains(tenths(l.depth)))
+            const auto b = l.missing() ? h.base.constEnd() : h.base.constFind(tenths(l.depth));
+            if (b == h.base.constEnd())
                 continue;
             const Axes a = axesOf(l, settings.reduction);
             TubeDepth d;
             d.depth = l.depth;
             for (int c = 0; c < 2; ++c) {
-                d.incremental[c] = deviation(a.value[c], s) - baseDev[c].value(tenths(l.depth));
+                d.displacement[c] = d.incremental[c] = deviation(a.value[c], s) - b->deviation[c];
                 d.checksum[c] = a.checksum[c];
             }
             r.depths << d;
@@ -405,24 +340,8 @@ TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &sett
                          [](const TubeDepth &a, const TubeDepth &b) { return a.depth > b.depth; });
         r.noDepthInCommon = r.depths.isEmpty();
 
-        if (settings.stable) {
-            double sum[2] = {};
-            int n = 0;
-            for (const TubeDepth &d : r.depths)
-                if (settings.stable->contains(d.depth)) {
-                    sum[0] += d.incremental[0];
-                    sum[1] += d.incremental[1];
-                    ++n;
-                }
-            if (n) {
-                r.corrected = true;
-                for (int c = 0; c < 2; ++c)
-                    r.correction[c] = sum[c] / n;
-                for (TubeDepth &d : r.depths)
-                    for (int c = 0; c < 2; ++c)
-                        d.incremental[c] -= r.correction[c];
-            }
-        }
+        if (settings.stable)
+            correct(h, r);
 
         r.azimuth = northAzimuth(s);
         if (!r.azimuth)
@@ -450,156 +369,37 @@ TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &sett
         r.largestBearing = std::nan("");
         // The deepest of equal values: rounding in the sums must not move
         // the place of a movement that is the same from there up.
-        for (const TubeDepth &d : r.depths)
-            if (&d == &r.depths.front() || clearlyMore(d.resultant, r.largest)) {
+        for (qsizetype i = 0; i < r.depths.size(); ++i) {
+            const TubeDepth &d = r.depths[i];
+            if (i == 0 || clearlyMore(d.resultant, r.largest)) {
                 r.largest = d.resultant;
                 r.largestDepth = d.depth;
                 r.largestBearing = d.bearing;
             }
+        }
 
-        if (previous && previous->when.isValid() && r.when.isValid() && previous->when != r.when) {
-            const double days = previous->when.msecsTo(r.when) / 86400000.0;
-            QHash<int, double> before;
-            for (const TubeDepth &d : previous->depths)
-                before.insert(tenths(d.depth), d.resultant);
-            for (TubeDepth &d : r.depths) {
-                const auto it = before.constFind(tenths(d.depth));
-                if (it == before.constEnd())
-                    continue;
-                d.rate = (d.resultant - *it) / days;
-                if (!r.rate || clearlyMore(std::abs(*d.rate), std::abs(*r.rate))) {
-                    r.rate = d.rate;
-                    r.rateDepth = d.depth;
+        if (previous) {
+            const TubeSurveyResult &before = h.surveys[*previous];
+            if (before.when.isValid() && r.when.isValid() && before.when != r.when) {
+                const double days = before.when.msecsTo(r.when) / 86400000.0;
+                QHash<int, std::array<double, 2>> then;
+                for (const TubeDepth &d : before.depths)
+                    then.insert(tenths(d.depth), {d.cumulative[0], d.cumulative[1]});
+                for (TubeDepth &d : r.depths) {
+                    const auto it = then.constFind(tenths(d.depth));
+                    if (it == then.constEnd())
+                        continue;
+                    d.rate = std::hypot(d.cumulative[0] - (*it)[0], d.cumulative[1] - (*it)[1]) / std::abs(days);
+                    if (!r.rate || clearlyMore(*d.rate, *r.rate)) {
+                        r.rate = d.rate;
+                        r.rateDepth = d.depth;
+                    }
                 }
             }
         }
         r.state = tubeState(settings, h.millimetres, r.largest, r.largestDepth, r.rate, r.rateDepth);
+        previous = h.surveys.size();
         h.surveys << r;
-        previous = &h.surveys.last();
     }
     return h;
-}
-
-QString tubeHistoryTable(const TubeHistory &h)
-{
-    auto cell = [](const QString &t, int width) { return t.rightJustified(width); };
-    const QString u = h.millimetres ? QStringLiteral("mm") : QStringLiteral("units");
-    const QString ru = h.millimetres ? QStringLiteral("mm/day") : QStringLiteral("units/day");
-    QString out = cell(QStringLiteral("id"), 6) + QStringLiteral("  ") + QStringLiteral("date").leftJustified(25)
-        + cell(QStringLiteral("largest ") + u, 16) + cell(QStringLiteral("at m"), 7) + cell(QStringLiteral("bearing"), 9)
-        + cell(QStringLiteral("rate ") + ru, 17) + cell(QStringLiteral("at m"), 7) + QStringLiteral("  state\n");
-    for (const TubeSurveyResult &r : h.surveys) {
-        out += cell(QString::number(r.id), 6) + QStringLiteral("  ") + tubeWhenText(r).leftJustified(25);
-        if (r.excluded) {
-            out += QStringLiteral("excluded\n");
-            continue;
-        }
-        if (r.noDepthInCommon) {
-            out += QStringLiteral("no depth in common with the baseline\n");
-            continue;
-        }
-        out += cell(QString::fromLatin1(fixed(r.largest, h.millimetres ? 2 : 1)), 16)
-            + cell(QString::number(r.largestDepth, 'f', 1), 7) + cell(bearingText(r.largestBearing), 9)
-            + cell(r.rate ? QString::fromLatin1(fixed(*r.rate, 3)) : QStringLiteral("-"), 17)
-            + cell(r.rate ? QString::number(r.rateDepth, 'f', 1) : QStringLiteral("-"), 7) + QStringLiteral("  ")
-            + r.state.text + (r.baseline ? QStringLiteral(" (baseline)") : QString())
-            // A correction that rounds to nothing is left out of the line (the CSV file has it).
-            + (r.corrected && (fixed(r.correction[0], 3) != "0.000" || fixed(r.correction[1], 3) != "0.000")
-                   ? QStringLiteral("; bias correction A %1, B %2")
-                                 .arg(QString::fromLatin1(fixed(r.correction[0], 3)),
-                                      QString::fromLatin1(fixed(r.correction[1], 3)))
-                           : QString())
-            + u'\n';
-    }
-    return out;
-}
-
-QStringList tubeSettingsLines(const TubeHistory &h)
-{
-    const TubeSettings &s = h.settings;
-    QStringList lines;
-    lines << QStringLiteral("baseline: %1")
-                 .arg(h.baselineId ? QStringLiteral("survey %1%2").arg(*h.baselineId).arg(
-                                         h.baselineDefault ? QStringLiteral(" (the oldest; none set)") : QString())
-                                   : QStringLiteral("none"));
-    lines << QStringLiteral("k: %1").arg(s.probeConstant ? decimalText(*s.probeConstant)
-                                                         : QStringLiteral("not set (values in reading units)"));
-    lines << QStringLiteral("reduction: %1").arg(tubeSettingText(s, QLatin1String(tubekey::reduction)));
-    lines << QStringLiteral("fixed-end: %1").arg(tubeSettingText(s, QLatin1String(tubekey::fixedEnd)));
-    lines << QStringLiteral("azimuth: %1")
-                 .arg(s.azimuth ? decimalText(*s.azimuth) + QStringLiteral(" (when the header's north is not a number)")
-                                : QStringLiteral("from the header's north"));
-    lines << QStringLiteral("stable: %1")
-                 .arg(s.stable ? tubeSettingText(s, QLatin1String(tubekey::stable)) + QStringLiteral(" m")
-                               : QStringLiteral("not set (no bias-shift correction)"));
-    const QString u = h.unit();
-    const QString ru = h.rateUnit();
-    auto level = [](const std::optional<double> &v, const QString &unit) {
-        return v ? decimalText(*v) + u' ' + unit : QStringLiteral("not set");
-    };
-    lines << QStringLiteral("alert: %1").arg(level(s.alert, u));
-    lines << QStringLiteral("alarm: %1").arg(level(s.alarm, u));
-    lines << QStringLiteral("rate-alert: %1").arg(level(s.rateAlert, ru));
-    lines << QStringLiteral("rate-alarm: %1").arg(level(s.rateAlarm, ru));
-    QList<qint64> excluded(s.excluded.begin(), s.excluded.end());
-    std::sort(excluded.begin(), excluded.end());
-    QStringList ids;
-    for (qint64 id : excluded)
-        ids << QString::number(id);
-    lines << QStringLiteral("excluded: %1").arg(ids.isEmpty() ? QStringLiteral("none") : ids.join(QStringLiteral(", ")));
-    return lines;
-}
-
-QByteArray tubeHistoryCsv(const TubeHistory &h, const Survey &any)
-{
-    // Client, site and tube as the survey CSV writes them: a text that a
-    // spreadsheet would take for a formula gets its leading "'".
-    auto field = [](const QString &t) { return csvTextCell(t); };
-    QByteArray csv;
-    csv += "# client," + field(any.headerText(F::client)) + "\r\n";
-    csv += "# site," + field(any.headerText(F::site)) + "\r\n";
-    csv += "# tube," + field(any.headerText(F::tubeNo)) + "\r\n";
-    csv += "# unit," + field(h.unit()) + "\r\n";
-    csv += "# baseline," + (h.baselineId ? QByteArray::number(*h.baselineId) : QByteArray()) + "\r\n";
-    for (const QString &key : tubeValueKeys())
-        csv += "# " + key.toUtf8() + ',' + field(tubeSettingText(h.settings, key)) + "\r\n";
-
-    QList<const TubeSurveyResult *> shown;
-    for (const TubeSurveyResult &r : h.surveys)
-        if (!r.excluded)
-            shown << &r;
-    for (const TubeSurveyResult *r : shown) {
-        csv += "# survey " + QByteArray::number(r->id) + ',' + field(tubeWhenText(*r));
-        if (r->corrected)
-            csv += ",correction A " + fixed(r->correction[0], 4) + " B " + fixed(r->correction[1], 4);
-        csv += "\r\n";
-    }
-    QByteArray head = "depth_m";
-    for (const TubeSurveyResult *r : shown)
-        head += ",A " + QByteArray::number(r->id) + ",B " + QByteArray::number(r->id);
-    csv += head + "\r\n";
-
-    QSet<int> depthSet;
-    QList<QHash<int, const TubeDepth *>> at;
-    for (const TubeSurveyResult *r : shown) {
-        QHash<int, const TubeDepth *> m;
-        for (const TubeDepth &d : r->depths) {
-            m.insert(tenths(d.depth), &d);
-            depthSet.insert(tenths(d.depth));
-        }
-        at << m;
-    }
-    QList<int> depths(depthSet.begin(), depthSet.end());
-    std::sort(depths.begin(), depths.end(), std::greater<int>());
-    const int decimals = h.millimetres ? 3 : 1;
-    for (int t : depths) {
-        QByteArray line = QByteArray::number(t / 10.0, 'f', 1);
-        for (const auto &m : at) {
-            const TubeDepth *d = m.value(t);
-            line += ',' + (d ? fixed(d->cumulative[0], decimals) : QByteArray());
-            line += ',' + (d ? fixed(d->cumulative[1], decimals) : QByteArray());
-        }
-        csv += line + "\r\n";
-    }
-    return csv;
 }

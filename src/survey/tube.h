@@ -1,11 +1,15 @@
 #pragma once
 
 #include "download/survey.h"
+#include "tubefit.h"
+#include "tubesettings.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <cmath>
 #include <optional>
 
 // A tube over time: every survey of one tube (client, site and tube number)
@@ -24,67 +28,15 @@
 // Resultant R = sqrt(A^2 + B^2); bearing = A+ azimuth + atan2(B, A), 0..360
 // degrees, B+ 90 degrees clockwise from A+.
 //
-// Bias-shift correction: with a stable depth range set, each survey's mean
-// incremental displacement over that range (per axis) is taken off every
-// depth, so the stable zone stays vertical.
+// Corrections: with a stable depth range set, each survey's bias (per axis)
+// is fitted over that range and taken off every depth, so the stable zone
+// stays vertical; the terms asked for a survey (`correct`) are fitted with
+// it (see tubefit.h) and taken off every depth as well, before the sums.
 //
-// Rate: the change of cumulative resultant at each depth since the previous
-// survey of the tube, per day; the survey's rate is the largest in size.
-
-enum class Reduction { Single, Pairs };
-enum class FixedEnd { Bottom, Top };
-
-struct DepthRange
-{
-    double from = 0; // metres, from <= to
-    double to = 0;
-    bool contains(double depth) const { return depth >= from - 1e-6 && depth <= to + 1e-6; }
-    bool operator==(const DepthRange &) const = default;
-};
-
-// A tube's settings; ids are the archive's survey ids.
-struct TubeSettings
-{
-    std::optional<qint64> baseline;         // the baseline survey as set
-    std::optional<double> probeConstant;    // K, readings per unit of sine
-    Reduction reduction = Reduction::Single;
-    FixedEnd fixedEnd = FixedEnd::Bottom;
-    std::optional<double> azimuth;          // A+ azimuth when the header's north is not a number
-    std::optional<DepthRange> stable;       // the bias-shift correction's stable range
-    std::optional<double> alert, alarm;     // cumulative resultant (mm; reading units without K)
-    std::optional<double> rateAlert, rateAlarm; // per day
-    QSet<qint64> excluded;                  // surveys left out of the history
-
-    bool hasLevel() const { return alert || alarm || rateAlert || rateAlarm; }
-    bool operator==(const TubeSettings &) const = default;
-};
-
-// The tube settings by the names the command line and the archive use:
-// "baseline", "k", "reduction", "fixed-end", "azimuth", "stable", "alert",
-// "alarm", "rate-alert", "rate-alarm" (and "exclude:"/"include" for surveys).
-namespace tubekey {
-inline constexpr const char *baseline = "baseline";
-inline constexpr const char *k = "k";
-inline constexpr const char *reduction = "reduction";
-inline constexpr const char *fixedEnd = "fixed-end";
-inline constexpr const char *azimuth = "azimuth";
-inline constexpr const char *stable = "stable";
-inline constexpr const char *alert = "alert";
-inline constexpr const char *alarm = "alarm";
-inline constexpr const char *rateAlert = "rate-alert";
-inline constexpr const char *rateAlarm = "rate-alarm";
-} // namespace tubekey
-
-// The keys whose values are plain text (every one but baseline and the exclusions).
-const QStringList &tubeValueKeys();
-
-// Sets `key` of `settings` from its text; an empty text clears it. False with
-// the reason ("alert must be a number of mm above 0") when the text does not
-// fit the key; `settings` is then unchanged. Not for baseline or exclusions.
-bool applyTubeSetting(TubeSettings &settings, const QString &key, const QString &value, QString *why);
-// The text of `key` in `settings` as stored and typed ("45.0-50.0", "pairs");
-// empty when not set. Not for baseline or exclusions.
-QString tubeSettingText(const TubeSettings &settings, const QString &key);
+// Rate: the change of the cumulative displacement vector at each depth since
+// the previous survey of the tube that is not excluded, per day:
+// sqrt(dA^2 + dB^2) / days, never negative; the survey's rate is the largest
+// over depths, with its depth.
 
 // One survey of the tube as the history takes it.
 struct TubeSurvey
@@ -97,12 +49,13 @@ struct TubeSurvey
 struct TubeDepth
 {
     double depth = 0;
-    double incremental[2] = {}; // A, B: incremental displacement (bias-corrected)
+    double displacement[2] = {}; // A, B: incremental displacement as measured
+    double incremental[2] = {}; // A, B: incremental displacement, corrected
     double cumulative[2] = {};  // A, B: cumulative displacement
     double resultant = 0;       // of the cumulative
     double bearing = 0;         // of the cumulative, degrees 0..360; NaN when the resultant is 0
     std::optional<double> checksum[2]; // pairs: S1 + S3, S2 + S4 (reading units)
-    std::optional<double> rate; // per day, of the cumulative resultant
+    std::optional<double> rate; // per day, of the cumulative displacement vector
 };
 
 struct TubeState
@@ -124,13 +77,16 @@ struct TubeSurveyResult
     bool noDepthInCommon = false;
     QList<TubeDepth> depths; // deepest first
     bool corrected = false;
-    double correction[2] = {}; // the mean taken off A and B
+    double correction[2] = {}; // the bias taken off A and B
+    AxisFit fit[2];            // A, B: the terms fitted and taken off (bias and those asked)
+    unsigned applied[2] = {};  // A, B: the terms beside bias taken off (termBit()s)
+    QString correctionNote;    // why a term asked was not taken off
     std::optional<double> azimuth; // A+ azimuth used for the bearing
     // The largest cumulative resultant, its depth and bearing.
     double largest = 0;
     double largestDepth = 0;
     double largestBearing = 0;
-    std::optional<double> rate; // the largest in size, signed
+    std::optional<double> rate; // the largest over depths
     double rateDepth = 0;
     TubeState state;
 };
@@ -142,6 +98,17 @@ struct TubeHistory
     std::optional<qint64> baselineId; // the baseline used (as set, or the oldest kept)
     bool baselineDefault = false;     // the oldest survey, since none is set
     QList<TubeSurveyResult> surveys;  // oldest first, excluded ones too
+    // The baseline at each depth (by depthKey()): its incremental deviation
+    // on A and B, their gradients over depth (per metre, depth growing
+    // downward) and, with pairs, its checksums.
+    struct BaseDepth
+    {
+        double depth = 0;
+        double deviation[2] = {};
+        double gradient[2] = {};
+        std::optional<double> checksum[2];
+    };
+    QHash<int, BaseDepth> base;
 
     // The unit of displacements: "mm" or "reading units"; of rates "mm/day" ...
     QString unit() const;
@@ -158,6 +125,20 @@ QDateTime surveyTime(const Survey &survey);
 // it is blank or not a number.
 std::optional<double> northAzimuth(const Survey &survey);
 
+// The key of a depth in TubeHistory::base: tenths of a metre.
+inline int depthKey(double depth) { return int(std::lround(depth * 10)); }
+// The fit rows of survey `r` on `axis` over the stable range (empty without one).
+QList<FitRow> tubeFitRows(const TubeHistory &history, const TubeSurveyResult &r, int axis);
+
+// The baseline the history takes: the one set when it is among `surveys`,
+// else the oldest not excluded (`byDefault`); `index` into `surveys`.
+struct TubeBaseline
+{
+    qsizetype index = 0;
+    bool byDefault = false;
+};
+std::optional<TubeBaseline> tubeBaseline(const QList<TubeSurvey> &surveys, const TubeSettings &settings);
+
 // The history of a tube from its surveys (any order) and its settings.
 TubeHistory tubeHistory(const QList<TubeSurvey> &surveys, const TubeSettings &settings);
 
@@ -170,6 +151,9 @@ TubeState tubeState(const TubeSettings &settings, bool millimetres, double large
 QString tubeValueText(double value, bool millimetres);
 // "0.52 mm/day"
 QString tubeRateText(double value, bool millimetres);
+// The corrections applied to `r` beside bias ("sensitivity A 1.02 %, B 0.98 %;
+// rotation A 1.01°, B 0.99°"); empty without any.
+QString tubeCorrectionText(const TubeSurveyResult &r);
 // "13/05/24 10:45" (and " (downloaded)" when the header's time is not real)
 QString tubeWhenText(const TubeSurveyResult &r);
 // "123.4°" or "-"

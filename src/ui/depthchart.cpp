@@ -29,20 +29,24 @@ DepthChart::DepthChart(QWidget *parent) : QChartView(new QChart, parent)
     // Ticks at round values whatever the range, after a zoom too.
     for (QValueAxis *axis : {m_values, m_depths}) {
         axis->setTickType(QValueAxis::TicksDynamic);
-        connect(axis, &QValueAxis::rangeChanged, this, [axis](qreal low, qreal high) {
-            // A range of one value (a first series of zeros) gets one tick:
-            // its tiny step would lay out millions when the range grows.
-            if (!std::isfinite(low) || !std::isfinite(high) || high - low < 1e-9) {
-                axis->setTickInterval(1e15);
-                return;
-            }
-            const double step = niceStep(low, high, axis->orientation() == Qt::Vertical ? 8 : 5);
-            if (step <= 0)
-                return;
-            axis->setTickAnchor(std::floor(low / step) * step);
-            axis->setTickInterval(step);
-        });
+        connect(axis, &QValueAxis::rangeChanged, this, [axis](qreal low, qreal high) { roundTicks(axis, low, high); });
     }
+}
+
+// Round ticks across `low`..`high`. A range of one value (a first series of
+// zeros) gets one tick: its tiny step would lay out millions when the range
+// grows.
+void DepthChart::roundTicks(QValueAxis *axis, double low, double high)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || high - low < 1e-9) {
+        axis->setTickInterval(1e15);
+        return;
+    }
+    const double step = niceStep(low, high, axis->orientation() == Qt::Vertical ? 8 : 5);
+    if (step <= 0)
+        return;
+    axis->setTickAnchor(std::floor(low / step) * step);
+    axis->setTickInterval(step);
 }
 
 // Before the plot sets a range of its own: one tick across any range, so the
@@ -65,7 +69,10 @@ void DepthChart::setPlot(const DepthPlot &plot)
     for (const PlotSeries &s : plot.series) {
         auto *line = new QLineSeries;
         line->setName(s.name);
-        line->setColor(s.color);
+        QPen pen(s.color, s.bold ? 3 : 1.5);
+        if (s.dashed)
+            pen.setStyle(Qt::DashLine);
+        line->setPen(pen);
         line->append(s.points);
         chart()->addSeries(line);
         line->attachAxis(m_values);
@@ -131,6 +138,10 @@ void DepthChart::fitValues()
     const double bottom = std::ceil(deepest / depthStep) * depthStep;
     m_depths->setRange(0, bottom);
     m_depths->setTickCount(int(std::lround(bottom / depthStep)) + 1);
+    // A range equal to the one before emits no change: the round ticks are
+    // set here as well, or the coarse interval above would stay.
+    for (QValueAxis *axis : {m_values, m_depths})
+        roundTicks(axis, axis->min(), axis->max());
 }
 
 void DepthChart::resetZoom()

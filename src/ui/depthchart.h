@@ -34,6 +34,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    static void roundTicks(QValueAxis *axis, double low, double high);
     void coarseTicks();
     void fitValues();
     void setReadout(const QString &text);

@@ -47,6 +47,10 @@ void MainWindow::showKept(const KeptDownload &k)
         return;
     if (k.archived) {
         m_lastSurveyId = k.archived->id;
+        // Read both ways in its tube: the checksums tell probe, reading and tube apart.
+        if (!m_downloadVerdict->text().isEmpty())
+            if (const auto check = tubeCheckOf(archive(), k.archived->id, k.download.survey))
+                m_downloadVerdict->setText(tubeCheckVerdict(k.download.survey, *check));
         // The tube's state, when its engineer has set a baseline and a level.
         if (!k.tubeVerdict.isEmpty() && !m_downloadVerdict->text().isEmpty())
             m_downloadVerdict->setText(m_downloadVerdict->text() + QStringLiteral("; ") + k.tubeVerdict);

@@ -22,8 +22,11 @@ SurveyView *openSurveyView(const Survey &survey, Archive *archive, qint64 id, QW
         if (baseId && *baseId != id) {
             const auto base = archive->load(*baseId);
             const auto k = archive->probeConstant(tube);
-            if (base && k)
-                view->setBaseline(*base, *k, archivedSurveyName(*baseId, *base));
+            if (base && k) {
+                Comparison cmp = compareSurveys(survey, *base, *k);
+                withTubeOf(*archive, cmp, id, survey, *baseId);
+                view->setComparison(cmp, archivedSurveyName(*baseId, *base));
+            }
         } else if (baseId) {
             view->setIsBaseline(archivedSurveyName(*baseId, survey));
         }

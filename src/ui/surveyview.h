@@ -29,6 +29,8 @@ public:
     // The tube's baseline, with the probe constant when known; `description`
     // says which survey it is.
     void setBaseline(const Survey &baseline, std::optional<double> probeConstant, const QString &description);
+    // The comparison as worked out elsewhere (with the tube's own numbers).
+    void setComparison(const Comparison &comparison, const QString &description);
     // This survey is its tube's baseline: the Compare tab says so.
     void setIsBaseline(const QString &description);
 

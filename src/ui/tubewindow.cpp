@@ -24,11 +24,13 @@
 #include <QTimer>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -192,10 +194,13 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
-    m_table->setMinimumHeight(fontMetrics().height() * 6);
+    // Six rows at least, with the header and a scroll bar.
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
+                              + 6 * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth()
+                              + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     split->addWidget(top);
     split->addWidget(m_table);
-    split->setStretchFactor(0, 3);
+    split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 1);
     root->addWidget(split, 1);
 
@@ -239,6 +244,19 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
             const double d = t.toDouble(&ok);
             if (!ok || d < 0) {
                 say(QStringLiteral("\"%1\" is not a depth in metres").arg(t), true);
+                return;
+            }
+            // A depth no survey was read at would draw nothing: the nearest is named.
+            double nearest = -1;
+            for (const TubeSurveyResult &r : m_history.surveys)
+                for (const TubeDepth &at : r.depths)
+                    if (nearest < 0 || std::abs(at.depth - d) < std::abs(nearest - d))
+                        nearest = at.depth;
+            if (nearest >= 0 && std::abs(nearest - d) >= 0.05) {
+                say(QStringLiteral("no survey was read at %1 m: the nearest depth measured is %2 m")
+                        .arg(t)
+                        .arg(nearest, 0, 'f', 1),
+                    true);
                 return;
             }
             depths << d;
@@ -302,7 +320,14 @@ QWidget *TubeWindow::buildSettings()
         auto *edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("tubeSetting_%1").arg(QLatin1String(key)));
         edit->setToolTip(tip);
-        form->addRow(caption, edit);
+        // The unit beside the box, as the history's values have it.
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        auto *unit = new QLabel(box);
+        unit->setObjectName(QStringLiteral("tubeUnit_%1").arg(QLatin1String(key)));
+        row->addWidget(unit);
+        m_units.insert(QLatin1String(key), unit);
+        form->addRow(caption, row);
         m_boxes.insert(QLatin1String(key), edit);
         connect(edit, &QLineEdit::editingFinished, this, [this, key, edit] {
             if (!m_filling && edit->text().trimmed() != tubeSettingText(m_settings, QLatin1String(key)))
@@ -357,6 +382,11 @@ bool TubeWindow::applySetting(const QString &key, const QString &value)
     if (!applyTubeSetting(tried, key, value, &why)) {
         say(why, true);
         fillSettings(); // the box shows what holds
+        return false;
+    }
+    if (const QString conflict = tubeSettingsConflict(tried); !conflict.isEmpty()) {
+        say(QStringLiteral("Attention: ") + conflict, true);
+        fillSettings();
         return false;
     }
     const QString text = tubeSettingText(tried, key);
@@ -477,6 +507,16 @@ void TubeWindow::showHistory()
 
 void TubeWindow::fillSettings()
 {
+    const QString u = m_history.millimetres ? QStringLiteral("mm") : QStringLiteral("reading units");
+    const QHash<QString, QString> units{{QLatin1String(tubekey::k), QStringLiteral("readings per unit of sine")},
+                                       {QLatin1String(tubekey::azimuth), QStringLiteral("\u00B0")},
+                                       {QLatin1String(tubekey::stable), QStringLiteral("m")},
+                                       {QLatin1String(tubekey::alert), u},
+                                       {QLatin1String(tubekey::alarm), u},
+                                       {QLatin1String(tubekey::rateAlert), u + QStringLiteral("/day")},
+                                       {QLatin1String(tubekey::rateAlarm), u + QStringLiteral("/day")}};
+    for (auto it = m_units.cbegin(); it != m_units.cend(); ++it)
+        it.value()->setText(units.value(it.key()));
     m_filling = true;
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         it.value()->setText(tubeSettingText(m_settings, it.key()));
@@ -534,7 +574,9 @@ void TubeWindow::fillTable()
             f.setBold(true);
             m_table->item(row, 7)->setFont(f);
         }
+        const QString more = tubeCorrectionText(r);
         set(8, r.corrected ? QStringLiteral("%1, %2").arg(r.correction[0], 0, 'f', 3).arg(r.correction[1], 0, 'f', 3)
+                                 + (more.isEmpty() ? QString() : QStringLiteral("; ") + more)
                            : QStringLiteral("-"));
     }
     m_table->resizeColumnsToContents();
@@ -588,11 +630,22 @@ void TubeWindow::drawProfile(int which)
                 kept.series << plot.series[i];
             ++i;
         }
+        const qsizetype curves = kept.series.size();
+        // The levels as lines across the resultant, from the top to the deepest depth.
+        if (which == 2)
+            for (const auto &[level, name, colour] : {std::tuple{m_settings.alert, "alert", QColor(215, 130, 0)},
+                                                    std::tuple{m_settings.alarm, "alarm", QColor(200, 0, 0)}})
+                if (level) {
+                    PlotSeries s{QStringLiteral("%1 %2").arg(QLatin1String(name), tubeValueText(*level, m_history.millimetres)),
+                                 colour, {QPointF(*level, 0), QPointF(*level, std::max(kept.deepest, 1.0))}};
+                    s.dashed = true;
+                    kept.series << s;
+                }
         m_profile[which]->setPlot(kept);
         const auto markers = m_profile[which]->chart()->legend()->markers();
-        // A legend of dates, short enough to read: the newest dozen.
-        for (qsizetype k = 0; k < kept.series.size() && k < markers.size(); ++k)
-            markers[k]->setVisible(k >= kept.series.size() - 12);
+        // A legend of dates, short enough to read: the newest dozen (and the levels).
+        for (qsizetype k = 0; k < curves && k < markers.size(); ++k)
+            markers[k]->setVisible(k >= curves - 12);
     }
 }
 
@@ -688,6 +741,21 @@ void TubeWindow::drawTimeHistory()
         chart->addSeries(line);
         line->attachAxis(dates);
         line->attachAxis(values);
+    }
+    // The levels as lines across the dates.
+    for (const auto &[level, name, colour] : {std::tuple{m_settings.alert, "alert", QColor(215, 130, 0)},
+                                            std::tuple{m_settings.alarm, "alarm", QColor(200, 0, 0)}}) {
+        if (!level || !first)
+            continue;
+        auto *line = new QLineSeries;
+        line->setName(QStringLiteral("%1 %2").arg(QLatin1String(name), tubeValueText(*level, m_history.millimetres)));
+        line->setPen(QPen(colour, 1.5, Qt::DashLine));
+        line->append(double(first), *level);
+        line->append(double(std::max(last, first + 1)), *level);
+        chart->addSeries(line);
+        line->attachAxis(dates);
+        line->attachAxis(values);
+        high = std::max(high, *level);
     }
     if (first && last > first)
         dates->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));

@@ -80,6 +80,7 @@ private:
     QListWidget *m_list = nullptr;
     QTableWidget *m_table = nullptr;
     QHash<QString, QLineEdit *> m_boxes;
+    QHash<QString, QLabel *> m_units; // the unit beside each box
     QComboBox *m_reduction = nullptr;
     QComboBox *m_fixedEnd = nullptr;
     QComboBox *m_baseline = nullptr;

@@ -10,6 +10,8 @@
 #include "archive/archive.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -53,6 +55,7 @@ private slots:
     void settingsPrintedSetAndRefused();
     void tubeSeriesFromTheSimulator();
     void historyCsvTargets();
+    void probeErrorsRecovered();
 
 private:
     CliResult cli(QStringList args)
@@ -99,14 +102,16 @@ void CliTubeTest::settingsPrintedSetAndRefused()
 
     // A bad value anywhere: a message, status 2, nothing of the line stored.
     const QList<QStringList> bad{
-        {QStringLiteral("k=5"), QStringLiteral("alert=ten")},
-        {QStringLiteral("k=5"), QStringLiteral("stable=50-45")},
-        {QStringLiteral("k=5"), QStringLiteral("colour=red")},
-        {QStringLiteral("k=5"), QStringLiteral("alarm")},
-        {QStringLiteral("k=5"), QStringLiteral("exclude=")},
-        {QStringLiteral("k=5"), QStringLiteral("baseline=") + QString::number(other)},
-        {QStringLiteral("k=5"), QStringLiteral("include=999")},
-        {QStringLiteral("k=5"), QStringLiteral("fixed-end=middle")},
+        {QStringLiteral("k=500"), QStringLiteral("alert=ten")},
+        {QStringLiteral("k=500"), QStringLiteral("stable=50-45")},
+        {QStringLiteral("k=500"), QStringLiteral("colour=red")},
+        {QStringLiteral("k=500"), QStringLiteral("alarm")},
+        {QStringLiteral("k=500"), QStringLiteral("exclude=")},
+        {QStringLiteral("k=500"), QStringLiteral("baseline=") + QString::number(other)},
+        {QStringLiteral("k=500"), QStringLiteral("include=999")},
+        {QStringLiteral("k=500"), QStringLiteral("fixed-end=middle")},
+        {QStringLiteral("k=5")},
+        {QStringLiteral("k=500"), QStringLiteral("alarm=5")}, // under the alert level of 10
     };
     for (const QStringList &args : bad) {
         r = cli(QStringList{QStringLiteral("tube"), id} + args);
@@ -239,6 +244,123 @@ void CliTubeTest::historyCsvTargets()
         QVERIFY2(r.err.contains("not a regular file"), qPrintable(r.describe()));
         QVERIFY(!QFileInfo(fifo).isFile() && QFileInfo::exists(fifo));
     }
+}
+
+// Six surveys from the simulator, four with a probe error each: a bias shift
+// (+40 units on A, -25 on B: with K 25000 and 500 mm steps 0.8 and -0.5 mm),
+// 1.0 % sensitivity, 1.0 degree of rotation, readings 50 mm deeper. Fitted
+// over 15-30 m (clear of the shear zone, here at 7.5 m) each comes back within
+// 10 % and significant, and the stable zone's RMS falls at least five-fold
+// once the significant terms are taken off. Read both ways, the bias shift
+// is a checksum shift that `check` flags, and the shear zone's spikes are
+// deformation.
+void CliTubeTest::probeErrorsRecovered()
+{
+    START_SIM(sim, "--tube-series", "6", "--shear-depth", "7.5", "--bias-shift-survey", "2", "--sensitivity-survey", "3=1.0",
+              "--rotation-survey", "4=1.0", "--depth-shift-survey", "5=50");
+    QStringList ids;
+    for (int block = 1; block <= 6; ++block) {
+        const CliResult d = cli({QStringLiteral("--port"), sim.device(), QStringLiteral("download"),
+                                 QString::number(block), m_dir->filePath(QStringLiteral("out"))});
+        CHECK_RUN(d, 0);
+        const auto m = QRegularExpression(QStringLiteral("archived as survey (\\d+)")).match(QString::fromLocal8Bit(d.out));
+        QVERIFY2(m.hasMatch(), qPrintable(d.describe()));
+        ids << m.captured(1);
+    }
+    // Without a stable range there is nothing to fit over.
+    CliResult r = cli({QStringLiteral("diagnose"), ids[2]});
+    CHECK_RUN(r, 2);
+    QVERIFY2(r.err.contains("no stable range"), qPrintable(r.describe()));
+    CHECK_RUN(cli({QStringLiteral("tube"), ids[0], QStringLiteral("k=25000"), QStringLiteral("stable=15-30")}), 0);
+    r = cli({QStringLiteral("diagnose"), ids[0]});
+    CHECK_RUN(r, 2);
+    QVERIFY2(r.err.contains("is the tube's baseline"), qPrintable(r.describe()));
+
+    struct Injected
+    {
+        int survey;
+        const char *term;
+        double a, b;
+    };
+    const Injected injected[] = {{1, "bias", 0.8, -0.5}, {2, "sensitivity", 1.0, 1.0}, {3, "rotation", 1.0, 1.0},
+                                 {4, "depth", 50, 50}};
+    for (const Injected &e : injected) {
+        r = cli({QStringLiteral("diagnose"), ids[e.survey], QStringLiteral("--json")});
+        CHECK_RUN(r, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(o.value(QStringLiteral("survey")).toInteger(), ids[e.survey].toLongLong());
+        QCOMPARE(o.value(QStringLiteral("baseline")).toInteger(), ids[0].toLongLong());
+        QCOMPARE(o.value(QStringLiteral("units")).toString(), QStringLiteral("mm"));
+        for (int c = 0; c < 2; ++c) {
+            const QJsonObject axis = o.value(c ? QStringLiteral("B") : QStringLiteral("A")).toObject();
+            const QJsonObject term = axis.value(QLatin1String(e.term)).toObject();
+            const double expected = c ? e.b : e.a;
+            const double value = term.value(QStringLiteral("value")).toDouble();
+            qInfo("%s %s: %.4f (se %.4f), RMS %.4f -> %.4f mm", e.term, c ? "B" : "A", value,
+                  term.value(QStringLiteral("se")).toDouble(), axis.value(QStringLiteral("rms_before")).toDouble(),
+                  axis.value(QStringLiteral("rms_after")).toDouble());
+            QVERIFY2(std::abs(value - expected) <= 0.1 * std::abs(expected), qPrintable(QString::fromUtf8(r.out)));
+            QVERIFY(term.value(QStringLiteral("significant")).toBool());
+            QVERIFY2(axis.value(QStringLiteral("rms_after")).toDouble() * 5
+                         <= axis.value(QStringLiteral("rms_before")).toDouble(),
+                     qPrintable(QString::fromUtf8(r.out)));
+        }
+        // The text says the same.
+        r = cli({QStringLiteral("diagnose"), ids[e.survey]});
+        CHECK_RUN(r, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("\\n  %1 +[-+0-9.]+.*significant\\n").arg(QLatin1String(e.term)))
+                     .match(QString::fromUtf8(r.out))
+                     .hasMatch(),
+                 qPrintable(r.describe()));
+    }
+
+    // Corrected with auto, the sensitivity survey stands still over the
+    // stable range; the history says what it took off; cleared again.
+    CHECK_RUN(cli({QStringLiteral("tube"), ids[0], QStringLiteral("correct=") + ids[2] + QStringLiteral(":auto")}), 0);
+    r = cli({QStringLiteral("tube"), ids[0]});
+    QVERIFY2(r.out.contains(QStringLiteral("corrected: %1 (auto)\n").arg(ids[2]).toUtf8()), qPrintable(r.describe()));
+    r = cli({QStringLiteral("history"), ids[0]});
+    CHECK_RUN(r, 0);
+    QVERIFY2(QRegularExpression(QStringLiteral("\\n *%1 .*sensitivity A (0\\.9|1\\.0)\\d %, B (0\\.9|1\\.0)\\d %").arg(ids[2]))
+                 .match(QString::fromUtf8(r.out))
+                 .hasMatch(),
+             qPrintable(r.describe()));
+    CHECK_RUN(cli({QStringLiteral("tube"), ids[0], QStringLiteral("correct=") + ids[2] + u':'}), 0);
+    QVERIFY(!cli({QStringLiteral("tube"), ids[0]}).out.contains("corrected:"));
+    for (const QString &bad : {QStringLiteral("correct=") + ids[2] + QStringLiteral(":speed"),
+                               QStringLiteral("correct=") + ids[2], QStringLiteral("correct=999:auto")}) {
+        r = cli({QStringLiteral("tube"), ids[0], bad});
+        QVERIFY2(r.status == 2 && r.err.startsWith("Attention: "), qPrintable(bad + u'\n' + r.describe()));
+    }
+
+    // Read both ways: the bias shift moved the checksums (2 x 40 on A,
+    // 2 x -25 on B); the shear zone's spikes have normal checksums.
+    CHECK_RUN(cli({QStringLiteral("tube"), ids[0], QStringLiteral("reduction=pairs")}), 0);
+    r = cli({QStringLiteral("check"), ids[1]});
+    QVERIFY2(r.status == 1, qPrintable(r.describe()));
+    QVERIFY2(r.out.contains("checksum shift A +80.0 units since the baseline\n"), qPrintable(r.describe()));
+    QVERIFY2(r.out.contains("checksum shift B -50.0 units since the baseline\n"), qPrintable(r.describe()));
+    r = cli({QStringLiteral("check"), ids[5]});
+    QVERIFY2(r.out.contains("local deformation at 7.5 m\n"), qPrintable(r.describe()));
+    QVERIFY2(!r.out.contains("spike at 7.5 m"), qPrintable(r.describe()));
+    r = cli({QStringLiteral("diagnose"), ids[1], QStringLiteral("--json")});
+    CHECK_RUN(r, 0);
+    const QJsonObject checksum =
+        QJsonDocument::fromJson(r.out).object().value(QStringLiteral("checksum")).toObject().value(QStringLiteral("A")).toObject();
+    QCOMPARE(checksum.value(QStringLiteral("shift")).toDouble(), 80.0);
+    QVERIFY(checksum.value(QStringLiteral("shift_significant")).toBool());
+
+    // An alert level above the alarm level is refused, nothing stored.
+    r = cli({QStringLiteral("tube"), ids[0], QStringLiteral("alert=20"), QStringLiteral("alarm=12")});
+    CHECK_RUN(r, 2);
+    QVERIFY2(r.err.contains("alert level 20 is above the alarm level 12"), qPrintable(r.describe()));
+    QVERIFY(cli({QStringLiteral("tube"), ids[0]}).out.contains("alert: not set\n"));
+    // A value the command takes reads back as it was.
+    r = cli({QStringLiteral("tube"), ids[0], QStringLiteral("k=100000"), QStringLiteral("alert=0.0000001"),
+             QStringLiteral("alarm=100000"), QStringLiteral("stable=0-100000")});
+    CHECK_RUN(r, 0);
+    for (const char *line : {"k: 100000\n", "alert: 0.0000001 mm\n", "alarm: 100000 mm\n", "stable: 0.0-100000.0 m\n"})
+        QVERIFY2(r.out.contains(line), qPrintable(QLatin1String(line) + r.describe()));
 }
 
 QTEST_GUILESS_MAIN(CliTubeTest)

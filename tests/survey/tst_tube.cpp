@@ -61,6 +61,13 @@ private slots:
     void rateAndStates_data();
     void rateAndStates();
     void orderBaselineAndExclusion();
+    void rateAcrossExcluded_data();
+    void rateAcrossExcluded();
+    void turningMovement();
+    void probeConstantOutOfRange();
+    void settingsRoundTrip_data();
+    void settingsRoundTrip();
+    void levelsConflict();
     void settingsText_data();
     void settingsText();
     void csvTable();
@@ -211,7 +218,8 @@ void TestTube::pairs()
     QCOMPARE(d.checksum[1].value(), 21.0);
     QCOMPARE(at(h.surveys[0], 0.5).checksum[0].value(), 0.0);
     // Single: A and B are S1 and S2, no checksums.
-    const TubeDepth &single = at(tubeHistory({{1, base, {}}, {2, s, {}}}, {}).surveys[1], 0.5);
+    const TubeHistory singleHistory = tubeHistory({{1, base, {}}, {2, s, {}}}, {});
+    const TubeDepth &single = at(singleHistory.surveys[1], 0.5);
     QCOMPARE(single.incremental[0], 20.0);
     QCOMPARE(single.incremental[1], 21.0);
     QVERIFY(!single.checksum[0]);
@@ -312,6 +320,167 @@ void TestTube::orderBaselineAndExclusion()
     QCOMPARE(tubeHistory(surveys, settings).baselineId.value(), 5);
     settings.baseline = 99;
     QCOMPARE(tubeHistory(surveys, settings).baselineId.value(), 9);
+}
+
+// K 1000, 500 mm steps: a reading of 2 is 1 mm; one line at 0.5 m. Weekly:
+//   survey  date      A    B   (mm, cumulative = incremental)
+//   1       01/05/24  0    0
+//   2       08/05/24  10   0
+//   3       15/05/24  20   0
+//   4       22/05/24  20   20
+//   5       29/05/24  0    20
+// The rate is taken against the previous survey that is not excluded.
+void TestTube::rateAcrossExcluded_data()
+{
+    QTest::addColumn<QSet<qint64>>("excluded");
+    QTest::addColumn<QList<double>>("rates"); // per survey 1..5; -1: none, -2: excluded
+    const double week = 7;
+    // None left out: 10/7, 10/7, 20/7, 20/7.
+    QTest::newRow("none") << QSet<qint64>{} << QList<double>{-1, 10 / week, 10 / week, 20 / week, 20 / week};
+    // The first left out: survey 2 is the baseline; 3 moved (10, 0) from it.
+    QTest::newRow("first") << QSet<qint64>{1} << QList<double>{-2, -1, 10 / week, 20 / week, 20 / week};
+    // A middle one: survey 4 against survey 2, (10, 0) to (20, 20) in 14 days:
+    // sqrt(10^2 + 20^2) / 14 = 1.597 mm/day.
+    QTest::newRow("middle") << QSet<qint64>{3}
+                            << QList<double>{-1, 10 / week, -2, std::sqrt(500.0) / 14, 20 / week};
+    // Two in a row: survey 5 against survey 2, (10, 0) to (0, 20) in 21 days.
+    QTest::newRow("two in a row") << QSet<qint64>{3, 4}
+                                  << QList<double>{-1, 10 / week, -2, -2, std::sqrt(500.0) / 21};
+    QTest::newRow("last") << QSet<qint64>{5} << QList<double>{-1, 10 / week, 10 / week, 20 / week, -2};
+}
+
+void TestTube::rateAcrossExcluded()
+{
+    QFETCH(QSet<qint64>, excluded);
+    QFETCH(QList<double>, rates);
+    TubeSettings settings;
+    settings.probeConstant = 1000;
+    settings.excluded = excluded;
+    settings.rateAlert = 2;
+    const QList<TubeSurvey> surveys{{1, oneLine(0, 0, "010524"), {}},
+                                    {2, oneLine(20, 0, "080524"), {}},
+                                    {3, oneLine(40, 0, "150524"), {}},
+                                    {4, oneLine(40, 40, "220524"), {}},
+                                    {5, oneLine(0, 40, "290524"), {}}};
+    const TubeHistory h = tubeHistory(surveys, settings);
+    QCOMPARE(h.surveys.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const TubeSurveyResult &r = h.surveys[i];
+        QCOMPARE(r.id, i + 1);
+        QCOMPARE(r.excluded, rates[i] == -2);
+        if (rates[i] < 0) {
+            QVERIFY2(!r.rate, qPrintable(QString::number(r.id)));
+            continue;
+        }
+        QVERIFY2(r.rate, qPrintable(QString::number(r.id)));
+        QVERIFY2(std::abs(*r.rate - rates[i]) < 1e-9, qPrintable(QStringLiteral("%1: %2").arg(r.id).arg(*r.rate)));
+        QCOMPARE(r.rateDepth, 0.5);
+        QCOMPARE(int(r.state.level), int(rates[i] >= 2 ? TubeState::Alert : TubeState::Normal));
+    }
+}
+
+// A point that turns from (10, 0) to (0, 10) mm in 7 days keeps its
+// resultant of 10 mm but moved sqrt(200) = 14.14 mm: 2.02 mm/day, past a
+// 1 mm/day alarm.
+void TestTube::turningMovement()
+{
+    TubeSettings settings;
+    settings.probeConstant = 1000;
+    settings.rateAlarm = 1;
+    const TubeHistory h = tubeHistory({{1, oneLine(0, 0, "010524"), {}},
+                                       {2, oneLine(20, 0, "020524"), {}},
+                                       {3, oneLine(0, 20, "090524"), {}}},
+                                      settings);
+    const TubeSurveyResult &r = h.surveys[2];
+    QCOMPARE(r.largest, 10.0);
+    QVERIFY(std::abs(*r.rate - std::sqrt(200.0) / 7) < 1e-12);
+    QCOMPARE(QString::number(*r.rate, 'f', 2), QStringLiteral("2.02"));
+    QCOMPARE(r.state.text, QStringLiteral("ALARM: 2.02 mm/day at 0.5 m (rate alarm level 1.00 mm/day)"));
+    // Never negative: a point coming back moves too.
+    const TubeHistory back = tubeHistory({{1, oneLine(0, 0, "010524"), {}},
+                                          {2, oneLine(40, 0, "020524"), {}},
+                                          {3, oneLine(20, 0, "030524"), {}}},
+                                         settings);
+    QCOMPARE(*back.surveys[2].rate, 10.0);
+}
+
+// A K no probe can have (a server row of 5e-323) never gives millimetres:
+// the values stay in reading units, as without K.
+void TestTube::probeConstantOutOfRange()
+{
+    const QList<TubeSurvey> surveys{{1, oneLine(0, 0, "010524"), {}}, {2, oneLine(20, 0, "020524"), {}}};
+    for (double k : {5e-323, 0.0, 99.0, 1e7, -25000.0, double(NAN), double(INFINITY)}) {
+        TubeSettings settings;
+        settings.probeConstant = k;
+        settings.alarm = 1;
+        const TubeHistory h = tubeHistory(surveys, settings);
+        QVERIFY2(!h.millimetres, qPrintable(QString::number(k)));
+        QCOMPARE(h.surveys[1].largest, 20.0);
+        QVERIFY(std::isfinite(*h.surveys[1].rate));
+    }
+    QString why;
+    TubeSettings s;
+    for (const char *text : {"0.00000000000000000001", "99", "1000001", "5e-323"})
+        QVERIFY2(!applyTubeSetting(s, QStringLiteral("k"), QLatin1String(text), &why), text);
+    QVERIFY(why.startsWith(QStringLiteral("k must be a number from 100 to 1000000")));
+    for (const char *text : {"100", "1000000", "25000"})
+        QVERIFY2(applyTubeSetting(s, QStringLiteral("k"), QLatin1String(text), &why), text);
+}
+
+// Every value the settings take is stored as a text that reads back as the
+// same value: never an exponent, which the reader refuses.
+void TestTube::settingsRoundTrip_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("k 100000") << "k" << "100000" << "100000";
+    QTest::newRow("k 200000") << "k" << "200000" << "200000";
+    QTest::newRow("k 1000000") << "k" << "1000000" << "1000000";
+    QTest::newRow("k fraction") << "k" << "25000.125" << "25000.125";
+    QTest::newRow("alert 100000") << "alert" << "100000" << "100000";
+    QTest::newRow("alert 0.0000001") << "alert" << "0.0000001" << "0.0000001";
+    QTest::newRow("alarm 123456789012") << "alarm" << "123456789012" << "123456789012";
+    QTest::newRow("alarm 0.1") << "alarm" << "0.1" << "0.1";
+    QTest::newRow("rate-alert 0.3") << "rate-alert" << "0.3" << "0.3";
+    QTest::newRow("rate-alarm 1e-12 written out") << "rate-alarm" << "0.000000000001" << "0.000000000001";
+    QTest::newRow("rate-alarm trailing zeros") << "rate-alarm" << "2.50000" << "2.5";
+    QTest::newRow("azimuth 359.99") << "azimuth" << "359.99" << "359.99";
+    QTest::newRow("azimuth 0.0001") << "azimuth" << "0.0001" << "0.0001";
+    QTest::newRow("stable 0-100000") << "stable" << "0-100000" << "0.0-100000.0";
+    QTest::newRow("stable small") << "stable" << "0.0000001-0.5" << "0.0000001-0.5";
+    QTest::newRow("stable 1234567.25") << "stable" << "12.5-1234567.25" << "12.5-1234567.25";
+}
+
+void TestTube::settingsRoundTrip()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    TubeSettings s;
+    QString why;
+    QVERIFY2(applyTubeSetting(s, key, value, &why), qPrintable(why));
+    QCOMPARE(tubeSettingText(s, key), stored);
+    TubeSettings again;
+    QVERIFY2(applyTubeSetting(again, key, stored, &why), qPrintable(why));
+    QCOMPARE(again, s);
+}
+
+// An alert level above its alarm level is a contradiction the settings name.
+void TestTube::levelsConflict()
+{
+    TubeSettings s;
+    s.alert = 20;
+    s.alarm = 12;
+    QCOMPARE(tubeSettingsConflict(s),
+             QStringLiteral("the alert level 20 is above the alarm level 12: alert must not be above alarm"));
+    s.alarm = 20;
+    QVERIFY(tubeSettingsConflict(s).isEmpty());
+    s.rateAlert = 0.5;
+    s.rateAlarm = 0.25;
+    QVERIFY(tubeSettingsConflict(s).startsWith(QStringLiteral("the rate alert level 0.5 is above")));
+    s.rateAlarm.reset();
+    QVERIFY(tubeSettingsConflict(s).isEmpty());
 }
 
 void TestTube::settingsText_data()

@@ -227,6 +227,14 @@ void SurveyViewTest::zoomAndReset()
     view.findChild<QPushButton *>(QStringLiteral("resetZoom"))->click();
     QCOMPARE(depth->min(), top);
     QCOMPARE(depth->max(), bottom);
+    // A reset to the range already shown keeps the axes' values: a tick
+    // interval within the range on both axes, not one label at the origin.
+    view.findChild<QPushButton *>(QStringLiteral("resetZoom"))->click();
+    for (QValueAxis *axis : {depth, qobject_cast<QValueAxis *>(view.plot()->chart()->axes(Qt::Horizontal).value(0))}) {
+        QVERIFY(axis);
+        QVERIFY2(axis->tickInterval() <= (axis->max() - axis->min()) / 2,
+                 qPrintable(QStringLiteral("%1 over %2..%3").arg(axis->tickInterval()).arg(axis->min()).arg(axis->max())));
+    }
 }
 
 void SurveyViewTest::comparison()

@@ -158,8 +158,13 @@ void TubeWindowTest::historyDrawnAndTabled()
             QCOMPARE(seriesCount(child<DepthChart>(name)), -1); // not drawn yet
             tabs->setCurrentWidget(child(name));
         }
-        QCOMPARE(seriesCount(child<DepthChart>(name)), 7);
+        // The resultant has the alert and alarm levels as lines besides.
+        QCOMPARE(seriesCount(child<DepthChart>(name)), QLatin1String(name) == QLatin1String("tubeProfileR") ? 9 : 7);
     }
+    const auto levels = child<DepthChart>("tubeProfileR")->chart()->series();
+    QCOMPARE(levels[7]->name(), QStringLiteral("alert 250.0 mm"));
+    QCOMPARE(levels[8]->name(), QStringLiteral("alarm 1000.0 mm"));
+    QCOMPARE(qobject_cast<QLineSeries *>(levels[8])->points().first().x(), 1000.0);
     // Oldest light, newest dark.
     const auto series = child<DepthChart>("tubeProfileA")->chart()->series();
     QVERIFY(qobject_cast<QLineSeries *>(series.first())->color().lightness()
@@ -218,11 +223,29 @@ void TubeWindowTest::settingsEditedInPlace()
     QVERIFY(child<QLabel>("tubeStatus")->text().contains(QStringLiteral("alarm must be a number")));
     QCOMPARE(child<QLineEdit>("tubeSetting_alarm")->text(), QStringLiteral("280"));
     QCOMPARE(stored().alarm, 280.0);
+    // An alert level above the alarm level: refused with the reason, nothing stored.
+    type("tubeSetting_alert", QStringLiteral("300"));
+    QVERIFY2(child<QLabel>("tubeStatus")->text().contains(QStringLiteral("alert level 300 is above the alarm level 280")),
+             qPrintable(child<QLabel>("tubeStatus")->text()));
+    QCOMPARE(child<QLineEdit>("tubeSetting_alert")->text(), QStringLiteral("250"));
+    QCOMPARE(stored().alert, 250.0);
+    // Every box has its unit beside it.
+    QCOMPARE(child<QLabel>("tubeUnit_alarm")->text(), QStringLiteral("mm"));
+    QCOMPARE(child<QLabel>("tubeUnit_rate-alert")->text(), QStringLiteral("mm/day"));
+    QCOMPARE(child<QLabel>("tubeUnit_stable")->text(), QStringLiteral("m"));
+    // A time-history depth never measured is refused, naming the nearest.
+    auto *depths = child<QLineEdit>("tubeTimeDepths");
+    depths->setText(QStringLiteral("5.0 2.2"));
+    emit depths->editingFinished();
+    QVERIFY2(child<QLabel>("tubeStatus")->text().contains(QStringLiteral("no survey was read at 2.2 m: the nearest depth "
+                                                                        "measured is 2.0 m")),
+             qPrintable(child<QLabel>("tubeStatus")->text()));
 
     // K cleared: reading units.
     type("tubeSetting_k", QString());
     QCOMPARE(child<QTableWidget>("tubeTable")->item(6, 2)->text(), QStringLiteral("600.0"));
     QCOMPARE(stored().probeConstant, std::nullopt);
+    QCOMPARE(child<QLabel>("tubeUnit_alarm")->text(), QStringLiteral("reading units"));
 
     auto *reduction = child<QComboBox>("tubeSetting_reduction");
     reduction->setCurrentIndex(1);

@@ -32,6 +32,7 @@ const QList<OptionInfo> &options()
                         "tube's cumulative displacement table")},
         {{QStringLiteral("pdf")}, QStringLiteral("FILE"),
          QStringLiteral("history: write the tube report into FILE")},
+        {{QStringLiteral("json")}, QString(), QStringLiteral("diagnose: print one JSON object")},
         {{QStringLiteral("y"), QStringLiteral("yes")}, QString(),
          QStringLiteral("answer OK to the confirmations (otherwise they are asked\n"
                         "on the terminal; with no terminal the answer is Cancel)")},
@@ -162,6 +163,7 @@ Arguments parseArguments(const QStringList &args)
         if (!value(name.constData(), into))
             return fail(QStringLiteral("%1 needs a %2").arg(dashed(o.names.first()), o.value));
     }
+    a.json = parser.isSet(QStringLiteral("json"));
     a.yes = parser.isSet(QStringLiteral("yes"));
     a.quiet = parser.isSet(QStringLiteral("quiet"));
     if (a.action != Arguments::Action::Run)

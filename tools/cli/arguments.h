@@ -16,6 +16,7 @@ struct Arguments
     QString archive;        // --archive FILE
     QString csv;            // --csv FILE
     QString pdf;            // --pdf FILE
+    bool json = false;      // --json
     bool yes = false;
     bool quiet = false;
 

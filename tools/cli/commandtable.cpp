@@ -61,8 +61,15 @@ const QList<Command> &commandTable()
          "print the settings of survey ID's tube, or set them: baseline=ID, k=NUMBER,\n"
          "reduction=single|pairs, fixed-end=bottom|top, azimuth=DEGREES,\n"
          "stable=FROM-TO (metres), alert=MM, alarm=MM, rate-alert=MM_PER_DAY,\n"
-         "rate-alarm=MM_PER_DAY, exclude=ID, include=ID; KEY= clears one",
+         "rate-alarm=MM_PER_DAY, exclude=ID, include=ID,\n"
+         "correct=ID:sensitivity,rotation,depth|auto (ID: clears it); KEY= clears one",
          false, cmd::tube},
+        {"diagnose", "ID [--json]", 1, 1,
+         "fit survey ID's systematic errors (bias, sensitivity, rotation, depth)\n"
+         "against its tube's baseline over the stable range: each term with its\n"
+         "standard error and significance, the RMS before and after, and the\n"
+         "checksum statistics with pairs; exit status 2 when it cannot be fitted",
+         false, cmd::diagnose},
         {"history", "ID [--csv FILE] [--pdf FILE]", 1, 1,
          "print the history of survey ID's tube, one survey a line, oldest first:\n"
          "largest cumulative resultant and its depth, bearing, rate, state; exit\n"

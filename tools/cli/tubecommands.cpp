@@ -13,6 +13,7 @@
 #include "report/tubereport.h"
 #include "survey/headertext.h"
 #include "survey/tube.h"
+#include "survey/tubediagnosis.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -82,6 +83,35 @@ std::optional<Archive::TubeWrite> writeOf(CliContext &c, Archive &archive, const
         }
         return w;
     }
+    if (key == QLatin1String(tubekey::correct)) {
+        // correct=SURVEY_ID:TERMS; correct=SURVEY_ID: clears it.
+        const qsizetype colon = value.indexOf(u':');
+        if (colon <= 0) {
+            c.op.error(QStringLiteral("Attention: correct needs SURVEY_ID:TERMS (12:sensitivity,rotation), not \"%1\"")
+                           .arg(value));
+            return std::nullopt;
+        }
+        const qint64 id = idArgument(c.op, value.left(colon).trimmed());
+        if (!id)
+            return std::nullopt;
+        QString why;
+        const auto terms = parseCorrection(value.mid(colon + 1), &why);
+        if (!terms) {
+            c.op.error(QStringLiteral("Attention: ") + why);
+            return std::nullopt;
+        }
+        TubeKey of;
+        const auto w = archive.correctionWrite(id, *terms, &of);
+        if (!w) {
+            c.op.error(QStringLiteral("Attention: ") + archive.error());
+            return std::nullopt;
+        }
+        if (!(of == tube)) {
+            c.op.error(QStringLiteral("Attention: survey %1 is of %2, not of this tube").arg(id).arg(tubeTitle(of)));
+            return std::nullopt;
+        }
+        return w;
+    }
     TubeSettings tried;
     QString why;
     if (!applyTubeSetting(tried, key, value, &why)) {
@@ -109,6 +139,23 @@ int tube(CliContext &c, const QStringList &args)
             return status::badInput;
         writes << *w;
     }
+    if (!writes.isEmpty()) {
+        // The settings as they would be: levels that contradict each other are refused.
+        auto after = archive.tubeSettings(*tube);
+        if (!after) {
+            c.op.error(QStringLiteral("Attention: ") + archive.error());
+            return status::badInput;
+        }
+        for (const Archive::TubeWrite &w : writes) {
+            QString why;
+            if (tubeValueKeys().contains(w.key))
+                applyTubeSetting(*after, w.key, w.value.value_or(QString()), &why);
+        }
+        if (const QString conflict = tubeSettingsConflict(*after); !conflict.isEmpty()) {
+            c.op.error(QStringLiteral("Attention: ") + conflict + QStringLiteral("; nothing stored"));
+            return status::badInput;
+        }
+    }
     if (!writes.isEmpty() && !archive.setTubeSettings(*tube, writes)) {
         c.op.error(QStringLiteral("Attention: the tube settings were not stored: ") + archive.error());
         return status::badInput;
@@ -118,6 +165,33 @@ int tube(CliContext &c, const QStringList &args)
         return status::badInput;
     terminal::out(QStringLiteral("tube: %1 (%2 surveys)\n").arg(tubeTitle(*tube)).arg(h->surveys.size())
                   + tubeSettingsLines(*h).join(u'\n') + u'\n');
+    return status::done;
+}
+
+int diagnose(CliContext &c, const QStringList &args)
+{
+    Archive archive;
+    qint64 id = 0;
+    const auto e = entryArgument(c, args[0], archive, &id);
+    if (!e)
+        return status::badInput;
+    const TubeKey tube{e->client, e->site, e->tube};
+    const auto settings = archive.tubeSettings(tube);
+    const auto surveys = settings ? archive.tubeSurveys(tube) : std::nullopt;
+    if (!surveys) {
+        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        return status::badInput;
+    }
+    QString why;
+    const auto d = diagnoseSurvey(*surveys, *settings, id, &why);
+    if (!d) {
+        c.op.error(QStringLiteral("Attention: ") + why);
+        return status::badInput;
+    }
+    if (c.args.json)
+        terminal::outBytes(diagnosisJson(*d));
+    else
+        terminal::out(diagnosisText(*d));
     return status::done;
 }
 

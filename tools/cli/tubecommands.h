@@ -10,6 +10,7 @@ struct CliContext;
 namespace cmd {
 int tube(CliContext &c, const QStringList &args);
 int history(CliContext &c, const QStringList &args);
+int diagnose(CliContext &c, const QStringList &args);
 } // namespace cmd
 
 namespace status {

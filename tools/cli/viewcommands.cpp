@@ -69,10 +69,19 @@ int check(CliContext &c, const QStringList &args)
     const auto s = surveyArgument(c, args[0], archive, &id);
     if (!s)
         return status::badInput;
-    const QList<QualityFlag> flags = checkSurvey(*s);
+    QList<QualityFlag> flags = checkSurvey(*s);
     QString text = verdict(*s, flags) + u'\n';
+    // Read both ways in its tube: the checksums tell probe, reading and tube apart.
+    QStringList notes;
+    if (const auto tube = tubeCheckOf(archive, id, *s)) {
+        flags = tube->flags;
+        notes = tube->notes;
+        text = tubeCheckVerdict(*s, *tube) + u'\n';
+    }
     for (const QualityFlag &f : flags)
         text += f.text + u'\n';
+    for (const QString &note : notes)
+        text += note + u'\n';
     terminal::out(text);
     return faultCount(flags) ? status::notConnected : status::done;
 }
@@ -98,7 +107,8 @@ int compare(CliContext &c, const QStringList &args)
         c.op.error(QStringLiteral("Attention: ") + k.error().sentence);
         return status::badInput;
     }
-    const Comparison cmp = compareSurveys(*s, *base, *k);
+    Comparison cmp = compareSurveys(*s, *base, *k);
+    withTubeOf(archive, cmp, id, *s, baseId);
     terminal::out(QStringLiteral("%1 against %2\n").arg(archivedSurveyName(id, *s), archivedSurveyName(baseId, *base))
                   + comparisonTable(cmp));
     return status::done;
@@ -121,6 +131,7 @@ int report(CliContext &c, const QStringList &args)
             return status::badInput;
         }
         in.comparison = compareSurveys(*s, *base, *k);
+        withTubeOf(archive, *in.comparison, id, *s, baseId);
         in.baselineText = archivedSurveyName(baseId, *base);
     } else if (failed) {
         return status::badInput;

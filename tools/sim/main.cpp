@@ -78,8 +78,14 @@ int main(int argc, char *argv[])
     } else {
         if (options.tubeSeries > 0)
             fillTubeSeries(&memory, options.tubeSeries, options.shearDepth,
-                           options.biasShiftSurvey >= 0 ? options.biasShiftSurvey
-                                                        : (options.tubeSeries >= 3 ? 3 : 0));
+                           {.biasShiftSurvey = options.biasShiftSurvey >= 0 ? options.biasShiftSurvey
+                                                                           : (options.tubeSeries >= 3 ? 3 : 0),
+                            .sensitivitySurvey = options.sensitivitySurvey,
+                            .sensitivityPercent = options.sensitivityPercent,
+                            .rotationSurvey = options.rotationSurvey,
+                            .rotationDegrees = options.rotationDegrees,
+                            .depthShiftSurvey = options.depthShiftSurvey,
+                            .depthShiftMm = options.depthShiftMm});
         else
             fillStartSurveys(&memory);
         if (!options.memoryPath.isEmpty() && !memory.save(options.memoryPath, &error))

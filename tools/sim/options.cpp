@@ -23,6 +23,25 @@ std::optional<int> parseCount(const QString &text, int minimum)
 }
 
 // Splits "KEY=VALUE"; both parts must be non-empty.
+bool splitPair(const QString &text, QString *key, QString *value);
+
+// K=VALUE: a survey number from 1 to 30 and a number from `low` to `high`.
+QString surveyError(const QString &v, const QString &unit, double low, double high, int *survey, double *value)
+{
+    QString key, text;
+    const auto n = splitPair(v, &key, &text) ? parseCount(key, 1) : std::nullopt;
+    bool ok = false;
+    const double x = text.toDouble(&ok);
+    if (!n || *n > UnitMemory::Blocks || !ok || !std::isfinite(x) || x < low || x > high)
+        return QStringLiteral("'%1' is not K=%2: a survey from 1 to 30 and %2 from %3 to %4")
+            .arg(v, unit)
+            .arg(low)
+            .arg(high);
+    *survey = *n;
+    *value = x;
+    return QString();
+}
+
 bool splitPair(const QString &text, QString *key, QString *value)
 {
     const qsizetype eq = text.indexOf(u'=');
@@ -97,6 +116,16 @@ ParseOutcome parseOptions(const QStringList &arguments, SimOptions *options, QSt
                  return QStringLiteral("'%1' is not a survey number from 0 (none) to 30").arg(v);
              result.biasShiftSurvey = *n;
              return QString();
+         }},
+        {QStringLiteral("--sensitivity-survey"), [&](const QString &v) {
+             return surveyError(v, QStringLiteral("PERCENT"), -20, 20, &result.sensitivitySurvey,
+                                &result.sensitivityPercent);
+         }},
+        {QStringLiteral("--rotation-survey"), [&](const QString &v) {
+             return surveyError(v, QStringLiteral("DEGREES"), -45, 45, &result.rotationSurvey, &result.rotationDegrees);
+         }},
+        {QStringLiteral("--depth-shift-survey"), [&](const QString &v) {
+             return surveyError(v, QStringLiteral("MM"), -500, 500, &result.depthShiftSurvey, &result.depthShiftMm);
          }},
         {QStringLiteral("--wake-delay"), [&](const QString &v) {
              const auto ms = parseCount(v, 0);
@@ -249,6 +278,13 @@ Options:
                         12.5 m) by 60 reading units on A and 25 on B a survey;
                         survey --bias-shift-survey K (default 3, 0: none) has
                         a probe bias shift (+40 on A, -25 on B, both passes)
+  --sensitivity-survey K=PERCENT
+                        survey K of the series reads PERCENT % too large
+  --rotation-survey K=DEGREES
+                        survey K's probe turned DEGREES clockwise (seen
+                        from above): A' = A cos + B sin, B' = B cos - A sin
+  --depth-shift-survey K=MM
+                        survey K read MM deeper than its depths say
   --help                this text
 
 Faults (combinable; N counts from the simulator's start, 1-based):

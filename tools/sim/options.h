@@ -20,6 +20,15 @@ struct SimOptions {
     int tubeSeries = 0;          // --tube-series N: one tube's surveys in blocks 1..N
     double shearDepth = 12.5;    // --shear-depth METRES
     int biasShiftSurvey = -1;    // --bias-shift-survey K (-1: the third, when there is one)
+    // --sensitivity-survey K=PERCENT, --rotation-survey K=DEGREES,
+    // --depth-shift-survey K=MM: survey K (1-based) of the series has that
+    // probe error; 0: none.
+    int sensitivitySurvey = 0;
+    double sensitivityPercent = 0;
+    int rotationSurvey = 0;
+    double rotationDegrees = 0;
+    int depthShiftSurvey = 0;
+    double depthShiftMm = 0;
 
     // Faults.
     bool silent = false;                    // --silent

@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -50,6 +51,20 @@ std::array<int, 8> readingLine(double depth, const Survey &survey)
     return words;
 }
 
+// The tube series' casing: the bend above and a shorter wave on each axis,
+// so the casing is far from vertical and its deviation, its gradient and
+// the other axis do not follow one another: a probe's sensitivity,
+// rotation and depth errors each show in their own way.
+double casingA(double depth)
+{
+    return tiltA(depth, 0) + 700.0 * std::sin(depth / 1.7);
+}
+
+double casingB(double depth)
+{
+    return tiltB(depth, 0) + 500.0 * std::cos(depth / 2.3);
+}
+
 void recordSurvey(UnitMemory *memory, const Survey &survey)
 {
     const int page = survey.block - 1;
@@ -68,7 +83,7 @@ void recordSurvey(UnitMemory *memory, const Survey &survey)
 
 } // namespace
 
-void fillTubeSeries(UnitMemory *memory, int surveys, double shearDepth, int biasShiftSurvey)
+void fillTubeSeries(UnitMemory *memory, int surveys, double shearDepth, const SeriesErrors &errors)
 {
     for (int block = 1; block <= UnitMemory::Blocks; ++block) {
         memory->writeHeader(block - 1, defaultHeaderFields(block));
@@ -79,12 +94,19 @@ void fillTubeSeries(UnitMemory *memory, int surveys, double shearDepth, int bias
         const int page = n;
         const QByteArray date = first.addDays(7 * n).toString(QStringLiteral("ddMMyy")).toLatin1();
         memory->writeHeader(page, "ACME SP " "NORTHDAM" "T12 " "0300" "0" "2" "+045" "01" + date + "100000");
-        const bool shifted = n + 1 == biasShiftSurvey;
+        const bool shifted = n + 1 == errors.biasShiftSurvey;
+        const double gain = n + 1 == errors.sensitivitySurvey ? 1 + errors.sensitivityPercent / 100 : 1;
+        const double turn = n + 1 == errors.rotationSurvey ? errors.rotationDegrees * std::numbers::pi / 180 : 0;
+        const double deeper = n + 1 == errors.depthShiftSurvey ? errors.depthShiftMm / 1000 : 0;
         const int biasA = 14 + (shifted ? 40 : 0), biasB = -9 + (shifted ? -25 : 0);
         double depth = 30.0;
         for (int index = 0; index < 60; ++index, depth -= 0.5) {
-            int a = int(std::lround(tiltA(depth, 0)));
-            int b = int(std::lround(tiltB(depth, 0)));
+            // The casing's own curve, as this survey's probe reads it.
+            const double trueA = casingA(depth + deeper), trueB = casingB(depth + deeper);
+            const double turnedA = trueA * std::cos(turn) + trueB * std::sin(turn);
+            const double turnedB = trueB * std::cos(turn) - trueA * std::sin(turn);
+            int a = int(std::lround(gain * turnedA));
+            int b = int(std::lround(gain * turnedB));
             if (std::abs(depth - shearDepth) < 0.01) {
                 a += 60 * n;
                 b += 25 * n;
