@@ -79,7 +79,7 @@ void CliSyncChecksTest::sendThree()
         for (int seed : {1, 2, 3})
             QVERIFY(a.store(survey(seed)));
         QVERIFY(a.keepNewerSettings({{{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")},
-                                      QStringLiteral("k"), QStringLiteral("0.25"), QStringLiteral("2026-12-01T08:00:00.000Z")}}));
+                                      QStringLiteral("k"), QStringLiteral("25000"), QStringLiteral("2026-12-01T08:00:00.000Z")}}));
     }
     const CliResult r = runCli(sync(laptop("a"), m_uri));
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
@@ -160,7 +160,7 @@ void CliSyncChecksTest::oddServerRowsRefused()
     QCOMPARE(again->workingFileBytes(), survey(2).workingFileBytes());
     const auto k = b.tubeSettings(TubeKey{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")});
     QVERIFY(k);
-    QCOMPARE(k->probeConstant, std::optional<double>(0.25));
+    QCOMPARE(k->probeConstant, std::optional<double>(25000));
 }
 
 void CliSyncChecksTest::lockedServerGivesUp_data()
@@ -279,7 +279,7 @@ void CliSyncChecksTest::futureChangeTimeBroughtBack()
         Archive a;
         QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
         QVERIFY(a.store(survey(1)));
-        QVERIFY(a.keepNewerSettings({{tube, QStringLiteral("k"), QStringLiteral("0.25"), QStringLiteral("9999-12-31T00:00:00.000Z")}}));
+        QVERIFY(a.keepNewerSettings({{tube, QStringLiteral("k"), QStringLiteral("25000"), QStringLiteral("9999-12-31T00:00:00.000Z")}}));
     }
     const QDateTime before = QDateTime::currentDateTimeUtc();
     CliResult r = runCli(sync(laptop("a"), m_uri));
@@ -298,7 +298,7 @@ void CliSyncChecksTest::futureChangeTimeBroughtBack()
     QCOMPARE(here.size(), 1);
     QCOMPARE(there.size(), 1);
     QCOMPARE(here[0].changedUtc, there[0].changedUtc);
-    QCOMPARE(there[0].value.toString(), QStringLiteral("0.25"));
+    QCOMPARE(there[0].value.toString(), QStringLiteral("25000"));
     const QDateTime taken = QDateTime::fromString(there[0].changedUtc, Qt::ISODateWithMs);
     QVERIFY2(taken >= before.addSecs(290) && taken <= QDateTime::currentDateTimeUtc().addSecs(310), qPrintable(there[0].changedUtc));
     // Said once: the next sync finds both sides alike.
