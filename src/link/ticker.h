@@ -17,10 +17,11 @@ public:
     void setCount(int count) { m_count = count; }
     void reset() { m_count = 0; }
 
-    // Starts the timer if it is not running already.
-    void enable();
-    void disable() { m_timer.stop(); }
-    bool enabled() const { return m_timer.isActive(); }
+    // Starts the timer if it is not running already. A ticker of its own
+    // (a test's clock that it moves itself) starts and stops its ticks here.
+    virtual void enable();
+    virtual void disable() { m_timer.stop(); }
+    virtual bool enabled() const { return m_timer.isActive(); }
     // The length of a tick as the session's bounds count it.
     int intervalMs() const { return m_intervalMs; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainbuttons.h"
+
 #include "core/editorstate.h"
 #include "link/portlist.h"
 #include "link/portnames.h"
@@ -15,15 +17,16 @@ class EditorBinding;
 class Manager;
 class GuiOperator;
 class QtSerialPort;
-class QButtonGroup;
 class QFrame;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QProgressBar;
+class QPushButton;
 class QTabBar;
+class DownloadTab;
 class FolderWindow;
-struct Survey;
+class HeaderEditorTab;
+class ResultPanel;
+class SettingsTab;
 struct KeptDownload;
 class AboutWindow;
 class Archive;
@@ -41,12 +44,7 @@ class MainWindow : public QWidget
     Q_OBJECT
 public:
     // The window's buttons, each made once and wired by what it does.
-    enum class Button {
-        readBlock, readAll, setBlock, setAll, resetBlock, totalReset, surveys, help, guide, about,
-        previousBlock, nextBlock, copyData, previousDownloadBlock, nextDownloadBlock, folder,
-        downloadOk, showSurvey, resetZeroGain, writeDelay, assignPorts, writeClock, readClock, pcClock,
-        Count
-    };
+    using Button = MainButton;
 
     struct Options
     {
@@ -80,13 +78,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QWidget *buildControlPanel();
-    QFrame *buildHeaderFrame();
-    QFrame *buildDownloadFrame();
-    QFrame *buildSetupFrame();
     QFrame *buildBusyIndicator();
 
-    QPushButton *makeButton(Button which, const QString &caption, QWidget *parent);
     void connectButtons();
     void load();
     void showTab(int index);
@@ -128,24 +121,16 @@ private:
     QString m_headerFilePath;
 
     EditorBinding *m_editor = nullptr;
-    std::array<QPushButton *, size_t(Button::Count)> m_buttons{};
-    QLineEdit *m_exportFileShown = nullptr; // the export file a download writes
-    QLineEdit *m_addressShown = nullptr;    // the memory address being read
+    MainButtons m_buttons;
     QTabBar *m_tabs = nullptr;
-    QFrame *m_frames[3] = {};
+    HeaderEditorTab *m_headerTab = nullptr;
+    DownloadTab *m_downloadTab = nullptr;
+    SettingsTab *m_settingsTab = nullptr;
+    ResultPanel *m_result = nullptr;         // under "Ok" of "Download Data"
     QFrame *m_busy = nullptr;
     QProgressBar *m_progress = nullptr;
-    QButtonGroup *m_portGroup = nullptr;
     QList<QPushButton *> m_unitButtons; // talk to the unit or the header file
-    QPushButton *m_downloadOk = nullptr;
-    QLabel *m_downloadVerdict = nullptr;   // the check's verdict on the last download
-    QPushButton *m_showSurvey = nullptr;   // "Show survey", once a download brought one
-    std::unique_ptr<Survey> m_lastSurvey;
-    qint64 m_lastSurveyId = 0;             // its id in the archive, 0 when not kept
-    QPushButton *m_assignPorts = nullptr;
     QWidget *m_pages[3] = {};
-    QLabel *m_portLabels[4] = {};
-    QLabel *m_folderLabel = nullptr;
     StatusLine *m_status = nullptr;
     QList<QWidget *> m_lockedWhileRunning; // disabled while an exchange runs
     bool m_loaded = false;

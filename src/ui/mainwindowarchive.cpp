@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "guioperator.h"
+#include "resultpanel.h"
 #include "statusline.h"
 #include "surveyswindow.h"
 
@@ -10,8 +11,7 @@
 #include "form/downloadform.h"
 #include "form/manager.h"
 #include "keep/keepdownload.h"
-
-#include <QLabel>
+#include "survey/tubecheck.h"
 
 Archive &MainWindow::archive()
 {
@@ -45,23 +45,14 @@ void MainWindow::showKept(const KeptDownload &k)
     // The export files are written by now, whatever the archive did.
     if (!k.worthKeeping)
         return;
-    if (k.archived) {
-        m_lastSurveyId = k.archived->id;
-        // Read both ways in its tube: the checksums tell probe, reading and tube apart.
-        if (!m_downloadVerdict->text().isEmpty())
-            if (const auto check = tubeCheckOf(archive(), k.archived->id, k.download.survey))
-                m_downloadVerdict->setText(tubeCheckVerdict(k.download.survey, *check));
-        // The tube's state, when its engineer has set a baseline and a level.
-        if (!k.tubeVerdict.isEmpty() && !m_downloadVerdict->text().isEmpty())
-            m_downloadVerdict->setText(m_downloadVerdict->text() + QStringLiteral("; ") + k.tubeVerdict);
-    }
+    // Read both ways in its tube: the checksums tell probe, reading and tube apart.
+    if (k.archived && m_result->hasVerdict())
+        if (const auto check = tubeCheckOf(archive(), k.archived->id, k.download.survey))
+            m_result->setVerdict(tubeCheckVerdict(k.download.survey, *check));
+    m_result->showKept(k);
     // The files of the tube's earlier survey went: where it remains.
-    if (k.download.replaced.any()) {
-        const QString text = k.replacedText();
-        m_status->say(m_status->text() + QStringLiteral("; ") + text);
-        if (m_lastSurvey)
-            m_downloadVerdict->setText(m_downloadVerdict->text() + u'\n' + text);
-    }
+    if (k.download.replaced.any())
+        m_status->say(m_status->text() + QStringLiteral("; ") + k.replacedText());
     if (m_surveysWindow)
         m_surveysWindow->refresh();
 }

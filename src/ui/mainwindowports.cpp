@@ -4,6 +4,7 @@
 
 #include "portchooser.h"
 #include "screenfit.h"
+#include "settingstab.h"
 #include "statusline.h"
 
 #include "core/filetarget.h"
@@ -31,15 +32,15 @@ void MainWindow::applyPorts()
         const QString description =
             !m_commandLinePorts.isMapped(n) ? m_assigned[n - 1].description : QString();
         const QString shown = portLabel(nativePath(device), description);
-        m_portGroup->button(n - 1)->setToolTip(QStringLiteral("Opens %1").arg(shown));
-        QLabel *label = m_portLabels[n - 1];
+        m_settingsTab->portGroup()->button(n - 1)->setToolTip(QStringLiteral("Opens %1").arg(shown));
+        QLabel *label = m_settingsTab->portLabel(n - 1);
         if (device != standard.device(n))
             label->setText(QStringLiteral("→ %1").arg(shown));
         else if (!m_missing[n - 1].isEmpty())
             label->setText(QStringLiteral("(%1 not found)").arg(nativePath(m_missing[n - 1])));
         else
             label->clear();
-        label->setToolTip(m_portGroup->button(n - 1)->toolTip());
+        label->setToolTip(m_settingsTab->portGroup()->button(n - 1)->toolTip());
     }
 }
 
@@ -68,7 +69,7 @@ void MainWindow::assignPort(int option, const PortEntry &entry)
     applyPorts();
     // The option just given a device is the one in use.
     if (!m_manager->running())
-        m_portGroup->button(option - 1)->click();
+        m_settingsTab->portGroup()->button(option - 1)->click();
     m_status->say(QStringLiteral("Com %1 now opens %2")
                       .arg(option)
                       .arg(portLabel(nativePath(entry.device), entry.description)));

@@ -2,6 +2,8 @@
 // download folder, its size and place.
 #include "mainwindow.h"
 
+#include "downloadtab.h"
+
 #include "core/filetarget.h"
 #include "form/manager.h"
 #include "form/editorio.h"
@@ -49,5 +51,5 @@ bool MainWindow::restoreWindowGeometry()
 
 void MainWindow::showDownloadFolder()
 {
-    m_folderLabel->setText(nativePath(m_manager->downloadFolder));
+    m_downloadTab->folderLabel()->setText(nativePath(m_manager->downloadFolder));
 }

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "guioperator.h"
+#include "resultpanel.h"
 #include "statusline.h"
 #include "surveyopener.h"
 
@@ -11,13 +12,7 @@
 #include "form/manager.h"
 #include "download/download.h"
 #include "link/qtserialport.h"
-#include "survey/quality.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-
-#include <algorithm>
 
 void MainWindow::report(Action action, Outcome outcome)
 {
@@ -27,46 +22,23 @@ void MainWindow::report(Action action, Outcome outcome)
 void MainWindow::reportDownload(const DownloadReport &r)
 {
     m_status->say(downloadSentence(r, facts(Action::Download)));
-    // A download that read nothing of the block leaves no survey to show.
-    const bool readSome = std::any_of(r.survey.headerLines.begin(), r.survey.headerLines.end(),
-                                      [](const QByteArray &l) { return !l.isEmpty(); });
-    if (!readSome) {
-        m_lastSurvey.reset();
-        m_downloadVerdict->clear();
-        m_showSurvey->hide();
-        return;
-    }
-    m_lastSurvey = std::make_unique<Survey>(r.survey);
-    m_lastSurveyId = 0; // until the archive has kept it
-    m_downloadVerdict->setText(verdict(*m_lastSurvey, checkSurvey(*m_lastSurvey)));
-    m_showSurvey->show();
-    // On a small screen the page scrolls: the result is brought into view.
-    if (auto *page = qobject_cast<QScrollArea *>(m_pages[1])) {
-        page->ensureWidgetVisible(m_downloadVerdict, 0, 4);
-        page->ensureWidgetVisible(m_showSurvey, 0, 4);
-    }
+    m_result->show(r);
 }
 
 void MainWindow::clearStaleVerdict()
 {
-    // Another block number: the verdict and "Show survey" of the block
-    // downloaded before no longer answer to what the tab shows.
-    if (!m_lastSurvey || m_manager->running())
+    // While a download runs its block stays what it was.
+    if (m_manager->running())
         return;
-    if (leadingNumber(m_manager->field(EditorField::downloadBlock)) == m_lastSurvey->block)
-        return;
-    m_lastSurvey.reset();
-    m_lastSurveyId = 0;
-    m_downloadVerdict->clear();
-    m_showSurvey->hide();
+    m_result->clearUnless(leadingNumber(m_manager->field(EditorField::downloadBlock)));
 }
 
 void MainWindow::showLastSurvey()
 {
-    if (!m_lastSurvey)
+    if (!m_result->lastSurvey())
         return;
     Archive &a = archive();
-    openSurveyView(*m_lastSurvey, a.isOpen() ? &a : nullptr, m_lastSurveyId, this);
+    openSurveyView(*m_result->lastSurvey(), a.isOpen() ? &a : nullptr, m_result->lastSurveyId(), this);
 }
 
 StatusFacts MainWindow::facts(Action action)

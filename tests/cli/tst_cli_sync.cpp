@@ -12,16 +12,22 @@
 #include "archive/exportsurvey.h"
 #include "archive/syncmarks.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <QSet>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <future>
 
 namespace {
 
@@ -82,6 +88,7 @@ class CliSyncTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void twoLaptopsOneServer();
     void tubeHistoryAlikeAfterSync();
@@ -93,15 +100,76 @@ private slots:
 
 private:
     QString laptop(const char *name) const { return m_dir->filePath(QString::fromLatin1(name) + ".sqlite"); }
+    QString stock(const char *name) const { return m_stock.filePath(QString::fromLatin1(name) + ".sqlite"); }
+    // A copy of the archive made once in initTestCase, as this case's laptop `name`.
+    bool takeStock(const char *stockName, const char *name);
     PgCluster m_server;
+    QTemporaryDir m_stock;
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_databases = 0;
     QString m_uri;
+    // The sync against a server that takes the connection and never
+    // answers runs from the start alongside the other cases: it takes its
+    // 10 s whatever else goes on.
+    int m_silentSocket = -1;
+    QString m_silentUri;
+    QByteArray m_silentBefore;
+    std::future<CliResult> m_silentRun;
 };
 
 void CliSyncTest::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+    // The laptops' archives, made once: each case syncs a copy of its own.
+    const auto make = [this](const char *name, int from, int to) {
+        Archive a;
+        if (!a.open(stock(name)))
+            return false;
+        for (int seed = from; seed <= to; ++seed)
+            if (!a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})))
+                return false;
+        return true;
+    };
+    QVERIFY(make("hundred", 1, 100));
+    QVERIFY(make("first60", 1, 60));
+    QVERIFY(make("last60", 31, 90));
+    {
+        Archive a;
+        QVERIFY2(a.open(stock("one")), qPrintable(a.error()));
+        QVERIFY(a.store(survey(1)));
+    }
+    for (const char *name : {"hundred", "first60", "last60", "one"})
+        QVERIFY2(!QFileInfo::exists(stock(name) + "-wal"), name); // each file whole by itself
+
+    // Takes the connection and never answers (on the loopback only).
+    // The kernel completes the handshake; nobody ever reads or writes.
+    m_silentSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(m_silentSocket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(::listen(m_silentSocket, 4) == 0);
+    QVERIFY(::getsockname(m_silentSocket, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    m_silentUri = QStringLiteral("postgresql://127.0.0.1:%1/team").arg(ntohs(address.sin_port));
+    QVERIFY(QFile::copy(stock("one"), stock("silent")));
+    m_silentBefore = contentOf(stock("silent")).surveys.keys().join(',');
+    m_silentRun = std::async(std::launch::async, runCli,
+                             QStringList{QStringLiteral("--archive"), stock("silent"), QStringLiteral("sync"), m_silentUri},
+                             QByteArray(), QString(), 60000);
+}
+
+void CliSyncTest::cleanupTestCase()
+{
+    if (m_silentRun.valid())
+        m_silentRun.wait();
+    if (m_silentSocket >= 0)
+        ::close(m_silentSocket);
+}
+
+bool CliSyncTest::takeStock(const char *stockName, const char *name)
+{
+    return QFile::copy(stock(stockName), laptop(name));
 }
 
 void CliSyncTest::init()
@@ -225,26 +293,59 @@ void CliSyncTest::tubeHistoryAlikeAfterSync()
 
 void CliSyncTest::killedHalfWayThenRunAgain()
 {
-    constexpr int surveys = 400;
-    {
-        Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        for (int seed = 1; seed <= surveys; ++seed)
-            QVERIFY2(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})), qPrintable(a.error()));
-    }
+    constexpr int surveys = 100;
+    QVERIFY(takeStock("hundred", "a"));
+    // Standard error on a terminal the test holds: there the sync reports
+    // "surveys done/total" after each batch it has committed, and a held
+    // terminal (output stopped, as by Ctrl-S) keeps it at its next report.
+    // Held from the start, the terminal lets one report through at a time;
+    // once half is reported the sync is killed, somewhere in the batch after
+    // it and at the latest at its next report: always half-way.
+    int master = -1, slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    const auto closeTerminal = qScopeGuard([&] {
+        ::close(master);
+        ::close(slave);
+    });
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QVERIFY(::tcflow(slave, TCOOFF) == 0);
     QProcess p;
     p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
     p.setArguments({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri});
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    p.setChildProcessModifier([slave, master] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        ::close(slave);
+        ::close(master);
+    });
     p.start();
     QVERIFY(p.waitForStarted(10000));
-    Archive server;
-    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
-    // Killed once some batches are in, long before the end.
-    QTRY_VERIFY_WITH_TIMEOUT(server.count() >= 50 || p.state() == QProcess::NotRunning, 120000);
+    QByteArray screen;
+    int reported = -1;
+    const QRegularExpression report(QStringLiteral("surveys (\\d+)/%1").arg(surveys));
+    while (reported < surveys / 2) {
+        QVERIFY(::tcflow(slave, TCOON) == 0);
+        const QDeadlineTimer patience(120000);
+        for (pollfd next{master, POLLIN, 0}; ::poll(&next, 1, 50) != 1;) {
+            p.waitForFinished(0);
+            QVERIFY2(p.state() == QProcess::Running && !patience.hasExpired(), screen.constData());
+        }
+        QVERIFY(::tcflow(slave, TCOOFF) == 0);
+        char bytes[512];
+        for (ssize_t n; (n = ::read(master, bytes, sizeof bytes)) > 0;)
+            screen.append(bytes, n);
+        for (auto m = report.globalMatch(QString::fromLatin1(screen)); m.hasNext();)
+            reported = m.next().captured(1).toInt();
+        QVERIFY2(p.state() == QProcess::Running, screen.constData());
+    }
     ::kill(pid_t(p.processId()), SIGKILL);
     QVERIFY(p.waitForFinished(10000));
+    Archive server;
+    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
     const int before = server.count();
+    // What it reported is on the server, and the end was not reached.
+    QVERIFY2(before >= reported, qPrintable(QStringLiteral("%1 reported, %2 there").arg(reported).arg(before)));
     QVERIFY2(before < surveys, "the sync ended before it could be interrupted");
     // Whatever is there is whole: every survey with all its lines.
     QSqlQuery q(QSqlDatabase::database(server.connectionName()));
@@ -269,17 +370,9 @@ void CliSyncTest::killedHalfWayThenRunAgain()
 // kept once on the server, and a second round brings both to all of them.
 void CliSyncTest::twoLaptopsAtOnce()
 {
-    {
-        Archive a, b;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
-        for (int seed = 1; seed <= 90; ++seed) {
-            if (seed <= 60)
-                QVERIFY(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
-            if (seed > 30)
-                QVERIFY(b.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
-        }
-    }
+    // A has surveys 1..60, B 31..90.
+    QVERIFY(takeStock("first60", "a"));
+    QVERIFY(takeStock("last60", "b"));
     QProcess one, two;
     for (auto [p, name] : {std::pair{&one, "a"}, std::pair{&two, "b"}}) {
         p->setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
@@ -300,8 +393,10 @@ void CliSyncTest::twoLaptopsAtOnce()
         QVERIFY2(r.status == 0, qPrintable(r.describe()));
     }
     QCOMPARE(server.count(), 90);
-    QVERIFY(contentOf(laptop("a")) == contentOf(laptop("b")));
-    QVERIFY(contentOf(laptop("a")) == contentOf(m_uri));
+    const Content a = contentOf(laptop("a"));
+    QCOMPARE(a.surveys.size(), 90);
+    QVERIFY(a == contentOf(laptop("b")));
+    QVERIFY(a == contentOf(m_uri));
 }
 
 // --archive naming the server: the archive commands work there as on the
@@ -355,34 +450,19 @@ void CliSyncTest::failuresAreNamed()
     QFETCH(QString, what);
     QFETCH(int, status);
     QFETCH(QString, message);
-    {
-        Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        QVERIFY(a.store(survey(1)));
-    }
+    QVERIFY(takeStock("one", "a"));
     const QString socket = m_server.socketDir();
     QString uri = m_uri;
-    int silent = -1;
-    auto closeSilent = qScopeGuard([&] {
-        if (silent >= 0)
-            ::close(silent);
-    });
+    QString archive = laptop("a");
     if (what == u"password") {
         uri = QStringLiteral("postgresql://marvolex:s3cret@/team?host=%1").arg(socket);
     } else if (what == u"unreachable") {
         uri = QStringLiteral("postgresql:///team?host=%1").arg(m_dir->path());
     } else if (what == u"silent") {
-        // Takes the connection and never answers (on the loopback only).
-        // The kernel completes the handshake; nobody ever reads or writes.
-        silent = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        QVERIFY(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-        QVERIFY(::listen(silent, 4) == 0);
-        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length) == 0);
-        uri = QStringLiteral("postgresql://127.0.0.1:%1/team").arg(ntohs(address.sin_port));
+        // Started with the test (initTestCase).
+        QVERIFY(m_silentRun.valid());
+        uri = m_silentUri;
+        archive = stock("silent");
     } else if (what == u"database") {
         uri = QStringLiteral("postgresql:///nosuchdb?host=%1&user=marvolex").arg(socket);
     } else if (what == u"login") {
@@ -399,8 +479,9 @@ void CliSyncTest::failuresAreNamed()
     } else {
         uri = QStringLiteral("/tmp/not-a-server");
     }
-    const QByteArray before = contentOf(laptop("a")).surveys.keys().join(',');
-    const CliResult r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), uri});
+    const QByteArray before = what == u"silent" ? m_silentBefore : contentOf(archive).surveys.keys().join(',');
+    const CliResult r = what == u"silent" ? m_silentRun.get()
+                                          : runCli({QStringLiteral("--archive"), archive, QStringLiteral("sync"), uri});
     QVERIFY2(r.status == status, qPrintable(r.describe()));
     const QString err = QString::fromLocal8Bit(r.err);
     QVERIFY2(err.contains(message), qPrintable(err));
@@ -413,7 +494,7 @@ void CliSyncTest::failuresAreNamed()
     QVERIFY2(r.ms < (what == u"silent" ? 30000 : 9000), qPrintable(r.describe()));
     if (what == u"silent")
         QVERIFY2(r.ms >= 9000, qPrintable(r.describe()));
-    QCOMPARE(contentOf(laptop("a")).surveys.keys().join(','), before);
+    QCOMPARE(contentOf(archive).surveys.keys().join(','), before);
 }
 
 QTEST_GUILESS_MAIN(CliSyncTest)

@@ -1,23 +1,27 @@
 #pragma once
 
+#include "testclock.h"
+
 #include "link/port.h"
 
 #include <QList>
-#include <QTimer>
 
 // A unit on a script: what it answers to each wake-up, how late, and whether
-// it dribbles a reply out byte by byte.
+// it dribbles a reply out byte by byte. Late is counted in ticks of the
+// test's clock.
 class FakePort : public Port
 {
     Q_OBJECT
 public:
+    explicit FakePort(TestClock &clock) : m_clock(clock) {}
+
     bool openable = true;
     bool writable = true; // false: every write is refused, as by a dead adapter
     int openCalls = 0;
     int lastNumber = 0;
     QByteArray written;
     QList<QByteArray> wakeReplies; // one per "}", in order; none left = silent
-    int replyDelayMs = 20;
+    int replyDelayTicks = 0; // 0: before the first tick of the wait
 
     PortProblem openProblem{PortProblem::Kind::NoSuchDevice, {}};
 
@@ -49,7 +53,7 @@ public:
             return false;
         written += bytes;
         if (bytes == "}" && !wakeReplies.isEmpty())
-            deliverLater(wakeReplies.takeFirst(), replyDelayMs);
+            deliverAfter(wakeReplies.takeFirst(), replyDelayTicks);
         return true;
     }
     qint64 bytesAvailable() const override { return m_open ? m_buffer.size() : 0; }
@@ -60,23 +64,30 @@ public:
         return b;
     }
 
-    // Bytes arrive after `delayMs`, all at once or one every `gapMs`.
-    void deliverLater(const QByteArray &bytes, int delayMs, int gapMs = 0)
+    // Bytes arrive after `ticks`, all at once or one every `gapTicks`. The
+    // last one arrives after ticks + gapTicks * (size - 1).
+    void deliverAfter(const QByteArray &bytes, int ticks, int gapTicks = 0)
     {
         for (int i = 0; i < bytes.size(); ++i) {
-            const QByteArray chunk = gapMs > 0 ? bytes.mid(i, 1) : bytes;
-            QTimer::singleShot(delayMs + gapMs * i, this, [this, chunk] {
+            const QByteArray chunk = gapTicks > 0 ? bytes.mid(i, 1) : bytes;
+            m_clock.after(ticks + gapTicks * i, [this, chunk] {
                 if (!m_open)
                     return;
                 m_buffer += chunk;
                 emit arrived();
             });
-            if (gapMs == 0)
+            if (gapTicks == 0)
                 break;
         }
     }
+    // The line goes after `ticks`.
+    void hangUpAfter(int ticks)
+    {
+        m_clock.after(ticks, [this] { hangUp(); });
+    }
 
 private:
+    TestClock &m_clock;
     PortProblem m_problem;
     bool m_open = false;
     QByteArray m_buffer;

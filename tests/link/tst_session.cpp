@@ -1,8 +1,12 @@
 // The serial session against a scripted unit: what goes on the wire, how each
-// kind of answer ends, and that waits are bounded and do not spin.
+// kind of answer ends, and that waits are bounded and do not spin. The unit
+// and the session run on a clock the test moves (TestClock), so every bound
+// is checked as the ticks it took; only the real ticker's own test reads the
+// wall clock.
 
 #include "fakeport.h"
 #include "recordingoperator.h"
+#include "testclock.h"
 
 #include "core/operator.h"
 #include "link/portnames.h"
@@ -10,7 +14,6 @@
 #include "link/ticker.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTest>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -27,6 +30,30 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 #endif
+
+// The operator, noting too whether the busy caption was still up when a
+// message came.
+struct WatchingOperator : RecordingOperator
+{
+    QList<bool> busyAtAlert;
+    void alert(const QString &t) override
+    {
+        busyAtAlert << busy;
+        RecordingOperator::alert(t);
+    }
+};
+
+// One exchange's setting: the test's clock (ticks of `tickMs` as the
+// session's bounds count them), the scripted unit on it, the operator and
+// the session over them.
+struct Line
+{
+    explicit Line(int tickMs = 100) : clock(tickMs), port(clock) {}
+    TestClock clock;
+    FakePort port;
+    WatchingOperator op;
+    SerialSession s{port, clock, op};
+};
 } // namespace
 
 class SessionTest : public QObject
@@ -50,7 +77,7 @@ private slots:
     void pausesLastTheirTicks();
     void tickCounterWrapsAndNeverShortensAWait();
     void fastPausesKeepTheBoundsInRealTime();
-    void waitsDoNotSpin();
+    void realTickerSleepsThroughItsTicks();
     void portNames_data();
     void portNames();
 };
@@ -69,10 +96,8 @@ void SessionTest::wakeUpAnswers()
 {
     QFETCH(QByteArray, answer);
     QFETCH(int, result);
-    FakePort port;
-    Ticker ticker;
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l;
+    auto &[clock, port, op, s] = l;
     port.wakeReplies << answer;
 
     s.begin(3);
@@ -94,20 +119,16 @@ void SessionTest::wakeUpAnswers()
 
 void SessionTest::silentUnitIsNotConnectedAfterSixTicks()
 {
-    FakePort port;
-    Ticker ticker;
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l;
+    auto &[clock, port, op, s] = l;
 
     s.begin(1);
-    QElapsedTimer t;
-    t.start();
     QCOMPARE(s.wakeUp(), Wake::NotConnected);
-    const qint64 ms = t.elapsed();
-    QVERIFY2(ms >= 450 && ms < 1500, qPrintable(QString::number(ms)));
+    QCOMPARE(clock.lap(), SerialSession::wakeLimit + 1);
     QCOMPARE(op.alerts, QStringList{text::notConnected});
     QVERIFY(!port.isOpen());
     QVERIFY(!op.busy);
+    QVERIFY(!clock.enabled());
     QCOMPARE(port.written, QByteArray("}"));
 }
 
@@ -135,28 +156,21 @@ void SessionTest::portThatCannotOpenSaysWhy()
 {
     QFETCH(int, kind);
     QFETCH(QString, message);
-    FakePort port;
+    Line l;
+    auto &[clock, port, op, s] = l;
     port.openable = false;
     port.openProblem = {PortProblem::Kind(kind), {}};
-    Ticker ticker;
-    // The busy caption is gone before the message comes up.
-    struct Watching : RecordingOperator {
-        QList<bool> busyAtAlert;
-        void alert(const QString &t) override { busyAtAlert << busy; RecordingOperator::alert(t); }
-    } op;
-    SerialSession s(port, ticker, op);
 
     s.begin(2);
-    QElapsedTimer t;
-    t.start();
     QCOMPARE(s.wakeUp(), Wake::NotConnected);
-    QVERIFY2(t.elapsed() < 400, "no wait for a port that is not open");
+    QCOMPARE(clock.lap(), 0); // no wait for a port that is not open
     QCOMPARE(port.openCalls, 1);
     QCOMPARE(op.alerts, QStringList{message});
+    // The busy caption is gone before the message comes up.
     QCOMPARE(op.busyAtAlert, QList<bool>{false});
     QVERIFY(port.written.isEmpty());
     QVERIFY(!op.busy);
-    QVERIFY(!ticker.enabled());
+    QVERIFY(!clock.enabled());
     const LinkFailure f = s.failure();
     QCOMPARE(f.reason, LinkFailure::Reason::CannotOpen);
     QCOMPARE(f.device, QStringLiteral("/dev/ttyFAKE2"));
@@ -165,26 +179,29 @@ void SessionTest::portThatCannotOpenSaysWhy()
     // Later waits of the same operation return at once, without a second message.
     QCOMPARE(s.untimedWakeUp(), Wake::NotConnected);
     QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    QCOMPARE(clock.lap(), 0);
     QCOMPARE(op.alerts.size(), 1);
 }
 
 void SessionTest::replyStoppingMidwayIsBounded()
 {
-    FakePort port;
-    Ticker ticker(10); // the bound is counted in ticks; short ticks keep the test short
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l(10); // ticks of 10 ms: a 50-byte reply's deadline is 36 ticks
+    auto &[clock, port, op, s] = l;
     port.wakeReplies << "!";
+    QCOMPARE(SerialSession::deadlineTicks(50, 10), 36);
 
     s.begin(1);
     QCOMPARE(s.wakeUp(), Wake::Ready);
     s.send("a00000");
-    port.deliverLater(QByteArray(20, 'A'), 10);
-    QElapsedTimer t;
-    t.start();
+    clock.lap();
+    // 20 of the 50 bytes after 3 ticks, then nothing: 30 ticks of silence
+    // end the wait, before the deadline.
+    port.deliverAfter(QByteArray(20, 'A'), 3);
     QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
-    QVERIFY(t.elapsed() < 3000);
+    QCOMPARE(clock.lap(), 3 + SerialSession::silenceLimit);
     QCOMPARE(op.alerts, QStringList{text::notConnected});
+    QCOMPARE(s.failure().reason, LinkFailure::Reason::Silent);
+    QVERIFY(s.failure().detail.contains("20 of 50 bytes"));
     QVERIFY(!port.isOpen());
     QVERIFY(!op.busy);
 
@@ -192,25 +209,25 @@ void SessionTest::replyStoppingMidwayIsBounded()
     op.clear();
     s.begin(1);
     QCOMPARE(s.untimedWakeUp(), Wake::NotConnected);
+    QCOMPARE(clock.lap(), SerialSession::silenceLimit);
     QCOMPARE(op.alerts, QStringList{text::notConnected});
     QVERIFY(!port.isOpen());
 }
 
 void SessionTest::slowButSteadyUnitIsNeverCutOff()
 {
-    FakePort port;
-    Ticker ticker(20);
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l(20);
+    auto &[clock, port, op, s] = l;
 
     s.begin(1);
-    // 12 bytes, one every 25 ms: about 300 ms in all, well inside the
-    // deadline of 31 ticks (620 ms) and never near the 30-tick silence limit.
-    QCOMPARE(SerialSession::deadlineTicks(12, ticker.intervalMs()), 31);
-    port.deliverLater("0123456789AB", 5, 25);
+    // 12 bytes, one every 2 ticks from the first: the last after 23 ticks,
+    // inside the deadline of 31 ticks and never near the 30-tick silence limit.
+    QCOMPARE(SerialSession::deadlineTicks(12, clock.intervalMs()), 31);
+    port.deliverAfter("0123456789AB", 1, 2);
     const auto reply = s.byteWait(12);
     QVERIFY(reply);
     QCOMPARE(*reply, QByteArray("0123456789AB"));
+    QCOMPARE(clock.lap(), 23);
     QVERIFY(op.alerts.isEmpty());
     QVERIFY(port.isOpen());
     s.end();
@@ -218,50 +235,46 @@ void SessionTest::slowButSteadyUnitIsNeverCutOff()
 
 void SessionTest::tricklingUnitEndsAtTheDeadline()
 {
-    FakePort port;
-    Ticker ticker; // the real 100 ms tick
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l; // the program's 100 ms tick
+    auto &[clock, port, op, s] = l;
     port.wakeReplies << "!";
 
     s.begin(1);
     QCOMPARE(s.wakeUp(), Wake::Ready);
     s.send("a00000");
-    // A byte every 2 s never trips the 3 s silence limit; the deadline for
-    // the 50-byte reply (52 ms on the line, 31 ticks in all) ends it.
-    port.deliverLater(QByteArray(50, 'A'), 0, 2000);
-    QElapsedTimer t;
-    t.start();
+    clock.lap();
+    // A byte every 20 ticks (2 s) never trips the 30-tick silence limit; the
+    // deadline for the 50-byte reply (52 ms on the line, 31 ticks in all)
+    // ends it.
+    port.deliverAfter(QByteArray(50, 'A'), 0, 20);
     QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
-    const qint64 ms = t.elapsed();
-    QVERIFY2(ms >= 3000 && ms < 6000, qPrintable(QString::number(ms)));
+    QCOMPARE(clock.lap(), SerialSession::deadlineTicks(50, 100));
+    QCOMPARE(SerialSession::deadlineTicks(50, 100), 31);
     QCOMPARE(op.alerts, QStringList{text::notConnected});
     QCOMPARE(s.failure().reason, LinkFailure::Reason::Silent);
+    QVERIFY(s.failure().detail.contains("2 of 50 bytes"));
     QVERIFY(!port.isOpen());
     QVERIFY(!op.busy);
 }
 
 void SessionTest::hangUpEndsTheWaitAtOnce()
 {
-    FakePort port;
-    Ticker ticker;
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l;
+    auto &[clock, port, op, s] = l;
     port.wakeReplies << "!";
 
     s.begin(1);
     QCOMPARE(s.wakeUp(), Wake::Ready);
     s.send("a00000");
-    port.deliverLater("01 02", 20);
-    QTimer::singleShot(150, &port, [&] { port.hangUp(); });
-    QElapsedTimer t;
-    t.start();
+    clock.lap();
+    port.deliverAfter("01 02", 0);
+    port.hangUpAfter(2);
     QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
-    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(clock.lap(), 2);
     QCOMPARE(op.alerts, QStringList{"Attention: the line to /dev/ttyFAKE1 was lost"});
     QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);
     QVERIFY(!op.busy);
-    QVERIFY(!ticker.enabled());
+    QVERIFY(!clock.enabled());
 }
 
 void SessionTest::refusedWriteIsALostLineAtOnce_data()
@@ -276,10 +289,8 @@ void SessionTest::refusedWriteIsALostLineAtOnce_data()
 void SessionTest::refusedWriteIsALostLineAtOnce()
 {
     QFETCH(bool, atWakeUp);
-    FakePort port;
-    Ticker ticker;
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l;
+    auto &[clock, port, op, s] = l;
     port.wakeReplies << "!";
 
     s.begin(1);
@@ -288,18 +299,18 @@ void SessionTest::refusedWriteIsALostLineAtOnce()
     port.writable = false;
     s.send("a00000");
     QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
+    QCOMPARE(clock.lap(), 0);
     QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);
     QCOMPARE(op.alerts, QStringList{"Attention: the line to /dev/ttyFAKE1 was lost"});
     QVERIFY(!port.isOpen());
     QVERIFY(!op.busy);
-    QVERIFY(!ticker.enabled());
+    QVERIFY(!clock.enabled());
 }
 
 // Tests run the unit's pauses on a fast tick; how long a silent unit is
 // waited for does not change with it.
 void SessionTest::fastPausesKeepTheBoundsInRealTime()
 {
-    FakePort port;
     Ticker full; // the program's tick
     full.setPauseTickMs(5);
     QCOMPARE(full.intervalMs(), 100);
@@ -308,45 +319,42 @@ void SessionTest::fastPausesKeepTheBoundsInRealTime()
     full.setPauseTickMs(0);
     QCOMPARE(full.boundTicks(SerialSession::silenceLimit), SerialSession::silenceLimit);
 
-    // Bounds of 20 ms ticks (short, to keep the test short), pauses of 2 ms.
-    Ticker ticker(20);
-    ticker.setPauseTickMs(2);
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    // Bounds of 20 ms ticks, pauses of 2 ms: ten pause ticks to a bound tick.
+    Line l(20);
+    auto &[clock, port, op, s] = l;
+    clock.setPauseTickMs(2);
     port.wakeReplies << "!";
 
     s.begin(1);
     QCOMPARE(s.wakeUp(), Wake::Ready);
-    QElapsedTimer t;
-    t.start();
-    s.pause(30); // 600 ms on the 20 ms tick
-    QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+    clock.lap();
+    s.pause(30); // 60 ms on the fast tick, not 600 ms
+    QCOMPARE(clock.lap(), 30);
 
-    // No answer: more than 5 ticks of 20 ms, however fast the pauses.
-    t.restart();
+    // No answer: more than 5 ticks of 20 ms (51 ticks of 2 ms), however
+    // fast the pauses.
     QCOMPARE(s.wakeUp(), Wake::NotConnected);
-    QVERIFY2(t.elapsed() >= 95, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(clock.lap(), 10 * SerialSession::wakeLimit + 1);
     QCOMPARE(op.alerts, QStringList{text::notConnected});
 
-    // A reply that stops: 30 ticks of 20 ms of silence.
+    // A reply that stops: 30 ticks of 20 ms of silence (300 of 2 ms) after
+    // its last byte.
     op.alerts.clear();
     port.wakeReplies << "!";
     s.begin(1);
     QCOMPARE(s.wakeUp(), Wake::Ready);
     s.send("a00000");
-    port.deliverLater("01", 20);
-    t.restart();
+    clock.lap();
+    port.deliverAfter("01", 10);
     QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
-    QVERIFY2(t.elapsed() >= 590, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(clock.lap(), 10 + 10 * SerialSession::silenceLimit);
     QCOMPARE(op.alerts, QStringList{text::notConnected});
 }
 
 void SessionTest::unexpectedAnswerIsKeptNotShown()
 {
-    FakePort port;
-    Ticker ticker;
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l;
+    auto &[clock, port, op, s] = l;
     port.wakeReplies << "!!" << QByteArray("\x01");
 
     s.begin(1);
@@ -367,28 +375,24 @@ void SessionTest::unexpectedAnswerIsKeptNotShown()
 void SessionTest::pausesLastTheirTicks_data()
 {
     QTest::addColumn<int>("ticks");
-    QTest::addColumn<int>("minMs");
-    QTest::newRow(">= 2") << 2 << 100;
-    QTest::newRow(">= 4") << 4 << 300;
+    QTest::newRow("2") << 2;
+    QTest::newRow("4") << 4;
 }
 
+// A pause counts its ticks from its start, even when the ticker was already
+// running and counting, as after an earlier wait.
 void SessionTest::pausesLastTheirTicks()
 {
     QFETCH(int, ticks);
-    QFETCH(int, minMs);
-    FakePort port;
-    Ticker ticker;
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
-    ticker.enable(); // a timer already running, as after an earlier wait
-    QTest::qWait(35);
+    Line l;
+    auto &[clock, port, op, s] = l;
+    clock.enable();
+    QVERIFY(QTest::qWaitFor([&l] { return l.clock.count() >= 3; }));
+    clock.lap();
 
-    QElapsedTimer t;
-    t.start();
     s.pause(ticks);
-    const qint64 ms = t.elapsed();
-    QVERIFY2(ms >= minMs - 5 && ms < minMs + 600, qPrintable(QString::number(ms)));
-    QVERIFY(ticker.count() >= ticks);
+    QCOMPARE(clock.lap(), ticks);
+    QCOMPARE(clock.count(), ticks);
 }
 
 void SessionTest::tickCounterWrapsAndNeverShortensAWait()
@@ -402,44 +406,43 @@ void SessionTest::tickCounterWrapsAndNeverShortensAWait()
 
     // A counter about to wrap cuts no wait short: each wait counts from 0.
     {
-        FakePort port;
-        Ticker real;
-        RecordingOperator op;
-        SerialSession s(port, real, op);
+        Line l;
+        auto &[clock, port, op, s] = l;
         s.begin(1);
-        QElapsedTimer t;
-        real.setCount(Ticker::wrapAbove - 1);
-        t.start();
+        clock.setCount(Ticker::wrapAbove - 1);
         s.pause(4);
-        QVERIFY2(t.elapsed() >= 295, qPrintable(QString::number(t.elapsed())));
-        real.setCount(Ticker::wrapAbove);
-        t.start();
+        QCOMPARE(clock.lap(), 4);
+        clock.setCount(Ticker::wrapAbove);
         QCOMPARE(s.wakeUp(), Wake::NotConnected); // nobody answers
-        QVERIFY2(t.elapsed() >= 450, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(clock.lap(), SerialSession::wakeLimit + 1);
     }
 
     // The counter wraps in the middle of a byte wait: the wait goes on until
     // the bytes are there.
-    FakePort port;
-    RecordingOperator op;
-    SerialSession s(port, ticker, op);
+    Line l(5);
+    auto &[clock, port, op, s] = l;
     s.begin(1);
-    QTimer::singleShot(30, &ticker, [&] { ticker.setCount(Ticker::wrapAbove - 1); });
-    port.deliverLater("0123456789", 60, 10);
+    clock.after(3, [&c = l.clock] { c.setCount(Ticker::wrapAbove - 1); });
+    port.deliverAfter("0123456789", 5, 1);
     const auto reply = s.byteWait(10);
     QVERIFY(reply);
     QCOMPARE(reply->size(), 10);
+    QCOMPARE(clock.lap(), 14);
     QVERIFY(op.alerts.isEmpty());
-    QVERIFY(ticker.count() < 100); // it did wrap
+    QVERIFY(clock.count() < 100); // it did wrap
     s.end();
 }
 
-void SessionTest::waitsDoNotSpin()
+// The program's own ticker, on the wall clock: a pause lasts its ticks of
+// 100 ms, and the session sleeps through them; a loop that spun would burn
+// the whole wait.
+void SessionTest::realTickerSleepsThroughItsTicks()
 {
 #ifndef Q_OS_UNIX
     QSKIP("process CPU time is read with getrusage");
 #else
-    FakePort port;
+    TestClock unused;
+    FakePort port(unused);
     Ticker ticker;
     RecordingOperator op;
     SerialSession s(port, ticker, op);
@@ -450,9 +453,11 @@ void SessionTest::waitsDoNotSpin()
     s.pause(8);
     const double cpu = cpuSeconds() - before;
     const double wall = t.elapsed() / 1000.0;
-    // A waiting session sleeps; a loop that spins would burn the whole wait.
+    QCOMPARE(ticker.count(), 8);
+    QVERIFY2(wall >= 0.75, qPrintable(QStringLiteral("%1 s").arg(wall)));
     QVERIFY2(cpu < wall * 0.3, qPrintable(QStringLiteral("cpu %1 s of %2 s").arg(cpu).arg(wall)));
     s.end();
+    QVERIFY(!ticker.enabled());
 #endif
 }
 

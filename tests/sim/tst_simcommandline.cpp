@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <unistd.h>
@@ -264,18 +263,19 @@ void SimCommandLineTest::sleepsWhileWaiting()
         process.kill();
         process.waitForFinished();
     });
-    process.start(QStringLiteral(MARVOLEX_SIM_PATH), {"--pace"});
+    // Each wake-up answered only after 250 ms: the simulator waits with the
+    // port open and nothing on the line, then paces 50 bytes out.
+    process.start(QStringLiteral(MARVOLEX_SIM_PATH), {"--pace", "--wake-delay", "250"});
     QVERIFY(process.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return process.canReadLine(); }, 5000));
     RawLine line(QString::fromLocal8Bit(process.readLine()).trimmed());
     QVERIFY(line.isOpen());
 
     const long before = cpuTicks(process.processId());
-    QThread::msleep(1000);  // idle, the port open
     for (int i = 0; i < 5; ++i)
         QCOMPARE(line.command("a01100", 50).size(), 50);
     const long used = cpuTicks(process.processId()) - before;
-    // A simulator spinning on the line would use about all of that second.
+    // A simulator spinning on the line would use about all of those 1.5 s.
     QVERIFY2(used * 1000 / sysconf(_SC_CLK_TCK) < 300, qPrintable(QString::number(used)));
     process.terminate();
     QVERIFY(process.waitForFinished(5000));

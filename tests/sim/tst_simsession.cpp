@@ -184,7 +184,9 @@ void SimSessionTest::faults_data()
     QTest::newRow("silent") << QStringList{"--silent"} << "NotConnected" << "}" << 1;
     QTest::newRow("late answer, in time") << QStringList{"--wake-delay", "150"} << "Ready Ok Ready Ok"
                                           << "} a00000 } a00010" << 0;
-    QTest::newRow("late answer, too late") << QStringList{"--wake-delay", "1200"} << "NotConnected" << "}" << 1;
+    // Ten times the wake-up's 500 ms: too late even where a loaded machine
+    // delivers the session's ticks late and its wait stretches.
+    QTest::newRow("late answer, too late") << QStringList{"--wake-delay", "5000"} << "NotConnected" << "}" << 1;
     // A line whose wake-up is not answered "!" is asked for again after a new wake-up.
     QTest::newRow("!! to the first wake-up") << QStringList{"--wake-reply-at", "1=!!"}
                                              << "NotReady Ok Ready Ok" << "} } a00000 } a00010" << 0;

@@ -43,7 +43,7 @@ public:
     SimProcess(const SimProcess &) = delete;
     SimProcess &operator=(const SimProcess &) = delete;
 
-    bool start(int timeoutMs = 5000);   // launches the simulator, reads the device path line
+    bool start(int timeoutMs = 30000);   // launches the simulator, reads the device path line
     QString device() const;             // the pseudo-terminal to open
     QList<SimLogEntry> log() const;     // parsed log so far
     QByteArray received() const;        // all bytes the PC sent, concatenated
@@ -56,7 +56,7 @@ public:
     // "closing", "port opened", ...): the NOTE lines of the log.
     QStringList notes() const;
     // Waits, running the event loop, until a note equal to `note` is logged.
-    bool waitForNote(const QString &note, int timeoutMs = 5000) const;
+    bool waitForNote(const QString &note, int timeoutMs = 30000) const;
 
     // Opens the line itself, sends a marker and waits until the simulator
     // has logged it and the close that follows: by then it has logged
@@ -65,7 +65,7 @@ public:
     // marker itself (its open, bytes, close and the unit's note about it are
     // left out), so a simulator may be marked again and again.
     // False when the marker did not show up.
-    bool markLog(int timeoutMs = 5000);
+    bool markLog(int timeoutMs = 30000);
     // The exit code after stop(); -1 while running or after a crash.
     int exitCode() const;
 

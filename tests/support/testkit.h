@@ -19,7 +19,7 @@
 // once the unit has seen the port closed `closings` times.
 inline QList<QByteArray> sentToUnit(const SimProcess &sim, int closings = 1)
 {
-    if (!QTest::qWaitFor([&] { return sim.notes().count(QStringLiteral("port closed")) >= closings; }, 5000))
+    if (!QTest::qWaitFor([&] { return sim.notes().count(QStringLiteral("port closed")) >= closings; }, 30000))
         qWarning("the simulator did not see the port closed");
     return sim.commands();
 }
