@@ -192,6 +192,11 @@ public:
     // is missing or was changed earlier (at the same moment: the greater
     // value wins, so that both sides agree).
     bool keepNewerSettings(const QList<TubeSettingRow> &rows);
+    // Each row's change time set as given (a time in the future brought back).
+    bool setSettingTimes(const QList<TubeSettingRow> &rows);
+    // The time now by this archive's clock: the server's for the team
+    // archive, this computer's for a file.
+    QDateTime clock();
     // The sync marks: SyncMarks (syncmarks.h).
 
 private:

@@ -8,29 +8,18 @@
 
 namespace {
 
-// The LIKE pattern that finds `filter` anywhere, its wildcards taken as text.
-QString containsPattern(const QString &filter)
-{
-    QString escaped = filter;
-    escaped.replace(u'\\', QStringLiteral("\\\\"));
-    escaped.replace(u'%', QStringLiteral("\\%"));
-    escaped.replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
-}
-
-// The filter, with the engine's case-insensitive LIKE.
+// The filter, alike on both engines: whatever the case, any character as itself.
 QString matches(const Dialect &dialect)
 {
-    return QStringLiteral(" WHERE (? = '' OR s.client %1 ? ESCAPE '\\' OR s.site %1 ? ESCAPE '\\'"
-                          " OR s.tube %1 ? ESCAPE '\\')")
-        .arg(dialect.like());
+    return QStringLiteral(" WHERE (? = '' OR s.client %1 ? OR s.site %1 ? OR s.tube %1 ?)")
+        .arg(dialect.containsOperator());
 }
 const char *const newestFirst = " ORDER BY s.sort_key DESC, s.id DESC";
 
-void bindFilter(QSqlQuery &q, const QString &filter)
+void bindFilter(QSqlQuery &q, const Dialect &dialect, const QString &filter)
 {
-    const QString pattern = containsPattern(filter);
-    q.addBindValue(filter);
+    const QString pattern = dialect.containsPattern(filter);
+    q.addBindValue(filter.isNull() ? QStringLiteral("") : filter);
     q.addBindValue(pattern);
     q.addBindValue(pattern);
     q.addBindValue(pattern);
@@ -103,7 +92,7 @@ ArchiveResult<QList<ArchiveEntry>> Archive::list(const QString &filter, int limi
         return lastError();
     QSqlQuery q = prepared(entryColumns(m_dialect) + matches(m_dialect) + QLatin1String(newestFirst)
                            + limitClause(limit));
-    bindFilter(q, filter);
+    bindFilter(q, m_dialect, filter);
     if (!run(q))
         return lastError();
     QList<ArchiveEntry> entries;

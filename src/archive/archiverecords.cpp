@@ -1,5 +1,7 @@
 // Whole survey records and tube setting rows, for the team archive's sync.
 #include "archive.h"
+#include "fingerprint.h"
+#include "recordcheck.h"
 #include "transaction.h"
 
 #include <QSqlField>
@@ -8,17 +10,12 @@
 
 namespace {
 
-// The record of the current row without the columns named.
-QSqlRecord rowWithout(const QSqlQuery &q, std::initializer_list<const char *> dropped)
+// The record of the current row, with its values.
+QSqlRecord rowOf(const QSqlQuery &q)
 {
     QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i)
         r.setValue(i, q.value(i));
-    for (const char *name : dropped) {
-        const int at = r.indexOf(QLatin1String(name));
-        if (at >= 0)
-            r.remove(at);
-    }
     return r;
 }
 
@@ -39,9 +36,12 @@ bool insertRows(QSqlQuery &q, const char *table, qint64 surveyId, const QList<QS
         const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - from);
         const QSqlRecord &first = rows[from];
         const QString one = u'(' + QStringList(first.count() + 1, QStringLiteral("?")).join(u',') + u')';
-        q.prepare(QStringLiteral("INSERT INTO %1 (survey_id, %2) VALUES ")
-                      .arg(QLatin1String(table), columnsOf(first))
-                  + QStringList(n, one).join(u','));
+        // A statement is prepared on the server, which takes the table's
+        // lock there: a lock held elsewhere fails it (after the wait).
+        if (!q.prepare(QStringLiteral("INSERT INTO %1 (survey_id, %2) VALUES ")
+                           .arg(QLatin1String(table), columnsOf(first))
+                       + QStringList(n, one).join(u',')))
+            return false;
         int at = 0;
         for (qsizetype k = from; k < from + n; ++k) {
             q.bindValue(at++, surveyId);
@@ -61,7 +61,7 @@ std::optional<QHash<QByteArray, qint64>> Archive::fingerprints()
     QHash<QByteArray, qint64> prints;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!ready() || !run(q, QStringLiteral("SELECT fingerprint, id FROM surveys")))
+    if (!ready() || !run(q, QStringLiteral("SELECT substr(fingerprint, 1, %1), id FROM surveys").arg(fingerprintSize + 1)))
         return std::nullopt;
     while (q.next())
         prints.insert(q.value(0).toByteArray(), q.value(1).toLongLong());
@@ -73,16 +73,21 @@ std::optional<SurveyRecord> Archive::record(qint64 id)
     SurveyRecord r;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    auto rows = [&](const char *sql, QList<QSqlRecord> &into, std::initializer_list<const char *> dropped) {
-        q.prepare(QLatin1String(sql));
+    // The columns this program knows, each cut just past what it may hold,
+    // and one row past the most a survey may have: what the other side
+    // holds beyond that is found wrong without being read whole.
+    auto rows = [&](const QString &columns, const char *table, const char *order, int most, QList<QSqlRecord> &into) {
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE survey_id = ? ORDER BY %3 LIMIT %4")
+                      .arg(columns, QLatin1String(table), QLatin1String(order))
+                      .arg(most + 1));
         q.addBindValue(id);
-        if (!q.exec())
+        if (!run(q))
             return false;
         while (q.next())
-            into << rowWithout(q, dropped);
+            into << rowOf(q);
         return true;
     };
-    q.prepare(QStringLiteral("SELECT * FROM surveys WHERE id = ?"));
+    q.prepare(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(recordSurveyColumns()));
     q.addBindValue(id);
     if (!run(q))
         return std::nullopt;
@@ -90,13 +95,11 @@ std::optional<SurveyRecord> Archive::record(qint64 id)
         fail(QStringLiteral("there is no survey %1").arg(id));
         return std::nullopt;
     }
-    r.survey = rowWithout(q, {"id"});
-    if (!rows("SELECT * FROM header_lines WHERE survey_id = ? ORDER BY field", r.headerLines, {"survey_id"})
-        || !rows("SELECT * FROM reading_lines WHERE survey_id = ? ORDER BY line", r.readingLines, {"survey_id"})
-        || !rows("SELECT * FROM downloads WHERE survey_id = ? ORDER BY id", r.downloads, {"id", "survey_id"})) {
-        failQuery(q);
+    r.survey = rowOf(q);
+    if (!rows(recordHeaderLineColumns(), "header_lines", "field", BlockHeader::headerFields, r.headerLines)
+        || !rows(recordReadingLineColumns(), "reading_lines", "line", maxReadingLines, r.readingLines)
+        || !rows(recordDownloadColumns(), "downloads", "id", recordlimit::downloads, r.downloads))
         return std::nullopt;
-    }
     return r;
 }
 
@@ -119,8 +122,8 @@ std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
                       .arg(columnsOf(s), QStringList(s.count(), QStringLiteral("?")).join(u',')));
         for (int i = 0; i < s.count(); ++i)
             q.bindValue(i, s.value(i));
-        if (!q.exec())
-            return rollback();
+        if (!run(q))
+            return std::nullopt;
         if (!q.next())
             continue;
         const qint64 id = q.value(0).toLongLong();
@@ -145,6 +148,19 @@ std::optional<QHash<QByteArray, QString>> Archive::downloadMarks()
         return std::nullopt;
     while (q.next())
         marks.insert(q.value(0).toByteArray(), q.value(1).toString() + u'|' + q.value(2).toString());
+    // Downloads without a time (imports) leave the latest time as it is:
+    // two archives that imported the same survey from different files
+    // would show the same count and time. Their ports and files tell them apart.
+    if (!run(q, QStringLiteral("SELECT s.fingerprint, d.port, d.files FROM downloads d JOIN surveys s ON s.id = d.survey_id "
+                               "WHERE d.utc IS NULL")))
+        return std::nullopt;
+    QHash<QByteArray, QStringList> untimed;
+    while (q.next())
+        untimed[q.value(0).toByteArray()] << q.value(1).toString() + u'\x1f' + q.value(2).toString();
+    for (auto it = untimed.begin(); it != untimed.end(); ++it) {
+        it->sort();
+        marks[it.key()] += u'|' + it->join(u'\x1e');
+    }
     return marks;
 }
 
@@ -153,12 +169,14 @@ std::optional<QList<QSqlRecord>> Archive::downloadsOf(qint64 id)
     QList<QSqlRecord> rows;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM downloads WHERE survey_id = ? ORDER BY id"));
+    q.prepare(QStringLiteral("SELECT %1 FROM downloads WHERE survey_id = ? ORDER BY id LIMIT %2")
+                  .arg(recordDownloadColumns())
+                  .arg(recordlimit::downloads + 1));
     q.addBindValue(id);
     if (!run(q))
         return std::nullopt;
     while (q.next())
-        rows << rowWithout(q, {"id", "survey_id"});
+        rows << rowOf(q);
     return rows;
 }
 
@@ -170,19 +188,17 @@ bool Archive::addDownloads(qint64 id, const QList<QSqlRecord> &downloads)
     if (!begin(t))
         return false;
     QSqlQuery q(db());
-    bool ok = insertRows(q, "downloads", id, downloads);
-    if (ok) {
-        q.prepare(QStringLiteral("UPDATE surveys SET"
-                                 " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
-                                 " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
-                                 " WHERE id = ?"));
-        q.addBindValue(id);
-        q.addBindValue(id);
-        q.addBindValue(id);
-        ok = q.exec();
-    }
-    if (!ok)
+    if (!insertRows(q, "downloads", id, downloads))
         return failQuery(q);
+    q.prepare(QStringLiteral("UPDATE surveys SET"
+                             " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
+                             " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
+                             " WHERE id = ?"));
+    q.addBindValue(id);
+    q.addBindValue(id);
+    q.addBindValue(id);
+    if (!run(q))
+        return false;
     q.finish();
     return commit(t);
 }
@@ -192,7 +208,7 @@ std::optional<QList<TubeSettingRow>> Archive::tubeSettings()
     QList<TubeSettingRow> rows;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!ready() || !run(q, QStringLiteral("SELECT client, site, tube, key, value, changed_utc FROM tube_settings")))
+    if (!ready() || !run(q, QStringLiteral("SELECT %1 FROM tube_settings").arg(recordSettingColumns())))
         return std::nullopt;
     while (q.next())
         rows.append({{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()},
@@ -227,4 +243,36 @@ bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
     }
     q.finish();
     return commit(t);
+}
+
+bool Archive::setSettingTimes(const QList<TubeSettingRow> &rows)
+{
+    if (rows.isEmpty())
+        return true;
+    Transaction t(db(), m_dialect);
+    if (!begin(t))
+        return false;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE tube_settings SET changed_utc = ? WHERE client = ? AND site = ? AND tube = ? AND key = ?"));
+    for (const TubeSettingRow &r : rows) {
+        q.bindValue(0, r.changedUtc);
+        q.bindValue(1, r.tube.client);
+        q.bindValue(2, r.tube.site);
+        q.bindValue(3, r.tube.tube);
+        q.bindValue(4, r.key);
+        if (!run(q))
+            return false;
+    }
+    q.finish();
+    return commit(t);
+}
+
+QDateTime Archive::clock()
+{
+    if (m_open && m_dialect.isServer()) {
+        QSqlQuery q(db());
+        if (q.exec(QStringLiteral("SELECT CAST(extract(epoch FROM now()) * 1000 AS BIGINT)")) && q.next())
+            return QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
+    }
+    return QDateTime::currentDateTimeUtc();
 }

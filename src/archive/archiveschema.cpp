@@ -1,6 +1,8 @@
 #include "archiveschema.h"
 #include "transaction.h"
 
+#include "mergecopies.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -133,6 +135,9 @@ const QList<Step> &steps()
     static const QList<Step> list{
         {1, [](QSqlQuery &q, const Dialect &d) { return runAll(q, d, version1); }},
         {2, [](QSqlQuery &q, const Dialect &d) { return runAll(q, d, version2) && copyTubes(q); }},
+        // Version 3: the fingerprint made of what the export files carry, so
+        // that a survey and its own export files are one survey.
+        {3, [](QSqlQuery &q, const Dialect &d) { return d.unboundStatements(q) && mergeCopies(q); }},
     };
     return list;
 }

@@ -11,7 +11,7 @@ class QSqlDatabase;
 // is the layout's version and PRAGMA application_id marks the file as an
 // archive; on the server the table archive_info holds both.
 
-constexpr int archiveVersion = 2;
+constexpr int archiveVersion = 3;
 constexpr int archiveApplicationId = 0x4D4C5853; // "MLXS"
 
 enum class ArchiveKind {

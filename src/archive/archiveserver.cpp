@@ -23,7 +23,25 @@ bool plainValue(const QString &v)
     return !v.isEmpty();
 }
 
+// A NUL (%00) would end the connection string libpq reads there, dropping
+// whatever follows (connect_timeout among it); other control characters
+// have no place in an address either.
+bool hasControl(const QString &v)
+{
+    for (QChar c : v)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
 } // namespace
+
+QStringList serverLimits()
+{
+    return {QStringLiteral("lock_timeout = '%1s'").arg(serverWaitSeconds),
+            QStringLiteral("statement_timeout = '%1s'").arg(serverStatementSeconds),
+            QStringLiteral("idle_in_transaction_session_timeout = '%1s'").arg(serverStatementSeconds)};
+}
 
 QString Archive::addressShown(const QString &address)
 {
@@ -57,6 +75,13 @@ bool Archive::openServer(const QString &address)
         return fail(QStringLiteral("the address carries a password, which is never taken there; put it in "
                                    "~/.pgpass or in PGPASSWORD"));
     }
+
+    bool control = hasControl(url.path(QUrl::FullyDecoded)) || hasControl(url.host(QUrl::FullyDecoded))
+        || hasControl(url.userName(QUrl::FullyDecoded));
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded))
+        control = control || hasControl(key) || hasControl(value);
+    if (control)
+        return fail(QStringLiteral("the address holds a control character (such as %00), which is never taken"));
 
     m_database = url.path().mid(1);
     QString host = url.host();
@@ -121,6 +146,17 @@ bool Archive::openServer(const QString &address)
         return failWith(d.lastError());
 
     QSqlQuery q(d);
+    // Every wait on the server is bounded: a lock another program holds
+    // (a laptop stopped halfway through its sync), a statement the server
+    // does not finish, and a transaction left open by a program that stopped
+    // answering, which the server then ends, so that its locks go.
+    for (const QString &limit : serverLimits()) {
+        if (!q.exec(QStringLiteral("SET ") + limit)) {
+            failWith(q.lastError());
+            close();
+            return false;
+        }
+    }
     // Times shown as this computer's local time, as the file shows them.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() && plainValue(QString::fromLatin1(zone)))

@@ -1,9 +1,9 @@
 // Keeping, loading and deleting one survey.
 #include "archive.h"
+#include "fingerprint.h"
 #include "surveyrow.h"
 #include "transaction.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QSqlQuery>
 #include <QVariant>
@@ -21,49 +21,6 @@ QString text(const QString &s)
 QString latin1(const QByteArray &b)
 {
     return text(QString::fromLatin1(b));
-}
-
-// Two surveys are the same when their export files are: the header as the
-// files show it, the file names, and every reading line (missing ones too).
-QByteArray fingerprint(const Survey &s)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(s.surveyHeaderBytes());
-    h.addData(s.stem().toUtf8());
-    h.addData(QByteArray::number(s.linesExpected) + '/' + QByteArray::number(s.linesNeeded) + '\n');
-    for (const SurveyLine &l : s.lines) {
-        h.addData(QByteArray::number(l.index) + ':' + QByteArray::number(l.depth, 'f', 1) + ':');
-        h.addData(l.missing() ? QByteArrayLiteral("missing") : l.raw.toHex());
-        h.addData(QByteArrayView("\n"));
-    }
-    return h.result();
-}
-
-// "YYMMDDhhmmss" from the header's date (DDMMYY) and time, so that the
-// newest survey sorts first; empty when they are not digits.
-QString sortKey(const Survey &s)
-{
-    const QByteArray d = s.header.field(F::date).left(6);
-    const QByteArray t = s.header.field(F::time).left(6);
-    auto digits = [](const QByteArray &b) {
-        if (b.size() != 6)
-            return false;
-        for (char c : b)
-            if (c < '0' || c > '9')
-                return false;
-        return true;
-    };
-    if (!digits(d))
-        return {};
-    return latin1(d.mid(4, 2) + d.mid(2, 2) + d.mid(0, 2) + (digits(t) ? t : QByteArray()));
-}
-
-bool imported(const Survey &s)
-{
-    for (const QByteArray &h : s.headerLines)
-        if (!h.isEmpty())
-            return false;
-    return true;
 }
 
 QVariant utcText(const QDateTime &t)
@@ -91,7 +48,7 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
     if (!begin(t))
         return std::nullopt;
 
-    const QByteArray print = fingerprint(s);
+    const QByteArray print = surveyFingerprint(s);
     Stored stored;
     const auto kept = oneRow(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"), {print});
     if (!kept)
@@ -112,14 +69,14 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
         q.addBindValue(s.block);
         for (int f = 0; f < BlockHeader::headerFields; ++f)
             q.addBindValue(latin1(s.header.fields[size_t(f)]));
-        q.addBindValue(text(sortKey(s)));
+        q.addBindValue(text(surveySortKey(s)));
         q.addBindValue(s.channelLines ? QVariant(*s.channelLines) : QVariant(QMetaType(QMetaType::QByteArray)));
         q.addBindValue(s.linesExpected);
         q.addBindValue(s.linesNeeded);
         q.addBindValue(s.linesRead());
         // An import knows no header lines: it is complete when every line is there.
-        q.addBindValue(s.linesRead() == s.linesExpected && (imported(s) || s.complete()) ? 1 : 0);
-        q.addBindValue(imported(s) ? 1 : 0);
+        q.addBindValue(s.linesRead() == s.linesExpected && (surveyImported(s) || s.complete()) ? 1 : 0);
+        q.addBindValue(surveyImported(s) ? 1 : 0);
         if (!run(q))
             return std::nullopt;
         if (!q.next()) {

@@ -27,10 +27,33 @@ QString Dialect::tableCount() const
     return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
 }
 
-QString Dialect::like() const
+QString Dialect::containsOperator() const
 {
-    // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's does not.
-    return isServer() ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+    // SQLite's GLOB and PostgreSQL's regular expressions both take classes
+    // of characters, and both compare them exactly.
+    return isServer() ? QStringLiteral("~") : QStringLiteral("GLOB");
+}
+
+QString Dialect::containsPattern(const QString &text) const
+{
+    QString pattern = isServer() ? QStringLiteral("") : QStringLiteral("*");
+    for (const QChar c : text) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (lower != upper || c != lower)
+            pattern += u'[' + QString(lower) + QString(upper) + (c != lower && c != upper ? QString(c) : QString()) + u']';
+        else if (c.unicode() < 0x80 && c.isLetterOrNumber())
+            pattern += c;
+        else if (!isServer())
+            // Only *, ? and [ mean something to GLOB; in a class they are themselves.
+            pattern += (c == u'*' || c == u'?' || c == u'[') ? u'[' + QString(c) + u']' : QString(c);
+        else if (c.unicode() < 0x80)
+            // A backslash before any other ASCII character is that character.
+            pattern += u'\\' + QString(c);
+        else
+            pattern += (u'[' + QString(c) + u']');
+    }
+    return isServer() ? pattern : pattern + u'*';
 }
 
 QString Dialect::hexOf(const QString &column) const
@@ -67,6 +90,11 @@ QString Dialect::ddl(const char *statement) const
 bool Dialect::lockForUpgrade(QSqlQuery &q, int key) const
 {
     return !isServer() || q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(key));
+}
+
+bool Dialect::unboundStatements(QSqlQuery &q) const
+{
+    return !isServer() || q.exec(QStringLiteral("SET LOCAL statement_timeout = 0"));
 }
 
 bool Dialect::readMark(QSqlQuery &q, int *appId, int *version) const
@@ -172,6 +200,17 @@ QString serverReason(const QSqlError &e, const QString &server, const QString &d
         return QStringLiteral("the server %1 cannot be reached for the database %2 (%3); check the "
                               "address, the network and that the server runs")
             .arg(server, database, native);
+    if (code == u"55P03" || has("lock timeout"))
+        return QStringLiteral("the server %1 kept the database %2 locked for more than %3 s (another "
+                              "program's sync may be under way, or stopped halfway); try again (%4)")
+            .arg(server, database)
+            .arg(serverWaitSeconds)
+            .arg(native);
+    if (code == u"57014" || code == u"25P03" || has("statement timeout") || has("idle-in-transaction"))
+        return QStringLiteral("the server %1 did not finish for the database %2 within %3 s; try again (%4)")
+            .arg(server, database)
+            .arg(serverStatementSeconds)
+            .arg(native);
     if (has("disk full") || has("no space left") || code == u"53100")
         return QStringLiteral("the server %1 is out of disk space (%2)").arg(server, native);
     return QStringLiteral("the server %1, database %2: %3").arg(server, database, native);

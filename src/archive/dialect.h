@@ -25,8 +25,13 @@ struct Dialect
     QString beginWrite() const;
     // How many tables of the archive's schema have the name bound (0 or 1).
     QString tableCount() const;
-    // Case-insensitive LIKE.
-    QString like() const;
+    // "Contains, whatever the case" alike on both engines, beyond ASCII too
+    // ("étude" finds "ÉTUDE"; LIKE folds only ASCII in SQLite, and ILIKE
+    // follows the server's locale): the operator, and the pattern to bind
+    // (each letter as the class of its cases, every other character as
+    // itself).
+    QString containsOperator() const;
+    QString containsPattern(const QString &text) const;
     // A BLOB column as lower-case hex (how the tube settings name a survey).
     QString hexOf(const QString &column) const;
     // The text of an ISO 8601 UTC column as local "yyyy-MM-dd hh:mm:ss", '' when NULL.
@@ -44,7 +49,20 @@ struct Dialect
     // One creator or upgrader at a time: the file's write lock is enough,
     // the server takes an advisory lock until the transaction ends.
     bool lockForUpgrade(QSqlQuery &q, int key) const;
+    // An upgrade step that reads the whole archive may take longer than the
+    // server's statement limit (archiveserver.cpp): lifted for its
+    // transaction only.
+    bool unboundStatements(QSqlQuery &q) const;
 };
+
+// How long the team archive's connection waits, in seconds: for the
+// connection and for a lock another program holds; for one statement (and
+// how long the server keeps a transaction that nobody goes on with).
+constexpr int serverWaitSeconds = 10;
+constexpr int serverStatementSeconds = 60;
+// The settings that bound them ("lock_timeout = '10s'", ...), set on every
+// connection to the server.
+QStringList serverLimits();
 
 // One place that turns a failure of either engine into the operator's words.
 QString archiveReason(const QSqlError &e, Engine engine, const QString &server = {},

@@ -1,14 +1,11 @@
 #include "summary.h"
 
+#include "core/filetarget.h"
 #include "survey/headertext.h"
 
 #include <QDateTime>
 #include <QDir>
 
-namespace {
-
-// What the unit holds may be any byte: control characters are shown as "?"
-// so that a garbled header cannot drive the terminal.
 QString printable(QString t)
 {
     for (QChar &c : t)
@@ -16,6 +13,8 @@ QString printable(QString t)
             c = u'?';
     return t;
 }
+
+namespace {
 
 QString pairs(const QString &t, QChar sep)
 {
@@ -75,16 +74,16 @@ QString surveySummary(const Survey &s, const ArchiveEntry &e)
         lines << QStringLiteral("Header lines not read: %1 of 10").arg(headerMissing);
     for (const SurveyLine &l : s.lines)
         if (l.missing())
-            lines << QStringLiteral("Missing at %1 m: %2").arg(QString::number(l.depth, 'f', 1), l.missingWhy);
+            lines << QStringLiteral("Missing at %1 m: %2").arg(QString::number(l.depth, 'f', 1), printable(l.missingWhy));
     if (e.lastDownloadedUtc.isValid())
         lines << QStringLiteral("Downloaded: %1 (%2 UTC)")
                      .arg(momentText(e.lastDownloadedUtc.toLocalTime()), momentText(e.lastDownloadedUtc.toUTC()));
     if (e.downloads > 1)
         lines << QStringLiteral("Downloads: %1").arg(e.downloads);
     if (!s.port.isEmpty())
-        lines << QStringLiteral("Port: %1").arg(s.port);
+        lines << QStringLiteral("Port: %1").arg(shownPath(s.port));
     for (const QString &f : s.files)
-        lines << QStringLiteral("File: %1").arg(QDir::toNativeSeparators(f));
+        lines << QStringLiteral("File: %1").arg(shownPath(f));
     return lines.join(u'\n');
 }
 

@@ -5,6 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+// What the unit or an archive holds may be any byte: control characters
+// (newline and ESC among them) shown as "?", so that a garbled name cannot
+// drive the terminal.
+QString printable(QString text);
+
 // A survey's header and what the archive knows of it, as text for the
 // Surveys window and the command line: the ten header fields in the survey
 // header file's words, then block, downloads, lines and files.

@@ -1,6 +1,8 @@
 #include "sync.h"
 
 #include "archive.h"
+#include "archiveschema.h"
+#include "recordcheck.h"
 #include "syncmarks.h"
 
 #include <QHash>
@@ -8,8 +10,13 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 
 namespace {
+
+// How far in the future a change time may be (two clocks never agree
+// exactly) before it is brought back.
+constexpr int futureAllowanceSeconds = 300;
 
 // Surveys per transaction: few enough that an interruption costs little,
 // enough that the server's commits do not dominate.
@@ -18,6 +25,16 @@ constexpr int batchSize = 25;
 QString settingKey(const TubeSettingRow &r)
 {
     return r.tube.client + u'\x1f' + r.tube.site + u'\x1f' + r.tube.tube + u'\x1f' + r.key;
+}
+
+// "ACME SP /NORTHDAM/I-07", its control characters shown as "?".
+QString settingTube(const TubeSettingRow &r)
+{
+    QString t = r.tube.client + u'/' + r.tube.site + u'/' + r.tube.tube;
+    for (QChar &c : t)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = u'?';
+    return t;
 }
 
 // The rows of `from` that `to` lacks or holds with an older change.
@@ -47,7 +64,11 @@ QString downloadKey(const QSqlRecord &r)
 }
 
 // The downloads of each survey both archives hold, made the same on both.
-bool mergeDownloads(Archive &local, Archive &server, QString *error)
+const QString stoppedText = QStringLiteral("the sync was stopped; what was copied is kept, the next sync goes on");
+
+// `goOn` is asked before each survey: false stops the merge there.
+bool mergeDownloads(Archive &local, Archive &server, QString *error, QStringList *refused,
+                    const std::function<bool()> &goOn)
 {
     auto failed = [&](Archive &a) {
         *error = a.error();
@@ -74,6 +95,10 @@ bool mergeDownloads(Archive &local, Archive &server, QString *error)
     if (!idsThere)
         return failed(server);
     for (const QByteArray &print : differing) {
+        if (!goOn()) {
+            *error = stoppedText;
+            return false;
+        }
         const qint64 idHere = idsHere->value(print);
         const qint64 idThere = idsThere->value(print);
         const auto rowsHere = local.downloadsOf(idHere);
@@ -82,6 +107,14 @@ bool mergeDownloads(Archive &local, Archive &server, QString *error)
         const auto rowsThere = server.downloadsOf(idThere);
         if (!rowsThere)
             return failed(server);
+        const QString faultHere = downloadsFault(*rowsHere);
+        const QString faultThere = downloadsFault(*rowsThere);
+        if (!faultHere.isEmpty())
+            *refused << QStringLiteral("survey %1 of this archive %2; its downloads not sent").arg(idHere).arg(faultHere);
+        if (!faultThere.isEmpty())
+            *refused << QStringLiteral("survey %1 on the server %2; its downloads not received").arg(idThere).arg(faultThere);
+        if (!faultHere.isEmpty() || !faultThere.isEmpty())
+            continue;
         auto missing = [](const QList<QSqlRecord> &from, const QList<QSqlRecord> &in) {
             QSet<QString> known;
             for (const QSqlRecord &r : in)
@@ -108,7 +141,8 @@ QString SyncResult::text() const
         .arg(sent)
         .arg(sent == 1 ? QString() : QStringLiteral("s"))
         .arg(received)
-        .arg(onBoth);
+        .arg(onBoth)
+        + (refused.isEmpty() ? QString() : QStringLiteral(", %1 refused").arg(refused.size()));
 }
 
 std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress,
@@ -146,17 +180,29 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
     if (progress && !progress(0, total))
         return result;
 
+    // Asked after each step: the progress shown, and whether to go on.
+    auto goOn = [&] { return !progress || progress(done, total); };
+
     // One direction: copy batch by batch; `count` gets what was new there.
     auto copy = [&](Archive &from, Archive &to, const QList<qint64> &ids, int *count) -> bool {
         for (qsizetype at = 0; at < ids.size(); at += batchSize) {
             QList<SurveyRecord> batch;
-            for (qsizetype k = at; k < std::min<qsizetype>(at + batchSize, ids.size()); ++k) {
+            const qsizetype end = std::min<qsizetype>(at + batchSize, ids.size());
+            for (qsizetype k = at; k < end; ++k) {
                 auto r = from.record(ids[k]);
                 if (!r) {
                     *error = from.error();
                     return false;
                 }
-                batch << *r;
+                const QString fault = recordFault(*r);
+                if (fault.isEmpty())
+                    batch << *r;
+                else
+                    result.refused << QStringLiteral("survey %1 %2 %3; %4")
+                                          .arg(ids[k])
+                                          .arg(&from == &server ? QStringLiteral("on the server") : QStringLiteral("of this archive"),
+                                               fault,
+                                               &from == &server ? QStringLiteral("not received") : QStringLiteral("not sent"));
             }
             const auto added = to.addRecords(batch);
             if (!added) {
@@ -166,9 +212,9 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
             *count += *added;
             // Kept meanwhile by someone else: on both now.
             result.onBoth += int(batch.size()) - *added;
-            done += int(batch.size());
-            if (progress && !progress(done, total)) {
-                *error = QStringLiteral("the sync was stopped; what was copied is kept, the next sync goes on");
+            done += int(end - at);
+            if (!goOn()) {
+                *error = stoppedText;
                 return false;
             }
         }
@@ -181,9 +227,13 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
 
     // A survey both had: the downloads one side knows and the other not
     // (downloaded again since the last sync) go across.
-    if (!mergeDownloads(local, server, error))
+    if (!mergeDownloads(local, server, error, &result.refused, goOn))
         return std::nullopt;
 
+    if (!goOn()) {
+        *error = stoppedText;
+        return std::nullopt;
+    }
     // Tube settings: each row goes the way of its newer change.
     const auto settingsHere = local.tubeSettings();
     if (!settingsHere)
@@ -191,8 +241,50 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
     const auto settingsThere = server.tubeSettings();
     if (!settingsThere)
         return failed(server);
-    const QList<TubeSettingRow> up = newerIn(*settingsHere, *settingsThere);
-    const QList<TubeSettingRow> down = newerIn(*settingsThere, *settingsHere);
+    // A row that does not read as its setting stays where it is.
+    auto sound = [&](const QList<TubeSettingRow> &rows, bool fromServer) {
+        QList<TubeSettingRow> kept;
+        for (const TubeSettingRow &r : rows) {
+            const QString fault = settingFault(r);
+            if (fault.isEmpty())
+                kept << r;
+            else
+                result.refused << QStringLiteral("the setting %1 of tube %2 %3 does not read (%4); not %5")
+                                      .arg(r.key, settingTube(r),
+                                           fromServer ? QStringLiteral("on the server") : QStringLiteral("of this archive"),
+                                           fault,
+                                           fromServer ? QStringLiteral("received") : QStringLiteral("sent"));
+        }
+        return kept;
+    };
+    // A change time later than the receiving side's clock allows is brought
+    // back to that limit where the row is, before the two sides are compared.
+    auto bounded = [&](QList<TubeSettingRow> rows, Archive &origin, Archive &receiver, bool fromServer) {
+        const QString limit = archiveTimeText(receiver.clock().addSecs(futureAllowanceSeconds));
+        QList<TubeSettingRow> brought;
+        for (TubeSettingRow &r : rows) {
+            if (r.changedUtc <= limit || !settingFault(r).isEmpty())
+                continue;
+            result.notes << QStringLiteral("the setting %1 of tube %2 %3 was changed at %4, after %5's clock; "
+                                           "taken as changed at %6")
+                                .arg(r.key, settingTube(r),
+                                     fromServer ? QStringLiteral("on the server") : QStringLiteral("of this archive"),
+                                     r.changedUtc,
+                                     fromServer ? QStringLiteral("this computer") : QStringLiteral("the server"),
+                                     limit);
+            r.changedUtc = limit;
+            brought << r;
+        }
+        return origin.setSettingTimes(brought) ? std::optional(rows) : std::nullopt;
+    };
+    const auto boundedHere = bounded(*settingsHere, local, server, false);
+    if (!boundedHere)
+        return failed(local);
+    const auto boundedThere = bounded(*settingsThere, server, local, true);
+    if (!boundedThere)
+        return failed(server);
+    const QList<TubeSettingRow> up = sound(newerIn(*boundedHere, *boundedThere), false);
+    const QList<TubeSettingRow> down = sound(newerIn(*boundedThere, *boundedHere), true);
     if (!server.keepNewerSettings(up))
         return failed(server);
     if (!local.keepNewerSettings(down))

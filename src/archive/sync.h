@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -14,7 +15,15 @@ struct SyncResult
     int onBoth = 0;         // surveys both had already
     int settingsSent = 0;   // tube settings newer here
     int settingsReceived = 0;
-    // "sent 12 surveys, received 3, 240 already on both"
+    // What was not copied, and why, one sentence each: "survey 2 on the
+    // server does not match its fingerprint; not received".
+    QStringList refused;
+    // What was taken otherwise than it came: "the setting k of tube ... on
+    // the server was changed at 9999-12-31T00:00:00.000Z, after this
+    // computer's clock; taken as changed at ...".
+    QStringList notes;
+    // "sent 12 surveys, received 3, 240 already on both" (", 1 refused"
+    // when something was).
     QString text() const;
 };
 
@@ -29,6 +38,11 @@ using SyncProgress = std::function<bool(int done, int total)>;
 // is never kept twice, even when two laptops send it at once; a survey both
 // had gets the downloads only one side knew. Each tube setting goes the way
 // of its newer change. Nothing is deleted anywhere.
+// What is copied passes the checks of a survey kept from a download or from
+// files (recordcheck.h): a survey or setting that fails stays where it is,
+// is named in `refused`, and the rest goes on. A setting changed later than
+// the clock of the side receiving it (plus five minutes) would win every
+// later sync: it is taken as changed then, on both sides, and said in `notes`.
 // Without a result, the reason is in `*error`.
 std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress,
                                        QString *error);

@@ -192,10 +192,10 @@ void CliSyncTest::twoLaptopsOneServer()
             QVERIFY(b.store(survey(seed, seed == 3 ? "I-07" : "I-08")));
         // K changed on A, later on B: B's wins. The alarm changed later on A.
         // The fixed end set at the same moment on both: the greater value, on both.
-        QVERIFY(a.keepNewerSettings({setting("I-07", "k", "0.25", "2026-12-01T08:00:00.000Z"),
+        QVERIFY(a.keepNewerSettings({setting("I-07", "k", "25000", "2026-12-01T08:00:00.000Z"),
                                      setting("I-07", "alarm", "12", "2026-12-03T08:00:00.000Z"),
                                      setting("I-07", "fixed-end", "top", "2026-12-01T07:00:00.000Z")}));
-        QVERIFY(b.keepNewerSettings({setting("I-07", "k", "0.5", "2026-12-02T08:00:00.000Z"),
+        QVERIFY(b.keepNewerSettings({setting("I-07", "k", "50000", "2026-12-02T08:00:00.000Z"),
                                      setting("I-07", "alarm", "30", "2026-12-02T09:00:00.000Z"),
                                      setting("I-07", "fixed-end", "bottom", "2026-12-01T07:00:00.000Z"),
                                      setting("I-08", "reduction", "pairs", "2026-11-30T08:00:00.000Z")}));
@@ -234,7 +234,7 @@ void CliSyncTest::twoLaptopsOneServer()
         QCOMPARE(std::count_if(c->surveys.cbegin(), c->surveys.cend(),
                                [](const QByteArray &v) { return v.endsWith("2COM7"); }),
                  1);
-    QCOMPARE(a.settings.value(QStringLiteral("I-07/k")), QStringLiteral("0.5@2026-12-02T08:00:00.000Z"));
+    QCOMPARE(a.settings.value(QStringLiteral("I-07/k")), QStringLiteral("50000@2026-12-02T08:00:00.000Z"));
     QCOMPARE(a.settings.value(QStringLiteral("I-07/alarm")), QStringLiteral("12@2026-12-03T08:00:00.000Z"));
     QCOMPARE(a.settings.value(QStringLiteral("I-08/reduction")), QStringLiteral("pairs@2026-11-30T08:00:00.000Z"));
     QCOMPARE(a.settings.value(QStringLiteral("I-07/fixed-end")), QStringLiteral("top@2026-12-01T07:00:00.000Z"));

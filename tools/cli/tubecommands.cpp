@@ -8,6 +8,7 @@
 #include "terminal.h"
 
 #include "archive/archive.h"
+#include "archive/summary.h"
 #include "core/filetarget.h"
 #include "report/tubereport.h"
 #include "survey/headertext.h"
@@ -36,7 +37,8 @@ std::optional<TubeKey> tubeArgument(CliContext &c, const QString &idText, Archiv
 
 QString tubeTitle(const TubeKey &t)
 {
-    return QStringLiteral("%1, %2, tube %3").arg(t.client.trimmed(), t.site.trimmed(), t.tube.trimmed());
+    return QStringLiteral("%1, %2, tube %3").arg(printable(t.client.trimmed()), printable(t.site.trimmed()),
+                                                 printable(t.tube.trimmed()));
 }
 
 std::optional<TubeHistory> historyOf(CliContext &c, Archive &archive, const TubeKey &tube)
