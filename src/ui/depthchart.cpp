@@ -62,7 +62,8 @@ int DepthChart::depthTicks() const
     const double height = chart()->plotArea().height();
     if (height <= 0)
         return 8;
-    return ticksThatFit(height, QFontMetricsF(m_depths->labelsFont()).height(), 9) - 1;
+    const double line = QFontMetricsF(m_depths->labelsFont()).height() * 1.25;
+    return std::clamp(int(std::floor(height / line)), 2, 9) - 1;
 }
 
 // Round ticks across `low`..`high`. A range of one value (a first series of

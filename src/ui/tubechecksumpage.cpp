@@ -11,7 +11,7 @@
 namespace {
 
 // The surveys the legend names (each twice: A and B), the newest.
-constexpr qsizetype legendSurveys = 6;
+constexpr qsizetype legendSurveys = 3;
 
 } // namespace
 
@@ -19,7 +19,10 @@ TubeChecksumPage::TubeChecksumPage(QWidget *parent) : TubePage(parent)
 {
     m_chart = new DepthChart(parent);
     m_chart->setObjectName(QStringLiteral("tubeChecksums"));
+    m_chart->setMinimumHeight(tubeChartHeight);
     m_chart->chart()->legend()->setAlignment(Qt::AlignRight);
+    // The newest first, at the top.
+    m_chart->chart()->legend()->setReverseMarkers(true);
 }
 
 QWidget *TubeChecksumPage::widget() const
@@ -42,7 +45,7 @@ void TubeChecksumPage::draw(const TubeView &view)
             for (int c = 0; c < 2; ++c) {
                 PlotSeries s{QStringLiteral("%1 (%2) %3")
                                  .arg(c ? QStringLiteral("B") : QStringLiteral("A"),
-                                      c ? QStringLiteral("S2+S4") : QStringLiteral("S1+S3"), tubeWhenText(r)),
+                                      c ? QStringLiteral("S2+S4") : QStringLiteral("S1+S3"), tubeLegendName(r, h)),
                              tubeCurveColor(i, count),
                              {}};
                 s.dashed = c == 1;

@@ -6,8 +6,8 @@ class DepthChart;
 
 // "Checksums" (the pairs reduction only): S1 + S3 (axis A) and S2 + S4
 // (axis B) of every survey shown, A solid and B dashed in the survey's
-// colour; the legend names the axis and the survey ("A 13/05/24 10:45") for
-// the newest six.
+// colour; the legend names the axis and the survey ("A (S1+S3) 13/05/24")
+// for the newest three.
 class TubeChecksumPage : public TubePage
 {
     Q_OBJECT

@@ -5,8 +5,11 @@
 #include "survey/tubediagnosis.h"
 #include "survey/tubeviews.h"
 
+#include <QChart>
 #include <QCheckBox>
+#include <QLegend>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,11 +27,17 @@ TubeCorrectionsPage::TubeCorrectionsPage(QWidget *parent) : TubePage(parent)
     row->addWidget(m_survey, 1);
     layout->addLayout(row);
 
-    auto *body = new QHBoxLayout;
+    auto *body = new QBoxLayout(QBoxLayout::LeftToRight);
     m_chart = new DepthChart(m_page);
     m_chart->setObjectName(QStringLiteral("tubeCorrections"));
+    m_chart->chart()->legend()->setAlignment(Qt::AlignRight);
+    // Narrower than this the legend and the values could not be read: the
+    // window's content scrolls instead.
+    m_chart->setMinimumSize(340, tubeChartHeight);
     body->addWidget(m_chart, 3);
-    auto *side = new QVBoxLayout;
+    m_terms = new QWidget(m_page);
+    auto *side = new QVBoxLayout(m_terms);
+    side->setContentsMargins(0, 0, 0, 0);
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("<b>Term</b>"), m_page), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("<b>A</b>"), m_page), 0, 1);
@@ -59,15 +68,33 @@ TubeCorrectionsPage::TubeCorrectionsPage(QWidget *parent) : TubePage(parent)
     m_auto->setObjectName(QStringLiteral("tubeCorrect_auto"));
     connect(m_auto, &QCheckBox::clicked, this, &TubeCorrectionsPage::asked);
     side->addWidget(m_auto);
+    side->addStretch(1);
+    body->addWidget(m_terms, 2);
+    layout->addLayout(body, 1);
+    m_body = body;
+    m_page->installEventFilter(this);
     m_note = new QLabel(m_page);
     m_note->setObjectName(QStringLiteral("tubeCorrectionsNote"));
     m_note->setWordWrap(true);
     m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    side->addWidget(m_note);
-    side->addStretch(1);
-    body->addLayout(side, 2);
-    layout->addLayout(body, 1);
+    layout->addWidget(m_note);
     connect(m_survey, &QComboBox::currentIndexChanged, this, &TubePage::changed);
+}
+
+// The terms beside the plot when both fit across the page, else above it.
+void TubeCorrectionsPage::arrange()
+{
+    const int needed = m_chart->minimumWidth() + m_terms->sizeHint().width() + m_body->spacing() + 40;
+    const auto direction = m_page->width() < needed ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight;
+    if (m_body->direction() != direction)
+        m_body->setDirection(direction);
+}
+
+bool TubeCorrectionsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page && event->type() == QEvent::Resize)
+        arrange();
+    return TubePage::eventFilter(watched, event);
 }
 
 void TubeCorrectionsPage::asked()
@@ -94,7 +121,7 @@ void TubeCorrectionsPage::draw(const TubeView &view)
 
     // d before and after, over the stable range.
     DepthPlot plot;
-    plot.title = QStringLiteral("Incremental displacement over the stable range");
+    plot.title = QStringLiteral("d over the stable range");
     plot.valueLabel = h.unit();
     if (r) {
         const QList<CorrectionDepth> profile = correctionProfile(h, *r);
@@ -176,4 +203,6 @@ void TubeCorrectionsPage::draw(const TubeView &view)
     if (!m_writable)
         note << QStringLiteral("The archive cannot be written: the corrections cannot be changed.");
     m_note->setText(note.join(u'\n'));
+    // The values' width changed: once the labels have laid out again.
+    QMetaObject::invokeMethod(this, &TubeCorrectionsPage::arrange, Qt::QueuedConnection);
 }

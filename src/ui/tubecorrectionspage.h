@@ -7,6 +7,7 @@
 #include <QHash>
 
 class DepthChart;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 
@@ -32,8 +33,12 @@ signals:
     // A check box was clicked: the terms now asked for survey `id`.
     void correctionAsked(qint64 id, const CorrectionRequest &terms);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void asked();
+    void arrange();
 
     QWidget *m_page = nullptr;
     QComboBox *m_survey = nullptr;
@@ -42,5 +47,7 @@ private:
     QHash<int, QCheckBox *> m_correct; // by ErrorTerm, bias among them (always, not to be changed)
     QCheckBox *m_auto = nullptr;
     QLabel *m_note = nullptr;
+    QWidget *m_terms = nullptr; // the terms' table and the boxes
+    QBoxLayout *m_body = nullptr; // the plot and the terms, side by side or stacked
     bool m_writable = true;
 };

@@ -21,6 +21,7 @@ TubeDeviationPage::TubeDeviationPage(QWidget *parent) : TubePage(parent)
     layout->addLayout(row);
     m_chart = new DepthChart(m_page);
     m_chart->setObjectName(QStringLiteral("tubeDeviation"));
+    m_chart->setMinimumHeight(tubeChartHeight);
     layout->addWidget(m_chart, 1);
     connect(m_survey, &QComboBox::currentIndexChanged, this, &TubePage::changed);
 }

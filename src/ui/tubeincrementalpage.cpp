@@ -19,6 +19,7 @@ TubeIncrementalPage::TubeIncrementalPage(QWidget *parent) : TubePage(parent)
     layout->addLayout(row);
     m_chart = new DepthChart(m_page);
     m_chart->setObjectName(QStringLiteral("tubeIncremental"));
+    m_chart->setMinimumHeight(tubeChartHeight);
     layout->addWidget(m_chart, 1);
     connect(m_survey, &QComboBox::currentIndexChanged, this, &TubePage::changed);
 }

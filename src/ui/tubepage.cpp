@@ -68,3 +68,13 @@ QLineEdit *tubeDepthsBox(QWidget *page, const QString &objectName)
                                    "movement and the top"));
     return box;
 }
+
+QString tubeLegendName(const TubeSurveyResult &r, const TubeHistory &h)
+{
+    if (r.timeNotReal || !r.when.isValid())
+        return tubeWhenText(r);
+    for (const TubeSurveyResult &other : h.surveys)
+        if (other.id != r.id && !other.excluded && other.when.date() == r.when.date())
+            return tubeWhenText(r);
+    return r.when.date().toString(QStringLiteral("dd/MM/yy"));
+}

@@ -41,11 +41,20 @@ signals:
     void changed();
 };
 
+// The least height of a page's chart: lower, its labels would crowd (a
+// small screen scrolls the window's content instead).
+inline constexpr int tubeChartHeight = 280;
+
 // The colour of a state: green, orange, red.
 QColor tubeStateColor(TubeState::Level level);
 // The levels' dashed colours.
 inline QColor tubeAlertColor() { return QColor(215, 130, 0); }
 inline QColor tubeAlarmColor() { return QColor(200, 0, 0); }
+
+// A survey's name in a legend: its date ("01/03/24"), with the time too
+// ("01/03/24 10:45") when another survey not excluded has the same date or
+// its time is not real.
+QString tubeLegendName(const TubeSurveyResult &r, const TubeHistory &history);
 
 // Fills a survey chooser with the surveys not excluded ("13/05/24 10:45
 // (survey 7)"), the baseline too unless `withoutBaseline`, keeping the

@@ -33,6 +33,7 @@ TubePlanPage::TubePlanPage(QWidget *parent) : TubePage(parent)
     chart->legend()->setAlignment(Qt::AlignRight);
     m_chart = new QChartView(chart, m_page);
     m_chart->setObjectName(QStringLiteral("tubePlan"));
+    m_chart->setMinimumHeight(tubeChartHeight);
     m_chart->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(m_chart, 1);
     m_east = new QValueAxis(chart);

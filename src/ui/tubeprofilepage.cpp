@@ -44,7 +44,9 @@ TubeProfilePage::TubeProfilePage(Kind kind, QWidget *parent) : TubePage(parent),
     if (kind == Resultant) {
         m_chart[0] = new DepthChart(parent);
         m_chart[0]->setObjectName(QStringLiteral("tubeProfileR"));
+        m_chart[0]->setMinimumHeight(tubeChartHeight);
         m_chart[0]->chart()->legend()->setAlignment(Qt::AlignRight);
+        m_chart[0]->chart()->legend()->setReverseMarkers(true); // the newest (and the levels) at the top
         m_page = m_chart[0];
         return;
     }
@@ -54,7 +56,10 @@ TubeProfilePage::TubeProfilePage(Kind kind, QWidget *parent) : TubePage(parent),
     for (int i = 0; i < 2; ++i) {
         m_chart[i] = new DepthChart(m_page);
         m_chart[i]->setObjectName(i ? QStringLiteral("tubeProfileB") : QStringLiteral("tubeProfileA"));
+        m_chart[i]->setMinimumHeight(tubeChartHeight);
         m_chart[i]->chart()->legend()->setAlignment(Qt::AlignRight);
+        // The newest at the top: the dozen named, older ones below unnamed.
+        m_chart[i]->chart()->legend()->setReverseMarkers(true);
         layout->addWidget(m_chart[i]);
     }
     // The dates once, beside B: the same surveys in the same colours on both.
@@ -89,8 +94,10 @@ void TubeProfilePage::drawOne(int which, const TubeView &view)
     for (const TubeSurveyResult &r : h.surveys) {
         if (r.excluded)
             continue;
-        if (shown.contains(r.id))
+        if (shown.contains(r.id)) {
             kept.series << plot.series[i];
+            kept.series.last().name = tubeLegendName(r, h); // short enough to be read whole
+        }
         ++i;
     }
     const qsizetype curves = kept.series.size();

@@ -21,6 +21,8 @@ TubeSettingsBox::TubeSettingsBox(QWidget *parent) : QWidget(parent)
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("tubeSetting_%1").arg(QLatin1String(key)));
         edit->setToolTip(tip);
+        // Room for a value such as "25000" or "15.0-30.0" whatever the unit's length.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
         // The unit beside the box, as the history's values have it.
         auto *row = new QHBoxLayout;
         row->addWidget(edit, 1);

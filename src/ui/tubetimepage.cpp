@@ -26,6 +26,7 @@ TubeTimePage::TubeTimePage(QWidget *parent) : TubePage(parent)
     layout->addLayout(row);
     m_chart = new QChartView(new QChart, m_page);
     m_chart->setObjectName(QStringLiteral("tubeTimeHistory"));
+    m_chart->setMinimumHeight(tubeChartHeight);
     m_chart->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(m_chart, 1);
     fitTicksToWidth(m_chart);
@@ -43,7 +44,8 @@ void TubeTimePage::draw(const TubeView &view)
     dates->setFormat(QStringLiteral("dd/MM/yy"));
     dates->setTitleText(QStringLiteral("date"));
     auto *values = new QValueAxis(chart);
-    values->setTitleText(QStringLiteral("cumulative resultant (%1)").arg(h.unit()));
+    // On two lines: whole beside a low plot.
+    values->setTitleText(QStringLiteral("cumulative resultant<br>(%1)").arg(h.unit()));
     chart->addAxis(dates, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
     qint64 first = 0, last = 0;

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -59,7 +60,7 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
     // it (a large display scale), so that the plots keep a readable size and
     // "Close" stays on screen.
     auto *content = new QWidget(this);
-    content->setMinimumSize(640, 440);
+    content->setMinimumWidth(640); // as high as its parts need
     auto *root = new QVBoxLayout(content);
     root->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(QStringLiteral("<b>%1</b>").arg(tubeCaption(tube).toHtmlEscaped()), this);
@@ -197,6 +198,9 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
         say(QStringLiteral("The newest %1 of %2 surveys are drawn; \"All\" draws every one").arg(openingCurves).arg(kept));
     }
     showHistory();
+    // The settings whole beside the plots, their units filled in.
+    side->setMinimumWidth(m_settingsBox->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+                          + 2 * scroll->frameWidth());
     exclude->setEnabled(writable);
     if (!unread.isEmpty())
         say(unread, true);

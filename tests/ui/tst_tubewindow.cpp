@@ -30,6 +30,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -473,9 +474,9 @@ void TubeWindowTest::checksumLegendNamesAxisAndSurvey()
     tabs->setCurrentWidget(child("tubeChecksums"));
     auto *chart = child<DepthChart>("tubeChecksums");
     const auto series = chart->chart()->series();
-    QCOMPARE(series[0]->name(), QStringLiteral("A (S1+S3) 01/03/24 10:45"));
-    QCOMPARE(series[13]->name(), QStringLiteral("B (S2+S4) 12/04/24 10:45"));
-    // The newest six surveys are named, A and B each; older ones are drawn unnamed.
+    QCOMPARE(series[0]->name(), QStringLiteral("A (S1+S3) 01/03/24"));
+    QCOMPARE(series[13]->name(), QStringLiteral("B (S2+S4) 12/04/24"));
+    // The newest three surveys are named, A and B each; older ones are drawn unnamed.
     const auto markers = chart->chart()->legend()->markers();
     auto named = [&markers] {
         int n = 0;
@@ -484,14 +485,15 @@ void TubeWindowTest::checksumLegendNamesAxisAndSurvey()
         return n;
     };
     // Once the legend is laid out.
-    QTRY_COMPARE(named(), 12);
+    QTRY_COMPARE(named(), 6);
     QVERIFY(!markers[0]->isVisible());
     QCOMPARE(markers[13]->label(), series[13]->name());
 }
 
 // With MARVOLEX_SCREENSHOTS=FOLDER every tab of the window saved there as
 // PNG, on MARVOLEX_SCREENSHOT_ARCHIVE (an archive and a survey id as
-// PATH#ID) when given, else on this test's tube.
+// PATH#ID, and the survey the Corrections tab shows as PATH#ID#SURVEY) when
+// given, else on this test's tube.
 void TubeWindowTest::screenshotsOfEveryTab()
 {
     const QString shots = qEnvironmentVariable("MARVOLEX_SCREENSHOTS");
@@ -499,13 +501,18 @@ void TubeWindowTest::screenshotsOfEveryTab()
         QSKIP("MARVOLEX_SCREENSHOTS not set");
     Archive demo;
     const QStringList given = qEnvironmentVariable("MARVOLEX_SCREENSHOT_ARCHIVE").split(u'#');
-    if (given.size() == 2) {
+    if (given.size() >= 2) {
         QVERIFY2(demo.open(given[0]), qPrintable(demo.error()));
         m_window = openTubeWindow(demo, given[1].toLongLong(), &m_op, nullptr);
     } else {
         open();
     }
     QVERIFY(m_window);
+    if (given.size() == 3) {
+        auto *chooser = child<QComboBox>("tubeCorrectionsSurvey");
+        child<QTabWidget>("tubeTabs")->setCurrentWidget(child("tubeCorrections")->parentWidget());
+        chooser->setCurrentIndex(chooser->findData(given[2].toLongLong()));
+    }
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     auto *tabs = child<QTabWidget>("tubeTabs");
     m_window->showMaximized();
@@ -514,11 +521,17 @@ void TubeWindowTest::screenshotsOfEveryTab()
         if (!tabs->isTabEnabled(i))
             continue;
         tabs->setCurrentIndex(i);
-        // The charts lay out (and fit their labels) on posted events.
-        for (int round = 0; round < 3; ++round)
+        // The charts lay out (and fit their labels) on posted events, a
+        // level of widgets at a time.
+        for (int round = 0; round < 12; ++round)
             QCoreApplication::processEvents();
-        QVERIFY(m_window->grab().save(QDir(shots).filePath(
-            QStringLiteral("tube-%1-scale%2.png").arg(tabs->tabText(i).toLower().replace(u' ', u'-'), scale))));
+        const QString name = tabs->tabText(i).toLower().replace(u' ', u'-');
+        QVERIFY(m_window->grab().save(QDir(shots).filePath(QStringLiteral("tube-%1-scale%2.png").arg(name, scale))));
+        // A screen too small scrolls the content: all of it as well.
+        auto *area = child<QScrollArea>("tubeScroll");
+        if (area->widget()->height() > area->viewport()->height())
+            QVERIFY(area->widget()->grab().save(
+                QDir(shots).filePath(QStringLiteral("tube-%1-scale%2-whole.png").arg(name, scale))));
     }
     delete m_window;
 }
