@@ -104,7 +104,7 @@ ArchiveResult<qint64> keepReplaced(Archive &archive, const ReplacedFiles &replac
     if (!old)
         return old.error();
     using F = BlockHeader::Field;
-    auto field = [&](F f) { return trimmedRight(QString::fromLatin1(old->header.field(f))); };
+    auto field = [&](F f) { return trimmedRight(QString::fromLatin1(old->header.value(f))); };
     const auto entries = archive.list(field(F::tubeNo));
     if (!entries)
         return entries.error();

@@ -20,8 +20,8 @@ QByteArray surveyFingerprint(const Survey &s)
 
 QString surveySortKey(const Survey &s)
 {
-    const QByteArray d = s.header.field(BlockHeader::date).left(6);
-    const QByteArray t = s.header.field(BlockHeader::time).left(6);
+    const QByteArray d = s.header.value(BlockHeader::date).left(6);
+    const QByteArray t = s.header.value(BlockHeader::time).left(6);
     auto digits = [](const QByteArray &b) {
         if (b.size() != 6)
             return false;

@@ -398,7 +398,7 @@ std::optional<Survey> readBytes(const ExportFileBytes &headerFile, const ExportF
         if (at == byDepth.constEnd())
             return fault(readFrom, p.fileLine, QStringLiteral("the depth %1 is not one the header's depth %2 asks for")
                                                    .arg(QString::fromLatin1(p.depth.chopped(1)),
-                                                        QString::fromLatin1(depthForDisplay(header->field(F::depth)))));
+                                                        QString::fromLatin1(depthForDisplay(header->value(F::depth)))));
         if (seen.contains(*at))
             return fault(readFrom, p.fileLine, QStringLiteral("the depth %1 comes twice")
                                                    .arg(QString::fromLatin1(p.depth.chopped(1))));

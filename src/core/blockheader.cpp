@@ -22,27 +22,27 @@ constexpr char16_t c1Base = 0xE000;
 int BlockHeader::width(Field f) { return headerFieldTable[size_t(f)].recordWidth; }
 int BlockHeader::offset(Field f) { return offsets[size_t(f)]; }
 
-QByteArray BlockHeader::field(Field f) const
+QByteArray BlockHeader::value(Field f) const
 {
     return QByteArray(bytes.data() + offset(f), width(f));
 }
 
-void BlockHeader::setField(Field f, const QByteArray &value)
+void BlockHeader::setValue(Field f, const QByteArray &raw)
 {
     const int w = width(f);
     char *dst = bytes.data() + offset(f);
     for (int i = 0; i < w; ++i)
-        dst[i] = i < value.size() ? value[i] : ' ';
+        dst[i] = i < raw.size() ? raw[i] : ' ';
 }
 
-void BlockHeader::setText(Field f, const QString &value)
+void BlockHeader::setText(Field f, const QString &shown)
 {
-    setField(f, textToBytes(value));
+    setValue(f, textToBytes(shown));
 }
 
 QString BlockHeader::text(Field f) const
 {
-    return bytesToText(field(f));
+    return bytesToText(value(f));
 }
 
 BlockHeader BlockHeader::fromRecord(const QByteArray &record)
@@ -56,21 +56,21 @@ BlockHeader BlockHeader::fromRecord(const QByteArray &record)
 BlockHeader defaultHeader(int n)
 {
     BlockHeader h;
-    h.setField(BlockHeader::client, "CLIENT" + QByteArray::number(n).rightJustified(2, ' '));
-    h.setField(BlockHeader::site, "SITE0000");
-    h.setField(BlockHeader::tubeNo, "T   ");
-    h.setField(BlockHeader::depth, "0000");
-    h.setField(BlockHeader::step, "1");
-    h.setField(BlockHeader::guidesNo, "2");
-    h.setField(BlockHeader::north, "+000");
-    h.setField(BlockHeader::readoutNo, "00");
-    h.setField(BlockHeader::date, "DDMMYY  ");
-    h.setField(BlockHeader::time, "hhmmss  ");
-    h.setField(BlockHeader::point, "0");
-    h.setField(BlockHeader::gain1, "+1.0000");
-    h.setField(BlockHeader::gain2, "+1.0000");
-    h.setField(BlockHeader::zero1, "+0.0000");
-    h.setField(BlockHeader::zero2, "+0.0000");
+    h.setValue(BlockHeader::client, "CLIENT" + QByteArray::number(n).rightJustified(2, ' '));
+    h.setValue(BlockHeader::site, "SITE0000");
+    h.setValue(BlockHeader::tubeNo, "T   ");
+    h.setValue(BlockHeader::depth, "0000");
+    h.setValue(BlockHeader::step, "1");
+    h.setValue(BlockHeader::guidesNo, "2");
+    h.setValue(BlockHeader::north, "+000");
+    h.setValue(BlockHeader::readoutNo, "00");
+    h.setValue(BlockHeader::date, "DDMMYY  ");
+    h.setValue(BlockHeader::time, "hhmmss  ");
+    h.setValue(BlockHeader::point, "0");
+    h.setValue(BlockHeader::gain1, "+1.0000");
+    h.setValue(BlockHeader::gain2, "+1.0000");
+    h.setValue(BlockHeader::zero1, "+0.0000");
+    h.setValue(BlockHeader::zero2, "+0.0000");
     return h;
 }
 

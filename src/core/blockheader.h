@@ -22,11 +22,11 @@ struct BlockHeader
 
     BlockHeader() { bytes.fill(' '); }
 
-    QByteArray field(Field f) const;
+    QByteArray value(Field f) const;
     // Fits the bytes to the field: padded with blanks or cut.
-    void setField(Field f, const QByteArray &value);
+    void setValue(Field f, const QByteArray &raw);
     // The same for editor text (visible forms of control bytes turned back).
-    void setText(Field f, const QString &value);
+    void setText(Field f, const QString &shown);
     QString text(Field f) const;
 
     QByteArray record() const { return QByteArray(bytes.data(), size); }

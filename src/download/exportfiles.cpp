@@ -98,16 +98,16 @@ int readingLinesNeeded(double depth, bool halfMetreSteps)
 QByteArray surveyHeaderFile(const SurveyHeader &h)
 {
     const QByteArray titled[] = {
-        "Cliente: ;" + h.field(F::client),
-        "Cantiere:;" + h.field(F::site),
-        "N. Tubo: ;" + h.field(F::tubeNo),
-        "Prof.:;" + depthForDisplay(h.field(F::depth)),
-        "Passo:;" + h.field(F::step),
-        "N. Guide: ;" + h.field(F::guidesNo),
-        "Nord:;" + h.field(F::north),
-        "N. Lett.:;" + h.field(F::readoutNo),
-        "Data: ;" + threePairs(h.field(F::date), '/'),
-        "Ora:;" + threePairs(h.field(F::time), ':'),
+        "Cliente: ;" + h.value(F::client),
+        "Cantiere:;" + h.value(F::site),
+        "N. Tubo: ;" + h.value(F::tubeNo),
+        "Prof.:;" + depthForDisplay(h.value(F::depth)),
+        "Passo:;" + h.value(F::step),
+        "N. Guide: ;" + h.value(F::guidesNo),
+        "Nord:;" + h.value(F::north),
+        "N. Lett.:;" + h.value(F::readoutNo),
+        "Data: ;" + threePairs(h.value(F::date), '/'),
+        "Ora:;" + threePairs(h.value(F::time), ':'),
     };
     QByteArray file;
     for (const QByteArray &text : titled) {
@@ -165,8 +165,8 @@ ExportFileNames exportFileNames(const QString &stem, const QString &mark)
 
 QString exportStem(const SurveyHeader &h)
 {
-    const QByteArray stem = h.field(F::client) + '-' + h.field(F::site) + '-' + h.field(F::tubeNo) + '-'
-        + h.field(F::readoutNo) + '-';
+    const QByteArray stem = h.value(F::client) + '-' + h.value(F::site) + '-' + h.value(F::tubeNo) + '-'
+        + h.value(F::readoutNo) + '-';
     return safeFileStem(QString::fromLatin1(stem));
 }
 

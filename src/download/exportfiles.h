@@ -34,10 +34,10 @@ struct SurveyHeader
 {
     std::array<QByteArray, BlockHeader::headerFields> fields;
 
-    QByteArray field(BlockHeader::Field f) const { return fields[size_t(f)]; }
+    QByteArray value(BlockHeader::Field f) const { return fields[size_t(f)]; }
     // Step "0" is half a metre, anything else a metre.
-    bool halfMetreSteps() const { return field(BlockHeader::step) == "0"; }
-    bool fourGuides() const { return field(BlockHeader::guidesNo) == "4"; }
+    bool halfMetreSteps() const { return value(BlockHeader::step) == "0"; }
+    bool fourGuides() const { return value(BlockHeader::guidesNo) == "4"; }
 };
 
 // One record of "datiram.dat" and of the readings table: a 40-byte text, the

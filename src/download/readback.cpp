@@ -34,7 +34,7 @@ BlockHeader UnitHeader::shown(const BlockHeader &channels) const
 {
     BlockHeader h = channels;
     for (const HeaderFieldInfo &info : headerFields())
-        h.setField(info.field, fields[size_t(info.field)]);
+        h.setValue(info.field, fields[size_t(info.field)]);
     return shownHeader(h);
 }
 

@@ -42,7 +42,7 @@ int Survey::linesRead() const
 
 double Survey::depth() const
 {
-    return leadingValue(QString::fromLatin1(depthForDisplay(header.field(BlockHeader::depth))));
+    return leadingValue(QString::fromLatin1(depthForDisplay(header.value(BlockHeader::depth))));
 }
 
 bool Survey::complete() const
@@ -75,7 +75,7 @@ QByteArray Survey::readingsTableBytes() const
 QList<SurveyLine> Survey::expectedLines(const SurveyHeader &header, int *needed)
 {
     const bool half = header.halfMetreSteps();
-    double depth = leadingValue(QString::fromLatin1(depthForDisplay(header.field(BlockHeader::depth))));
+    double depth = leadingValue(QString::fromLatin1(depthForDisplay(header.value(BlockHeader::depth))));
     if (needed) {
         // Without the block's 240-line cap: a survey deeper than the block holds.
         int n = 0;

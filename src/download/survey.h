@@ -73,7 +73,7 @@ struct Survey
     // The header's depth in metres ("0505" is 50.5).
     double depth() const;
     bool complete() const;
-    QString headerText(BlockHeader::Field f) const { return QString::fromLatin1(header.field(f)); }
+    QString headerText(BlockHeader::Field f) const { return QString::fromLatin1(header.value(f)); }
 
     // The export files made from this survey, byte for byte what the download
     // wrote: the survey header file, "datiram.dat" and the readings table.

@@ -203,18 +203,8 @@ QByteArray siteStylesheet()
 
 QByteArray siteIndexPage(const SiteInfo &site, const QList<TubeOverviewRow> &rows)
 {
-    int alarm = 0, alert = 0, overdue = 0;
-    for (const TubeOverviewRow &r : rows) {
-        alarm += r.state.level == TubeState::Alarm;
-        alert += r.state.level == TubeState::Alert;
-        overdue += r.overdue();
-    }
     QString p = head(QStringLiteral("Tubes"));
-    p += QStringLiteral("<header>\n<h1>Tubes</h1>\n<p class=\"summary\">%1 tubes: %2 in alarm, %3 in alert, %4 overdue.</p>\n</header>\n<main>\n")
-             .arg(rows.size())
-             .arg(alarm)
-             .arg(alert)
-             .arg(overdue);
+    p += QStringLiteral("<header>\n<h1>Tubes</h1>\n<p class=\"summary\">%1.</p>\n</header>\n<main>\n").arg(htmlText(overviewSummary(rows)));
     p += QStringLiteral("<table class=\"tubes\">\n<thead><tr>");
     for (const QString &c : overviewColumns())
         p += QStringLiteral("<th>%1</th>").arg(htmlText(c));

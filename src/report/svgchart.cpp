@@ -149,13 +149,16 @@ QString svgChart(const SvgChart &c)
                          .arg(num(X(p.x())), num(Y(p.y())), num(1.5 + l.width), l.color.name());
     }
     // The levels across.
-    for (const SvgLevel &lv : c.levels) {
+    // Labels of neighbouring levels would overlap at the foot of the plot:
+    // each level's label sits one line above the previous one's.
+    for (qsizetype i = 0; i < c.levels.size(); ++i) {
+        const SvgLevel &lv = c.levels[i];
         if (c.depthDown) {
             const double x = X(lv.value);
             s += QStringLiteral("<line class=\"level\" x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"%4\"/>\n")
                      .arg(num(x), num(top), num(top + ph), lv.color.name());
             s += QStringLiteral("<text class=\"level-label\" x=\"%1\" y=\"%2\" text-anchor=\"end\" fill=\"%3\">%4</text>\n")
-                     .arg(num(x - 3), num(top + ph - 6), lv.color.name(), htmlText(lv.label));
+                     .arg(num(x - 3), num(top + ph - 6 - 14 * double(i)), lv.color.name(), htmlText(lv.label));
         } else {
             const double y = Y(lv.value);
             s += QStringLiteral("<line class=\"level\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"%4\"/>\n")

@@ -24,10 +24,10 @@ QString pairs(const QString &t, QChar sep)
 
 QList<HeaderItem> headerItems(const Survey &s)
 {
-    const QString step = s.header.field(F::step).isEmpty()
+    const QString step = s.header.value(F::step).isEmpty()
         ? QStringLiteral("?")
         : QStringLiteral("%1 m").arg(s.step(), 0, 'f', 1);
-    const QString depth = s.header.field(F::depth).isEmpty()
+    const QString depth = s.header.value(F::depth).isEmpty()
         ? QStringLiteral("?")
         : QStringLiteral("%1 m").arg(s.depth(), 0, 'f', 1);
     return {

@@ -77,6 +77,22 @@ void sortTubeOverview(QList<TubeOverviewRow> &rows)
     });
 }
 
+QString tubesCounted(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("1 tube") : QStringLiteral("%1 tubes").arg(n);
+}
+
+QString overviewSummary(const QList<TubeOverviewRow> &rows)
+{
+    int alarm = 0, alert = 0, overdue = 0;
+    for (const TubeOverviewRow &r : rows) {
+        alarm += r.state.level == TubeState::Alarm;
+        alert += r.state.level == TubeState::Alert;
+        overdue += r.overdue();
+    }
+    return QStringLiteral("%1: %2 in alarm, %3 in alert, %4 overdue").arg(tubesCounted(rows.size())).arg(alarm).arg(alert).arg(overdue);
+}
+
 QString tubeLevelWord(TubeState::Level level)
 {
     switch (level) {

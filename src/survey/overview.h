@@ -44,6 +44,12 @@ QString tubeLevelWord(TubeState::Level level);
 // The worst level of the rows (Normal when there are none).
 TubeState::Level worstLevel(const QList<TubeOverviewRow> &rows);
 
+// "1 tube", "3 tubes".
+QString tubesCounted(qsizetype n);
+// "3 tubes: 1 in alarm, 1 in alert, 2 overdue", as the window and the site
+// sum the rows up.
+QString overviewSummary(const QList<TubeOverviewRow> &rows);
+
 // The texts of a row's cells, as every front end shows them.
 QString overviewLastText(const TubeOverviewRow &r);      // "13/05/24 10:45" or "-"
 QString overviewDaysText(const TubeOverviewRow &r);      // "3" or "-"

@@ -211,19 +211,19 @@ void checkHeader(const Survey &s, QList<QualityFlag> &flags)
 {
     auto flag = [&](const QString &text) { flags << lineFlag(QualityFlag::Header, 0, 0, text); };
     for (int i = 0; i < BlockHeader::headerFields; ++i) {
-        if (s.header.field(F(i)).isEmpty())
+        if (s.header.value(F(i)).isEmpty())
             flag(QStringLiteral("header: %1 not read").arg(fieldName(F(i))));
     }
-    const QByteArray depth = s.header.field(F::depth);
+    const QByteArray depth = s.header.value(F::depth);
     if (!depth.isEmpty() && (depth.size() != 4 || !allDigits(depth)))
         flag(QStringLiteral("header: depth \"%1\" is not a depth").arg(QString::fromLatin1(depth)));
     if (s.lines.isEmpty())
         return;
-    const QByteArray date = s.header.field(F::date);
+    const QByteArray date = s.header.value(F::date);
     int d, m, y;
     if (!date.isEmpty() && !(threeNumbers(date, &d, &m, &y) && QDate(2000 + y, m, d).isValid()))
         flag(QStringLiteral("header: date \"%1\" is not a real date").arg(QString::fromLatin1(date.trimmed())));
-    const QByteArray time = s.header.field(F::time);
+    const QByteArray time = s.header.value(F::time);
     int h, min, sec;
     if (!time.isEmpty() && !(threeNumbers(time, &h, &min, &sec) && QTime(h, min, sec).isValid()))
         flag(QStringLiteral("header: time \"%1\" is not a real time").arg(QString::fromLatin1(time.trimmed())));

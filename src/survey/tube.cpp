@@ -80,8 +80,8 @@ double incrementalDeviation(double reading, const Survey &s, std::optional<doubl
 
 QDateTime surveyTime(const Survey &s)
 {
-    const QByteArray d = s.header.field(F::date).trimmed();
-    const QByteArray t = s.header.field(F::time).trimmed();
+    const QByteArray d = s.header.value(F::date).trimmed();
+    const QByteArray t = s.header.value(F::time).trimmed();
     auto digits = [](const QByteArray &b) {
         return b.size() == 6 && std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
@@ -96,7 +96,7 @@ QDateTime surveyTime(const Survey &s)
 
 std::optional<double> northAzimuth(const Survey &s)
 {
-    const auto v = settingNumber(QString::fromLatin1(s.header.field(F::north)));
+    const auto v = settingNumber(QString::fromLatin1(s.header.value(F::north)));
     if (!v)
         return std::nullopt;
     return std::fmod(std::fmod(*v, 360.0) + 360.0, 360.0);

@@ -265,7 +265,7 @@ QString SurveyView::suggestedPath(const QString &suffix) const
                                               : QFileInfo(m_survey.files.first()).absolutePath();
     // The survey's date in the name, so that the tube's reports do not
     // replace one another: "…-01-2024-05-13-report.pdf".
-    const QByteArray d = m_survey.header.field(BlockHeader::Field::date).left(6);
+    const QByteArray d = m_survey.header.value(BlockHeader::Field::date).left(6);
     const QDate date = QDate::fromString(QString::fromLatin1(d), QStringLiteral("ddMMyy"));
     const QString dated = date.isValid() ? date.addYears(date.year() < 1970 ? 100 : 0).toString(Qt::ISODate) + u'-'
                                          : QString();

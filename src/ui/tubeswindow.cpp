@@ -126,16 +126,9 @@ void TubesWindow::refresh()
         return;
     }
     m_model->setRows(*rows);
-    for (int c : {0, 3, 4, 6, 8, 10})
-        m_grid->resizeColumnToContents(c);
-    int alarm = 0, alert = 0, overdue = 0;
-    for (const TubeOverviewRow &r : *rows) {
-        alarm += r.state.level == TubeState::Alarm;
-        alert += r.state.level == TubeState::Alert;
-        overdue += r.overdue();
-    }
+    m_grid->resizeColumnsToContents();
     if (!m_thread)
-        say(QStringLiteral("%1 tubes: %2 in alarm, %3 in alert, %4 overdue").arg(rows->size()).arg(alarm).arg(alert).arg(overdue));
+        say(overviewSummary(*rows));
 }
 
 int TubesWindow::rowCount() const
@@ -232,8 +225,8 @@ void TubesWindow::publish()
             m_progress->hide();
             m_publish->setEnabled(true);
             const bool ok = done.outcome == SitePublish::Outcome::Done;
-            const QString text = ok ? QStringLiteral("Published %1 tubes into %2")
-                                          .arg(done.pages)
+            const QString text = ok ? QStringLiteral("Published %1 into %2")
+                                          .arg(tubesCounted(done.pages))
                                           .arg(QDir::toNativeSeparators(QDir(dir).filePath(QLatin1String(siteIndexName))))
                                     : QStringLiteral("Attention: the site was not published: ") + done.message;
             say(text);

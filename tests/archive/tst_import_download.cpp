@@ -56,7 +56,7 @@ void ImportDownloadTest::downloadedFilesComeBackAsTheUnitHeldThem()
         QCOMPARE(l.raw.left(bytes).toHex(), unit.left(bytes).toHex());
     }
     const QByteArray client = memory.mid(page, 8);
-    QCOMPARE(s->header.field(BlockHeader::client), client);
+    QCOMPARE(s->header.value(BlockHeader::client), client);
 
     // Kept and written again: the files the download wrote.
     Archive archive;

@@ -150,7 +150,7 @@ void CliFaultTest::refusedConfirmation()
     QFETCH(QStringList, args);
     QFETCH(QString, question);
     BlockHeader h = defaultHeader(5);
-    h.setField(BlockHeader::client, "KEEP ME ");
+    h.setValue(BlockHeader::client, "KEEP ME ");
     QVERIFY(HeaderFile(m_header).write(5, h));
     const QByteArray before = fileBytes(m_header);
 

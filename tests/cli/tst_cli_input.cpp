@@ -185,9 +185,9 @@ void CliInputTest::existingHeaderFileIsNeverRewritten()
     const QString path = dir.filePath(QStringLiteral("intestazione"));
     QVERIFY(HeaderFile(path).writeDefaults());
     BlockHeader h = defaultHeader(7);
-    h.setField(BlockHeader::client, "ACME SP ");
-    h.setField(BlockHeader::site, "NORTH\x01DM");   // a control byte, kept as it is
-    h.setField(BlockHeader::date, "130524  ");
+    h.setValue(BlockHeader::client, "ACME SP ");
+    h.setValue(BlockHeader::site, "NORTH\x01DM");   // a control byte, kept as it is
+    h.setValue(BlockHeader::date, "130524  ");
     QVERIFY(HeaderFile(path).write(7, h));
     const QByteArray before = fileBytes(path);
 

@@ -71,6 +71,8 @@ void CliPublishTest::publishedAndReplaced()
 
     r = cli({QStringLiteral("publish"), site, QStringLiteral("I-08")});
     CHECK_RUN(r, 0);
+    QCOMPARE(r.out, QStringLiteral("published 1 tube into %1\n%1/index.html\n").arg(site).toUtf8());
+    QVERIFY(fileBytes(site + QStringLiteral("/index.html")).contains("1 tube: 0 in alarm, 0 in alert, 0 overdue."));
     QCOMPARE(QDir(site).entryList(QDir::Files).size(), 3);
     QStringList beside = QDir(m_dir.filePath(QStringLiteral("www"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     beside.removeAll(QStringLiteral(".site.publish-lock"));

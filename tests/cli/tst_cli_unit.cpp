@@ -210,11 +210,11 @@ void CliUnitTest::readAll()
     // The header file holds the unit's headers now.
     BlockHeader h;
     QVERIFY(HeaderFile(m_header).read(3, h));
-    QCOMPARE(h.field(BlockHeader::client), QByteArray("GEO LAB "));
-    QCOMPARE(h.field(BlockHeader::site), QByteArray("PIER 12 "));
-    QCOMPARE(h.field(BlockHeader::depth), QByteArray("0505"));
-    QCOMPARE(h.field(BlockHeader::date).left(6), QByteArray("140524"));
-    QCOMPARE(h.field(BlockHeader::gain1), QByteArray("+1.0000"));
+    QCOMPARE(h.value(BlockHeader::client), QByteArray("GEO LAB "));
+    QCOMPARE(h.value(BlockHeader::site), QByteArray("PIER 12 "));
+    QCOMPARE(h.value(BlockHeader::depth), QByteArray("0505"));
+    QCOMPARE(h.value(BlockHeader::date).left(6), QByteArray("140524"));
+    QCOMPARE(h.value(BlockHeader::gain1), QByteArray("+1.0000"));
     // headers prints the same table from the file.
     const CliResult table = runCli({"headers", "--header-file", m_header});
     CHECK_RUN(table, 0);
@@ -225,17 +225,17 @@ void CliUnitTest::setBlock()
 {
     BlockHeader h = defaultHeader(16);
     const QByteArray fields = "ACME SP " "NORTHDAM" "I-07" "1500" "0" "4" "+045" "01" "130524" "104507";
-    h.setField(BlockHeader::client, fields.mid(0, 8));
-    h.setField(BlockHeader::site, fields.mid(8, 8));
-    h.setField(BlockHeader::tubeNo, fields.mid(16, 4));
-    h.setField(BlockHeader::depth, fields.mid(20, 4));
-    h.setField(BlockHeader::step, fields.mid(24, 1));
-    h.setField(BlockHeader::guidesNo, fields.mid(25, 1));
-    h.setField(BlockHeader::north, fields.mid(26, 4));
-    h.setField(BlockHeader::readoutNo, fields.mid(30, 2));
-    h.setField(BlockHeader::date, fields.mid(32, 6));
-    h.setField(BlockHeader::time, fields.mid(38, 6));
-    h.setField(BlockHeader::gain1, "+1.2345");
+    h.setValue(BlockHeader::client, fields.mid(0, 8));
+    h.setValue(BlockHeader::site, fields.mid(8, 8));
+    h.setValue(BlockHeader::tubeNo, fields.mid(16, 4));
+    h.setValue(BlockHeader::depth, fields.mid(20, 4));
+    h.setValue(BlockHeader::step, fields.mid(24, 1));
+    h.setValue(BlockHeader::guidesNo, fields.mid(25, 1));
+    h.setValue(BlockHeader::north, fields.mid(26, 4));
+    h.setValue(BlockHeader::readoutNo, fields.mid(30, 2));
+    h.setValue(BlockHeader::date, fields.mid(32, 6));
+    h.setValue(BlockHeader::time, fields.mid(38, 6));
+    h.setValue(BlockHeader::gain1, "+1.2345");
     QVERIFY(HeaderFile(m_header).write(16, h));
     const QByteArray before = fileBytes(m_header);
 
@@ -276,8 +276,8 @@ void CliUnitTest::setAll()
 void CliUnitTest::resetBlock()
 {
     BlockHeader h = defaultHeader(5);
-    h.setField(BlockHeader::client, "GEO LAB ");
-    h.setField(BlockHeader::zero2, "+0.5000");
+    h.setValue(BlockHeader::client, "GEO LAB ");
+    h.setValue(BlockHeader::zero2, "+0.5000");
     QVERIFY(HeaderFile(m_header).write(5, h));
     QByteArray expectedFile = fileBytes(m_header);
     expectedFile.replace(4 * BlockHeader::size, BlockHeader::size, defaultHeader(5).record());
@@ -293,7 +293,7 @@ void CliUnitTest::totalReset()
 {
     for (int n : {1, 12, 30}) {
         BlockHeader h = defaultHeader(n);
-        h.setField(BlockHeader::site, "CHANGED ");
+        h.setValue(BlockHeader::site, "CHANGED ");
         QVERIFY(HeaderFile(m_header).write(n, h));
     }
     START_SIM(sim);
@@ -385,7 +385,7 @@ void CliUnitTest::writeDelay()
 void CliUnitTest::resetZeroGain()
 {
     BlockHeader h = defaultHeader(1);
-    h.setField(BlockHeader::gain1, "+1.0100");
+    h.setValue(BlockHeader::gain1, "+1.0100");
     QVERIFY(HeaderFile(m_header).write(1, h));
     const QByteArray before = fileBytes(m_header);
 

@@ -37,7 +37,7 @@ BlockHeader unitHeader(int n)
     for (const Survey &s : surveys)
         if (s.block == n)
             for (int f = 0; f < 10; ++f)
-                h.setField(F(f), s.fields[f]);
+                h.setValue(F(f), s.fields[f]);
     return h;
 }
 
@@ -69,7 +69,7 @@ void markRecords(Rig &rig)
 {
     for (int n = 1; n <= 30; ++n) {
         BlockHeader h = defaultHeader(n);
-        h.setField(F::client, "PC" + QByteArray::number(n));
+        h.setValue(F::client, "PC" + QByteArray::number(n));
         QVERIFY(rig.m.headerFile.write(n, h));
     }
 }
@@ -134,7 +134,7 @@ void HeaderReadbackTest::readBlock()
     // "+" now stores the unit's header as record `block`.
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     BlockHeader stored = storedRecord(rig, block);
-    stored.setField(F::gain1, "+1.0000");
+    stored.setValue(F::gain1, "+1.0000");
     QCOMPARE(stored, unitHeader(block));
 }
 
@@ -232,11 +232,11 @@ void HeaderReadbackTest::readAllStoresTheUnitsHeaders()
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
     for (int n = 1; n <= 30; ++n) {
         BlockHeader expected = unitHeader(n);
-        expected.setField(F::gain1, channels[0]);
-        expected.setField(F::gain2, channels[1]);
-        expected.setField(F::zero1, channels[2]);
-        expected.setField(F::zero2, channels[3]);
-        expected.setField(F::point, channels[4]);
+        expected.setValue(F::gain1, channels[0]);
+        expected.setValue(F::gain2, channels[1]);
+        expected.setValue(F::zero1, channels[2]);
+        expected.setValue(F::zero2, channels[3]);
+        expected.setValue(F::point, channels[4]);
         QCOMPARE(storedRecord(rig, n).record(), expected.record());
     }
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), 30 * 77);
@@ -270,8 +270,8 @@ void HeaderReadbackTest::readAllUnitFallsSilent()
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
     for (int n = 1; n <= 30; ++n) {
-        const QByteArray client = storedRecord(rig, n).field(F::client);
-        QCOMPARE(client, n <= 10 ? unitHeader(n).field(F::client) : ("PC" + QByteArray::number(n)).leftJustified(8));
+        const QByteArray client = storedRecord(rig, n).value(F::client);
+        QCOMPARE(client, n <= 10 ? unitHeader(n).value(F::client) : ("PC" + QByteArray::number(n)).leftJustified(8));
     }
     // Text2 names the block that failed; the boxes, and the editor, stay on
     // the last block read.
@@ -279,7 +279,7 @@ void HeaderReadbackTest::readAllUnitFallsSilent()
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("CLIENT10"));
     QCOMPARE(rig.m.editor.currentBlock, 10);
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
-    QCOMPARE(storedRecord(rig, 10).field(F::client), QByteArray("CLIENT10"));
+    QCOMPARE(storedRecord(rig, 10).value(F::client), QByteArray("CLIENT10"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("PC11    "));
 }
 
@@ -313,8 +313,8 @@ void HeaderReadbackTest::bytesThatCannotBeShownAreKept()
 
     // Stored byte for byte ...
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
-    QCOMPARE(storedRecord(rig, 1).field(F::client), client);
-    QCOMPARE(storedRecord(rig, 1).field(F::site), site);
+    QCOMPARE(storedRecord(rig, 1).value(F::client), client);
+    QCOMPARE(storedRecord(rig, 1).value(F::site), site);
     // ... and sent back byte for byte.
     QCOMPARE(stepBlock(rig.m, -1), Outcome::Done);
     QCOMPARE(setBlock(rig.m), Outcome::Done);

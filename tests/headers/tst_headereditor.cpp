@@ -128,9 +128,9 @@ void HeaderEditorTest::steppingStoresTheEditor()
 
     QCOMPARE(press(rig.m, u'+'), Outcome::Done);
     const BlockHeader four = storedRecord(rig, 4);
-    QCOMPARE(four.field(BlockHeader::client), QByteArray("NEWCLI  "));
-    QCOMPARE(four.field(BlockHeader::date), QByteArray("0102    "));
-    QCOMPARE(four.field(BlockHeader::gain1), QByteArray("+3.3000"));
+    QCOMPARE(four.value(BlockHeader::client), QByteArray("NEWCLI  "));
+    QCOMPARE(four.value(BlockHeader::date), QByteArray("0102    "));
+    QCOMPARE(four.value(BlockHeader::gain1), QByteArray("+3.3000"));
     // Block 5 shows; the channel boxes keep their values for it.
     QCOMPARE(rig.m.editor.currentBlock, 5);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("05"));
@@ -141,7 +141,7 @@ void HeaderEditorTest::steppingStoresTheEditor()
 
     // "-" stores block 5 with those channel values and shows block 4 again.
     QCOMPARE(press(rig.m, u'-'), Outcome::Done);
-    QCOMPARE(storedRecord(rig, 5).field(BlockHeader::gain1), QByteArray("+3.3000"));
+    QCOMPARE(storedRecord(rig, 5).value(BlockHeader::gain1), QByteArray("+3.3000"));
     QCOMPARE(rig.m.field(EditorField::client), QStringLiteral("NEWCLI  "));
     QCOMPARE(rig.m.field(EditorField::date), QStringLiteral("0102  "));
 }
@@ -154,8 +154,8 @@ void HeaderEditorTest::copyDataOntoFollowingBlocks()
     rig.m.setField(EditorField::site, "COPIED");
     rig.m.setField(EditorField::gain2, "+2.0000");
     BlockHeader expected = defaultHeader(28);
-    expected.setField(BlockHeader::site, "COPIED");
-    expected.setField(BlockHeader::gain2, "+2.0000");
+    expected.setValue(BlockHeader::site, "COPIED");
+    expected.setValue(BlockHeader::gain2, "+2.0000");
 
     pressAll(rig.m, "ccc");
     for (int n : {28, 29, 30})
@@ -169,7 +169,7 @@ void HeaderEditorTest::copyDataOntoFollowingBlocks()
     // A fourth press writes record 30 again and stays there.
     rig.m.setField(EditorField::site, "AGAIN");
     QCOMPARE(press(rig.m, u'c'), Outcome::Done);
-    QCOMPARE(storedRecord(rig, 30).field(BlockHeader::site), QByteArray("AGAIN   "));
+    QCOMPARE(storedRecord(rig, 30).value(BlockHeader::site), QByteArray("AGAIN   "));
     QCOMPARE(storedRecord(rig, 29), expected);
     QCOMPARE(rig.m.field(EditorField::block), QStringLiteral("30"));
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), 30 * 77);
@@ -242,7 +242,7 @@ void HeaderEditorTest::nameBoxes()
     const BlockHeader h = storedRecord(rig, 1);
     const auto field = EditorField(box) == EditorField::client ? BlockHeader::client
                      : EditorField(box) == EditorField::site ? BlockHeader::site : BlockHeader::tubeNo;
-    QCOMPARE(h.field(field), textToBytes(shown));
+    QCOMPARE(h.value(field), textToBytes(shown));
 }
 
 void HeaderEditorTest::depthCheck_data()
@@ -293,7 +293,7 @@ void HeaderEditorTest::depthCheck()
     QCOMPARE(rig.op.alerts, QStringList(messages, text::invalidDepth));
 
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
-    QCOMPARE(storedRecord(rig, 1).field(BlockHeader::depth), textToBytes(metresAfter + tenthsAfter).leftJustified(4, ' '));
+    QCOMPARE(storedRecord(rig, 1).value(BlockHeader::depth), textToBytes(metresAfter + tenthsAfter).leftJustified(4, ' '));
 }
 
 void HeaderEditorTest::tenthsDoubleClick()
@@ -390,7 +390,7 @@ void HeaderEditorTest::headerFileFailures()
         QVERIFY(setWritable(path, true));
     QVERIFY(rig.m.headerFile.writeDefaults());
     QCOMPARE(press(rig.m, key), Outcome::Done);
-    QCOMPARE(storedRecord(rig, 3).field(BlockHeader::client), QByteArray("TYPED   "));
+    QCOMPARE(storedRecord(rig, 3).value(BlockHeader::client), QByteArray("TYPED   "));
 }
 
 void HeaderEditorTest::oneOperationAtATime()

@@ -90,7 +90,7 @@ void HeaderFileTest::defaultHeaderLayout()
     const QByteArray r = defaultHeader(7).record();
     QCOMPARE(r, QByteArray("CLIENT 7SITE0000T   000012+00000DDMMYY  hhmmss  0+1.0000+1.0000+0.0000+0.0000"));
     QCOMPARE(r.size(), 77);
-    QCOMPARE(defaultHeader(23).field(BlockHeader::client), QByteArray("CLIENT23"));
+    QCOMPARE(defaultHeader(23).value(BlockHeader::client), QByteArray("CLIENT23"));
 }
 
 void HeaderFileTest::saveLoadRoundTrips_data()
@@ -127,7 +127,7 @@ void HeaderFileTest::saveLoadRoundTrips()
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     BlockHeader h;
     QVERIFY(rig.m.headerFile.read(4, h));
-    QCOMPARE(h.field(BlockHeader::Field(field)), stored);
+    QCOMPARE(h.value(BlockHeader::Field(field)), stored);
 
     loadEditorHeader(rig.m, 1, Fields::All);
     loadEditorHeader(rig.m, 4, Fields::All);
@@ -135,7 +135,7 @@ void HeaderFileTest::saveLoadRoundTrips()
     // a second save stores the same bytes
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     QVERIFY(rig.m.headerFile.read(4, h));
-    QCOMPARE(h.field(BlockHeader::Field(field)), stored);
+    QCOMPARE(h.value(BlockHeader::Field(field)), stored);
 }
 
 void HeaderFileTest::headerOnlySaveKeepsWorkingChannels()
@@ -149,8 +149,8 @@ void HeaderFileTest::headerOnlySaveKeepsWorkingChannels()
     QVERIFY(saveEditorHeader(rig.m, Fields::All));
     BlockHeader h;
     QVERIFY(rig.m.headerFile.read(5, h));
-    QCOMPARE(h.field(BlockHeader::depth), QByteArray("0505"));
-    QCOMPARE(h.field(BlockHeader::gain1), QByteArray("+2.5000"));
+    QCOMPARE(h.value(BlockHeader::depth), QByteArray("0505"));
+    QCOMPARE(h.value(BlockHeader::gain1), QByteArray("+2.5000"));
 
     // a full load of block 5, then the channel boxes change, then a
     // header-only save to block 9: block 5's channels go with it
@@ -161,8 +161,8 @@ void HeaderFileTest::headerOnlySaveKeepsWorkingChannels()
     rig.m.editor.currentBlock = 9;
     QVERIFY(saveEditorHeader(rig.m, Fields::HeaderOnly));
     QVERIFY(rig.m.headerFile.read(9, h));
-    QCOMPARE(h.field(BlockHeader::gain1), QByteArray("+2.5000"));
-    QCOMPARE(h.field(BlockHeader::depth), QByteArray("0505"));
+    QCOMPARE(h.value(BlockHeader::gain1), QByteArray("+2.5000"));
+    QCOMPARE(h.value(BlockHeader::depth), QByteArray("0505"));
 
     // a header-only load leaves the channel boxes alone
     loadEditorHeader(rig.m, 2, Fields::HeaderOnly);
@@ -225,7 +225,7 @@ void HeaderFileTest::everyByteSurvivesTheBoxes()
 
     Rig rig;
     BlockHeader h = defaultHeader(2);
-    h.setField(BlockHeader::client, QByteArray("A\x01\x7F\x9B\xFF\tZ\0", 8));
+    h.setValue(BlockHeader::client, QByteArray("A\x01\x7F\x9B\xFF\tZ\0", 8));
     rig.m.editor.workingHeader = h;
     showWorkingHeader(rig.m, Fields::All);
     rig.m.editor.currentBlock = 2;

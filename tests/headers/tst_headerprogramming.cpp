@@ -26,8 +26,8 @@ QByteArray headerCommand(int n, const BlockHeader &h)
 {
     QByteArray c = "C" + QByteArray::number(n - 1, 16).toUpper().rightJustified(2, '0') + "000";
     for (F f : {F::client, F::site, F::tubeNo, F::depth, F::step, F::guidesNo, F::north, F::readoutNo})
-        c += h.field(f);
-    c += h.field(F::date).left(6) + h.field(F::time).left(6);
+        c += h.value(f);
+    c += h.value(F::date).left(6) + h.value(F::time).left(6);
     return c + '\r';
 }
 
@@ -148,7 +148,7 @@ void HeaderProgrammingTest::setBlockOfAnotherBlock()
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     BlockHeader seven = defaultHeader(7);
-    seven.setField(F::site, "STORED7");
+    seven.setValue(F::site, "STORED7");
     QVERIFY(rig.m.headerFile.write(7, seven));
     rig.m.setField(EditorField::client, "EDITED3");
     rig.m.setField(EditorField::zero2, "-0.5000");
@@ -156,8 +156,8 @@ void HeaderProgrammingTest::setBlockOfAnotherBlock()
 
     QCOMPARE(::setBlock(rig.m), Outcome::Done);
     QVERIFY(sim.waitForNote("closing"));
-    QCOMPARE(storedRecord(rig, 3).field(F::client), QByteArray("EDITED3 "));
-    QCOMPARE(storedRecord(rig, 3).field(F::zero2), QByteArray("-0.5000"));
+    QCOMPARE(storedRecord(rig, 3).value(F::client), QByteArray("EDITED3 "));
+    QCOMPARE(storedRecord(rig, 3).value(F::zero2), QByteArray("-0.5000"));
     QCOMPARE(sim.commands(), (QList<QByteArray>{wake, headerCommand(7, seven), wake, closing}));
     QCOMPARE(storedRecord(rig, 7), seven);
     // The editor ends on block 7 with all of its fields.
@@ -176,7 +176,7 @@ void HeaderProgrammingTest::setBlockCancelled()
     rig.m.setField(EditorField::client, "KEPT");
     QCOMPARE(::setBlock(rig.m), Outcome::Cancelled);
     // The editor is already stored; the port was never opened.
-    QCOMPARE(storedRecord(rig, 1).field(F::client), QByteArray("KEPT    "));
+    QCOMPARE(storedRecord(rig, 1).value(F::client), QByteArray("KEPT    "));
     QCOMPARE(rig.op.confirmations, QStringList{text::memoryLost});
     QCOMPARE(rig.op.busyShown, 0);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
@@ -212,7 +212,7 @@ void HeaderProgrammingTest::setBlockRefusesBlockNumbers()
     QVERIFY(rig.op.confirmations.isEmpty());
     // The editor went into its own record 2, as on any Set Block, and nothing
     // else changed: no record beyond 30, no block outside 1 to 30.
-    QCOMPARE(storedRecord(rig, 2).field(F::client), QByteArray("EDITED2 "));
+    QCOMPARE(storedRecord(rig, 2).value(F::client), QByteArray("EDITED2 "));
     QCOMPARE(fileBytes(rig.m.headerFile.path()).size(), fileBefore.size());
     QCOMPARE(rig.m.editor.currentBlock, 2);
     QCOMPARE(rig.m.field(EditorField::block), typed);
@@ -271,7 +271,7 @@ void HeaderProgrammingTest::setBlockWakeUpFaults()
     QCOMPARE(rig.m.editor.currentBlock, 5);
     QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
     QCOMPARE(storedRecord(rig, 1), defaultHeader(1));
-    QCOMPARE(storedRecord(rig, 5).field(F::client), QByteArray("CLIENT 5"));
+    QCOMPARE(storedRecord(rig, 5).value(F::client), QByteArray("CLIENT 5"));
 }
 
 void HeaderProgrammingTest::shortDateGoesOutAsSixCharacters()
@@ -285,7 +285,7 @@ void HeaderProgrammingTest::shortDateGoesOutAsSixCharacters()
     const QByteArray command = sim.commands().value(1);
     QCOMPARE(command.size(), 51);
     QVERIFY(command.endsWith("00" "1205  " "9     " "\r"));
-    QCOMPARE(storedRecord(rig, 1).field(F::date), QByteArray("1205    "));
+    QCOMPARE(storedRecord(rig, 1).value(F::date), QByteArray("1205    "));
     QCOMPARE(rig.m.field(EditorField::date), QStringLiteral("1205  "));
     QCOMPARE(rig.m.field(EditorField::time), QStringLiteral("9     "));
 }
@@ -332,8 +332,8 @@ void HeaderProgrammingTest::setAll()
     rig.m.setField(EditorField::date, "1205");
     rig.m.setField(EditorField::gain1, "+7.0000");
     BlockHeader one = defaultHeader(1);
-    one.setField(F::client, "edited");
-    one.setField(F::date, "1205");
+    one.setValue(F::client, "edited");
+    one.setValue(F::date, "1205");
 
     QCOMPARE(int(::setAll(rig.m)), outcome);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
@@ -363,7 +363,7 @@ void HeaderProgrammingTest::setAll()
     } else {
         QCOMPARE(stepBlock(rig.m, 1), Outcome::Done);
         QCOMPARE(storedRecord(rig, 1), one);
-        QCOMPARE(storedRecord(rig, block).field(F::client), defaultHeader(block).field(F::client));
+        QCOMPARE(storedRecord(rig, block).value(F::client), defaultHeader(block).value(F::client));
     }
 }
 

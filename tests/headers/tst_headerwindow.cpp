@@ -189,7 +189,7 @@ void HeaderWindowTest::plusAndMinusButtons()
     QCOMPARE(box("Text4")->text(), QStringLiteral("TYPED   "));
     BlockHeader h;
     QVERIFY(m_window->manager().headerFile.read(2, h));
-    QCOMPARE(h.field(BlockHeader::site), QByteArray("TYPED   "));
+    QCOMPARE(h.value(BlockHeader::site), QByteArray("TYPED   "));
 }
 
 void HeaderWindowTest::setBlockButton()

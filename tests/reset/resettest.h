@@ -60,8 +60,8 @@ inline void editSomething(Rig &rig, int block)
 inline BlockHeader surveyHeader()
 {
     BlockHeader h = defaultHeader(1);
-    h.setField(BlockHeader::client, "ACME SP ");
-    h.setField(BlockHeader::site, "NORTHDAM");
-    h.setField(BlockHeader::gain1, "+1.2345");
+    h.setValue(BlockHeader::client, "ACME SP ");
+    h.setValue(BlockHeader::site, "NORTHDAM");
+    h.setValue(BlockHeader::gain1, "+1.2345");
     return h;
 }

@@ -73,7 +73,7 @@ void ResetBlockTest::resetsBlock()
     // two blanks), the survey in record 12 is kept; the editor shows the
     // block, and what was typed into it is gone, but not the channel boxes.
     QCOMPARE(storedRecord(rig, block), defaultHeader(block));
-    QCOMPARE(storedRecord(rig, block).field(BlockHeader::date), QByteArray("DDMMYY  "));
+    QCOMPARE(storedRecord(rig, block).value(BlockHeader::date), QByteArray("DDMMYY  "));
     if (block != 12)
         QCOMPARE(storedRecord(rig, 12), surveyHeader());
     QCOMPARE(m.editor.workingHeader, defaultHeader(block));

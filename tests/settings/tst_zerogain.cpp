@@ -43,12 +43,12 @@ void editBlock7(Manager &m)
 BlockHeader editedRecord7()
 {
     BlockHeader h = defaultHeader(7);
-    h.setField(BlockHeader::client, "EDITED  ");
-    h.setField(BlockHeader::gain1, "+2.0000");
-    h.setField(BlockHeader::zero1, "-0.5000");
-    h.setField(BlockHeader::gain2, "+3.0000");
-    h.setField(BlockHeader::zero2, "+0.2500");
-    h.setField(BlockHeader::point, "1");
+    h.setValue(BlockHeader::client, "EDITED  ");
+    h.setValue(BlockHeader::gain1, "+2.0000");
+    h.setValue(BlockHeader::zero1, "-0.5000");
+    h.setValue(BlockHeader::gain2, "+3.0000");
+    h.setValue(BlockHeader::zero2, "+0.2500");
+    h.setValue(BlockHeader::point, "1");
     return h;
 }
 

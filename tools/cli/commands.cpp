@@ -276,7 +276,7 @@ int setAll(CliContext &c, const QStringList &)
             BlockHeader first = recordOrBlank(c.headerFile, 1);
             const BlockHeader shown = shownHeader(first);
             for (const HeaderFieldInfo &info : headerFields())
-                first.setField(info.field, shown.field(info.field));
+                first.setValue(info.field, shown.value(info.field));
             unwritable = !c.headerFile.write(1, first);
             return !unwritable;
         });

@@ -149,7 +149,9 @@ int publish(CliContext &c, const QStringList &args)
         return status::badInput;
     }
     if (!c.args.quiet)
-        terminal::out(QStringLiteral("published %1 tubes into %2\n").arg(done.pages).arg(QDir::toNativeSeparators(dir)));
+        terminal::out(QStringLiteral("published %1 into %2\n")
+                          .arg(tubesCounted(done.pages))
+                          .arg(QDir::toNativeSeparators(dir)));
     terminal::out(QDir::toNativeSeparators(QDir(dir).filePath(QLatin1String(siteIndexName))) + u'\n');
     return status::done;
 }
