@@ -38,7 +38,7 @@ bool hasControl(const QString &v)
 
 QStringList serverLimits()
 {
-    return {QStringLiteral("lock_timeout = '%1s'").arg(serverWaitSeconds),
+    return {QStringLiteral("lock_timeout = '%1s'").arg(serverLockSeconds()),
             QStringLiteral("statement_timeout = '%1s'").arg(serverStatementSeconds),
             QStringLiteral("idle_in_transaction_session_timeout = '%1s'").arg(serverStatementSeconds)};
 }

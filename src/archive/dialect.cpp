@@ -204,7 +204,7 @@ QString serverReason(const QSqlError &e, const QString &server, const QString &d
         return QStringLiteral("the server %1 kept the database %2 locked for more than %3 s (another "
                               "program's sync may be under way, or stopped halfway); try again (%4)")
             .arg(server, database)
-            .arg(serverWaitSeconds)
+            .arg(serverLockSeconds())
             .arg(native);
     if (code == u"57014" || code == u"25P03" || has("statement timeout") || has("idle-in-transaction"))
         return QStringLiteral("the server %1 did not finish for the database %2 within %3 s; try again (%4)")
@@ -239,4 +239,10 @@ ArchiveResult<void> setPragma(const QSqlDatabase &d, const QString &setting, int
     if (value.toInt() != expected)
         return ArchiveError{QStringLiteral("SQLite refuses PRAGMA %1 (it keeps %2)").arg(setting, value.toString())};
     return {};
+}
+
+int serverLockSeconds()
+{
+    const int shortened = qEnvironmentVariableIntValue("MARVOLEX_TEST_SERVER_LOCK_S");
+    return shortened > 0 && shortened < serverWaitSeconds ? shortened : serverWaitSeconds;
 }

@@ -60,6 +60,9 @@ struct Dialect
 // how long the server keeps a transaction that nobody goes on with).
 constexpr int serverWaitSeconds = 10;
 constexpr int serverStatementSeconds = 60;
+// How long a lock another program holds is waited for: serverWaitSeconds;
+// the tests shorten it with MARVOLEX_TEST_SERVER_LOCK_S, nobody else.
+int serverLockSeconds();
 // The settings that bound them ("lock_timeout = '10s'", ...), set on every
 // connection to the server.
 QStringList serverLimits();

@@ -190,6 +190,12 @@ void CliSyncChecksTest::lockedServerGivesUp()
     QProcess p;
     p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
     p.setArguments(sync(laptop("a"), m_uri));
+    // Waiting, the wait is shortened from 10 s to 2 s and the message says
+    // which; interrupted, the full wait leaves time for the signal.
+    const int waitSeconds = interrupt ? 10 : 2;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MARVOLEX_TEST_SERVER_LOCK_S"), QString::number(waitSeconds));
+    p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QElapsedTimer clock;
     clock.start();
@@ -207,8 +213,9 @@ void CliSyncChecksTest::lockedServerGivesUp()
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() == (interrupt ? 130 : 1), qPrintable(err));
-    QVERIFY2(err.contains(QStringLiteral("the server %1 kept the database %2 locked for more than 10 s")
-                              .arg(m_server.socketDir(), m_database)),
+    QVERIFY2(err.contains(QStringLiteral("the server %1 kept the database %2 locked for more than %3 s")
+                              .arg(m_server.socketDir(), m_database)
+                              .arg(waitSeconds)),
              qPrintable(err));
     hold.exec(QStringLiteral("ROLLBACK"));
     // Nothing half-kept: the next sync sends the survey.
