@@ -30,6 +30,8 @@ struct SurveyRow
     std::optional<qint64> imported; // 1 or 0
     std::optional<QString> lastDownloadedUtc;
     std::optional<qint64> downloadCount;
+
+    bool operator==(const SurveyRow &) const = default;
 };
 
 // One header line as the unit gave it: which of the ten fields, its bytes.
@@ -37,6 +39,8 @@ struct HeaderLineRow
 {
     std::optional<qint64> field;
     QByteArray raw;
+
+    bool operator==(const HeaderLineRow &) const = default;
 };
 
 // One reading line: its index and depth, and its bytes, or why it is missing.
@@ -46,6 +50,8 @@ struct ReadingLineRow
     std::optional<double> depth;
     std::optional<QByteArray> raw;
     std::optional<QString> missingWhy;
+
+    bool operator==(const ReadingLineRow &) const = default;
 };
 
 // One download of a survey: when, in UTC and this computer's time (none for
@@ -56,6 +62,8 @@ struct DownloadRow
     std::optional<QString> local;
     std::optional<QString> port;
     std::optional<QString> files;
+
+    bool operator==(const DownloadRow &) const = default;
 };
 
 // One survey with all of its rows: what a sync copies whole.
@@ -66,4 +74,6 @@ struct SurveyRecord
     QList<ReadingLineRow> readingLines;
     QList<DownloadRow> downloads;
     QByteArray fingerprint() const { return survey.fingerprint; }
+
+    bool operator==(const SurveyRecord &) const = default;
 };
