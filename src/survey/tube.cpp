@@ -15,29 +15,6 @@ using F = BlockHeader::Field;
 
 int tenths(double depth) { return depthKey(depth); }
 
-// A and B of a line as the reduction reads them, and the checksums.
-struct Axes
-{
-    double value[2] = {};
-    std::optional<double> checksum[2];
-};
-
-Axes axesOf(const SurveyLine &l, Reduction reduction)
-{
-    Axes a;
-    for (int c = 0; c < 2; ++c) {
-        if (reduction == Reduction::Pairs) {
-            const int there = l.reading(c).value();
-            const int back = l.reading(c + 2).value();
-            a.value[c] = (there - back) / 2.0;
-            a.checksum[c] = double(there + back);
-        } else {
-            a.value[c] = l.reading(c).value();
-        }
-    }
-    return a;
-}
-
 // a > b by more than rounding in sums of a few hundred terms.
 bool clearlyMore(double a, double b)
 {
@@ -72,6 +49,33 @@ const TubeSurveyResult *TubeHistory::find(qint64 id) const
         if (r.id == id)
             return &r;
     return nullptr;
+}
+
+TubeAxes tubeAxes(const SurveyLine &l, Reduction reduction)
+{
+    TubeAxes a;
+    for (int c = 0; c < 2; ++c) {
+        if (reduction == Reduction::Pairs) {
+            const int there = l.reading(c).value();
+            const int back = l.reading(c + 2).value();
+            a.value[c] = (there - back) / 2.0;
+            a.checksum[c] = double(there + back);
+        } else {
+            a.value[c] = l.reading(c).value();
+        }
+    }
+    return a;
+}
+
+std::optional<double> usableProbeConstant(const TubeSettings &settings)
+{
+    return settings.probeConstant && probeConstantUsable(*settings.probeConstant) ? settings.probeConstant
+                                                                                   : std::nullopt;
+}
+
+double incrementalDeviation(double reading, const Survey &s, std::optional<double> k)
+{
+    return k ? reading / *k * (s.step() * 1000) : reading;
 }
 
 QDateTime surveyTime(const Survey &s)
@@ -160,7 +164,7 @@ QHash<int, TubeHistory::BaseDepth> baseDepths(const Survey &base, Reduction redu
     for (const SurveyLine &l : base.lines) {
         if (l.missing())
             continue;
-        const Axes a = axesOf(l, reduction);
+        const TubeAxes a = tubeAxes(l, reduction);
         TubeHistory::BaseDepth b;
         b.depth = l.depth;
         for (int c = 0; c < 2; ++c) {
@@ -289,9 +293,7 @@ TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &sett
 {
     TubeHistory h;
     h.settings = settings;
-    const std::optional<double> k = settings.probeConstant && probeConstantUsable(*settings.probeConstant)
-                                        ? settings.probeConstant
-                                        : std::nullopt;
+    const std::optional<double> k = usableProbeConstant(settings);
     h.millimetres = k.has_value();
 
     const QList<Placed> order = placedInOrder(input);
@@ -302,7 +304,7 @@ TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &sett
         h.baselineId = input[*base].id;
     }
 
-    auto deviation = [&](double reading, const Survey &s) { return k ? reading / *k * (s.step() * 1000) : reading; };
+    auto deviation = [&](double reading, const Survey &s) { return incrementalDeviation(reading, s, k); };
     if (base)
         h.base = baseDepths(input[*base].survey, settings.reduction, deviation);
 
@@ -327,7 +329,7 @@ TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &sett
             const auto b = l.missing() ? h.base.constEnd() : h.base.constFind(tenths(l.depth));
             if (b == h.base.constEnd())
                 continue;
-            const Axes a = axesOf(l, settings.reduction);
+            const TubeAxes a = tubeAxes(l, settings.reduction);
             TubeDepth d;
             d.depth = l.depth;
             for (int c = 0; c < 2; ++c) {

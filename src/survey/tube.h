@@ -118,6 +118,20 @@ struct TubeHistory
     const TubeSurveyResult *find(qint64 id) const;
 };
 
+// A and B of a line as the reduction reads them (reading units), and with
+// pairs the checksums S1 + S3 and S2 + S4.
+struct TubeAxes
+{
+    double value[2] = {};
+    std::optional<double> checksum[2];
+};
+TubeAxes tubeAxes(const SurveyLine &line, Reduction reduction);
+// K as the history takes it: the one set, when a probe can have it.
+std::optional<double> usableProbeConstant(const TubeSettings &settings);
+// The incremental deviation of a reading of survey `s`: reading / K x L in
+// mm (L the survey's step in mm); without K the reading itself.
+double incrementalDeviation(double reading, const Survey &s, std::optional<double> k);
+
 // When the survey was made: the header's date (DDMMYY) and time (hhmmss),
 // read as they stand; invalid when either is not real.
 QDateTime surveyTime(const Survey &survey);

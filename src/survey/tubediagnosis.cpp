@@ -118,6 +118,15 @@ std::optional<TubeDiagnosis> diagnoseSurvey(const QList<TubeSurvey> &surveys, co
     return d;
 }
 
+QString fittedTermText(ErrorTerm term, const FittedTerm &f, bool millimetres)
+{
+    if (!f.value)
+        return QStringLiteral("not separable");
+    const int dec = termDecimals(term, millimetres);
+    return signedText(*f.value, dec) + termUnit(term, millimetres) + QStringLiteral(" \u00B1 ")
+           + (f.se ? QString::number(*f.se, 'f', dec) : QStringLiteral("-"));
+}
+
 QString diagnosisText(const TubeDiagnosis &d)
 {
     QString out = QStringLiteral("survey %1 against baseline %2, stable range %3-%4 m (%5 depths), values in %6\n")

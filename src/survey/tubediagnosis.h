@@ -31,6 +31,11 @@ struct TubeDiagnosis
 std::optional<TubeDiagnosis> diagnoseSurvey(const QList<TubeSurvey> &surveys, const TubeSettings &settings,
                                             qint64 id, QString *why);
 
+// One fitted term as the Tube window shows it: "+0.996 % ± 0.015",
+// "+51.4 mm ± 0.5"; "not separable" without a value; "± -" without spare
+// depths for a standard error.
+QString fittedTermText(ErrorTerm term, const FittedTerm &fit, bool millimetres);
+
 // For the terminal: per axis each term with its standard error and whether
 // it is significant, the RMS before and after, then the checksums.
 QString diagnosisText(const TubeDiagnosis &d);

@@ -1,6 +1,9 @@
 #include "depthchart.h"
 
+#include "chartticks.h"
+
 #include <QChart>
+#include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -29,8 +32,38 @@ DepthChart::DepthChart(QWidget *parent) : QChartView(new QChart, parent)
     // Ticks at round values whatever the range, after a zoom too.
     for (QValueAxis *axis : {m_values, m_depths}) {
         axis->setTickType(QValueAxis::TicksDynamic);
-        connect(axis, &QValueAxis::rangeChanged, this, [axis](qreal low, qreal high) { roundTicks(axis, low, high); });
+        connect(axis, &QValueAxis::rangeChanged, this, [this, axis](qreal low, qreal high) { roundTicks(axis, low, high); });
     }
+    // A smaller plot (a large display scale) gets fewer labels, each whole.
+    connect(chart(), &QChart::plotAreaChanged, this, [this] {
+        for (QValueAxis *axis : {m_values, m_depths})
+            roundTicks(axis, axis->min(), axis->max());
+    });
+}
+
+// As many value labels as fit across the plot: the widest of the range's
+// ends, as "%g" writes them.
+int DepthChart::valueTicks(double low, double high) const
+{
+    const double width = chart()->plotArea().width();
+    if (width <= 0)
+        return 5;
+    const QFontMetricsF fm(m_values->labelsFont());
+    const double step = niceStep(low, high, 5);
+    double widest = 0;
+    for (double v : {low, high, low + step, high - step})
+        widest = std::max(widest, fm.horizontalAdvance(QString::asprintf("%g", v)));
+    return ticksThatFit(width, widest, 6) - 1;
+}
+
+// As many depth labels as fit down the plot, eight at most.
+int DepthChart::depthTicks() const
+{
+    const double height = chart()->plotArea().height();
+    if (height <= 0)
+        return 8;
+    const double line = QFontMetricsF(m_depths->labelsFont()).height() * 1.25;
+    return std::clamp(int(std::floor(height / line)), 2, 9) - 1;
 }
 
 // Round ticks across `low`..`high`. A range of one value (a first series of
@@ -42,11 +75,14 @@ void DepthChart::roundTicks(QValueAxis *axis, double low, double high)
         axis->setTickInterval(1e15);
         return;
     }
-    const double step = niceStep(low, high, axis->orientation() == Qt::Vertical ? 8 : 5);
+    const double step = niceStep(low, high, axis->orientation() == Qt::Vertical ? depthTicks() : valueTicks(low, high));
     if (step <= 0)
         return;
-    axis->setTickAnchor(std::floor(low / step) * step);
-    axis->setTickInterval(step);
+    const double anchor = std::floor(low / step) * step;
+    if (axis->tickAnchor() != anchor)
+        axis->setTickAnchor(anchor);
+    if (axis->tickInterval() != step)
+        axis->setTickInterval(step);
 }
 
 // Before the plot sets a range of its own: one tick across any range, so the

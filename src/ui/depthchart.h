@@ -34,7 +34,9 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    static void roundTicks(QValueAxis *axis, double low, double high);
+    void roundTicks(QValueAxis *axis, double low, double high);
+    int valueTicks(double low, double high) const;
+    int depthTicks() const;
     void coarseTicks();
     void fitValues();
     void setReadout(const QString &text);

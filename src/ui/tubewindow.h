@@ -8,22 +8,25 @@
 #include <QWidget>
 
 class Archive;
-class DepthChart;
 class Operator;
-class QChartView;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
-class QTableWidget;
+class TubeCorrectionsPage;
+class TubePage;
+class TubeSettingsBox;
+class TubeSurveyTable;
 
-// The "Tube" window: one tube over time. The cumulative displacement
-// profiles of its surveys (A, B, resultant), light for the oldest to dark for
-// the newest; the incremental profile of one survey; the time history at
-// chosen depths; the checksums with the pairs reduction; the table of
-// surveys with their states; and the tube's settings, edited in place and
-// kept in the archive, every result drawn again at once.
+// The "Tube" window: one tube over time, a frame around its parts. The tabs
+// (one TubePage each): the cumulative profiles of its surveys (A and B, the
+// resultant), the incremental profile of one survey, the time history at
+// chosen depths, the checksums with the pairs reduction, the casing's own
+// deviation, the plan of the movement and the corrections of one survey.
+// Beside them the list of surveys shown and the tube's settings, edited in
+// place and kept in the archive (TubeSettingsBox); under them the table of
+// surveys with their states (TubeSurveyTable). Every result is drawn again
+// at once after a change.
 class TubeWindow : public QWidget
 {
     Q_OBJECT
@@ -40,21 +43,23 @@ public:
     // after the message when it does not read or cannot be stored.
     bool applySetting(const QString &key, const QString &value);
     bool setExcluded(qint64 id, bool excluded);
-    // The depths of the time history (default: the largest movement and the top).
+    // The terms corrected for survey `id` (what the Corrections tab's boxes
+    // do); false after the message when they cannot be stored.
+    bool setCorrection(qint64 id, const CorrectionRequest &terms);
+    // The depths of the time history and the plan (default: the largest
+    // movement and the top).
     QList<double> timeDepths() const { return m_timeDepths; }
 
 private:
-    QWidget *buildSettings();
+    void chooseBaseline(qint64 id);
+    void depthsTyped(const QString &text);
     void recompute();
     void showHistory();
+    void showDepths();
+    void showState();
+    void fillList();
     void redraw();
     void drawPage();
-    void drawProfile(int which);
-    void drawIncremental();
-    void drawChecksums();
-    void fillTable();
-    void fillSettings();
-    void drawTimeHistory();
     bool store(const QList<Archive::TubeWrite> &writes);
     void say(const QString &text, bool bad = false);
 
@@ -71,19 +76,12 @@ private:
     QLabel *m_state = nullptr;
     QLabel *m_status = nullptr;
     QTabWidget *m_tabs = nullptr;
-    DepthChart *m_profile[3] = {};
-    DepthChart *m_incremental = nullptr;
-    DepthChart *m_checksums = nullptr;
-    QComboBox *m_incrementalSurvey = nullptr;
-    QChartView *m_time = nullptr;
-    QLineEdit *m_timeDepthsBox = nullptr;
+    QList<TubePage *> m_pages; // in the tabs' order
+    QList<QLineEdit *> m_depthBoxes;
+    TubeCorrectionsPage *m_corrections = nullptr;
     QListWidget *m_list = nullptr;
-    QTableWidget *m_table = nullptr;
-    QHash<QString, QLineEdit *> m_boxes;
-    QHash<QString, QLabel *> m_units; // the unit beside each box
-    QComboBox *m_reduction = nullptr;
-    QComboBox *m_fixedEnd = nullptr;
-    QComboBox *m_baseline = nullptr;
+    TubeSurveyTable *m_table = nullptr;
+    TubeSettingsBox *m_settingsBox = nullptr;
     bool m_filling = false;
     QSet<int> m_drawn; // the tab pages drawn since the last change
 };

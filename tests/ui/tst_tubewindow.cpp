@@ -19,6 +19,10 @@
 
 #include <QAbstractItemModel>
 #include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -26,6 +30,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -76,8 +81,13 @@ private slots:
     void openedFromTheSurveyWindow();
     void longHistoryOpensOnTheNewest();
     void escapeCloses();
+    void deviationAndPlan();
+    void correctionsSetFromTheTab();
+    void checksumLegendNamesAxisAndSurvey();
+    void screenshotsOfEveryTab();
 
 private:
+    TubeWindow *w() const { return m_window; }
     TubeWindow *open()
     {
         m_window = openTubeWindow(*m_archive, m_ids.last(), &m_op, nullptr);
@@ -338,6 +348,192 @@ void TubeWindowTest::escapeCloses()
     QVERIFY(w->isVisible());
     QTest::keyClick(w, Qt::Key_Escape);
     QTRY_VERIFY(m_window.isNull() || !m_window->isVisible());
+}
+
+// The casing's shape of the newest survey less the baseline's is its
+// movement: 300 mm at the top (the shear at 5.0 m, from the bottom). The
+// plan turns it by the header's A+ azimuth of 45 degrees: east and north
+// 300 / sqrt(2) each; each step of the path is one survey.
+void TubeWindowTest::deviationAndPlan()
+{
+    open();
+    auto *tabs = child<QTabWidget>("tubeTabs");
+    auto *deviation = child<DepthChart>("tubeDeviation");
+    tabs->setCurrentWidget(deviation->parentWidget());
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Deviation"));
+    const auto series = deviation->chart()->series();
+    QCOMPARE(seriesCount(deviation), 4); // A and B of the survey, then of the baseline
+    QCOMPARE(series[0]->name(), QStringLiteral("A survey %1").arg(m_ids.last()));
+    QCOMPARE(series[2]->name(), QStringLiteral("A baseline %1").arg(m_ids.first()));
+    auto topOf = [](QAbstractSeries *s) {
+        const auto points = qobject_cast<QLineSeries *>(s)->points();
+        return points.last(); // deepest first: the top is last
+    };
+    QCOMPARE(topOf(series[0]).y(), 0.5);
+    QCOMPARE(topOf(series[0]).x() - topOf(series[2]).x(), 300.0);
+    QCOMPARE(topOf(series[1]).x() - topOf(series[3]).x(), 0.0);
+
+    auto *plan = child<QChartView>("tubePlan");
+    tabs->setCurrentWidget(plan->parentWidget());
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Plan"));
+    auto *path = qobject_cast<QLineSeries *>(plan->chart()->series().first());
+    QCOMPARE(path->name(), QStringLiteral("5.0 m"));
+    QCOMPARE(path->count(), 7);
+    QCOMPARE(path->at(0), QPointF(0, 0)); // the baseline
+    for (int i = 1; i < 7; ++i) {
+        QVERIFY(std::abs(path->at(i).x() - 50 * i / std::sqrt(2.0)) < 1e-9);
+        QVERIFY(std::abs(path->at(i).y() - 50 * i / std::sqrt(2.0)) < 1e-9);
+    }
+    // One depth typed on the plan: the time history takes it too.
+    auto *depths = child<QLineEdit>("tubePlanDepths");
+    depths->setText(QStringLiteral("0.5"));
+    emit depths->editingFinished();
+    QCOMPARE(w()->timeDepths(), QList<double>{0.5});
+    QCOMPARE(child<QLineEdit>("tubeTimeDepths")->text(), QStringLiteral("0.5"));
+    path = qobject_cast<QLineSeries *>(plan->chart()->series().first());
+    QCOMPARE(path->name(), QStringLiteral("0.5 m"));
+    QVERIFY(std::abs(path->at(6).x() - 300 / std::sqrt(2.0)) < 1e-9);
+}
+
+// A tube of its own with a curvy casing (short waves, so that the four
+// terms can be told apart over the stable range) read twice, the second time
+// with a probe 1 % too sensitive: over the stable range 0.5-10.0 m the fit
+// finds sensitivity 1.00 % on A, significant (bold); its box sets `correct`
+// in the archive, the history takes it off, and d after is far smaller than
+// before. "auto" is stored as such. Without a stable range nothing can be
+// set, and the tab says why.
+void TubeWindowTest::correctionsSetFromTheTab()
+{
+    const auto curvy = [](double gain) {
+        return [gain](double d) {
+            const double a = 3000 * std::sin(d / 0.9) + 1500 * std::cos(d / 2.3) - 500;
+            const double b = 2500 * std::cos(d / 0.7) + 1200 * std::sin(d / 1.9) + 300;
+            const int ra = int(std::lround(std::lround(a) * gain)), rb = int(std::lround(std::lround(b) * gain));
+            return std::array<int, 8>{ra, rb, -ra, -rb, 0, 0, 0, 0};
+        };
+    };
+    qint64 id = 0;
+    for (int n = 0; n < 2; ++n) {
+        Survey s = makeSurvey("0100", "0", "2", curvy(n ? 1.01 : 1.0));
+        s.header.fields[size_t(BlockHeader::tubeNo)] = "I-08";
+        s.header.fields[size_t(BlockHeader::date)] = n ? "080324" : "010324";
+        id = m_archive->store(s)->id;
+    }
+    m_tube = TubeKey::of(*m_archive->load(id));
+    QVERIFY(m_archive->setTubeSettings(m_tube, {{QStringLiteral("k"), QStringLiteral("1000")}}));
+    m_window = openTubeWindow(*m_archive, id, &m_op, nullptr);
+    auto *tabs = child<QTabWidget>("tubeTabs");
+    auto *chart = child<DepthChart>("tubeCorrections");
+    tabs->setCurrentWidget(chart->parentWidget());
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Corrections"));
+    QCOMPARE(child<QComboBox>("tubeCorrectionsSurvey")->currentData().toLongLong(), id);
+    QVERIFY2(child<QLabel>("tubeCorrectionsNote")->text().contains(QStringLiteral("no stable range")),
+             qPrintable(child<QLabel>("tubeCorrectionsNote")->text()));
+    QVERIFY(!child<QCheckBox>("tubeCorrect_sensitivity")->isEnabled());
+
+    type("tubeSetting_stable", QStringLiteral("0.5-10.0"));
+    auto *sensitivityA = child<QLabel>("tubeTermA_sensitivity");
+    QVERIFY2(std::abs(sensitivityA->text().section(u' ', 0, 0).toDouble() - 1.0) < 0.02, qPrintable(sensitivityA->text()));
+    QVERIFY(sensitivityA->text().contains(QStringLiteral(" % \u00B1 ")));
+    QVERIFY(sensitivityA->font().bold());
+    QVERIFY(child<QCheckBox>("tubeCorrect_bias")->isChecked());
+    QVERIFY(!child<QCheckBox>("tubeCorrect_bias")->isEnabled());
+
+    auto rms = [chart](int series) {
+        double sum = 0;
+        const auto points = qobject_cast<QLineSeries *>(chart->chart()->series()[series])->points();
+        for (const QPointF &p : points)
+            sum += p.x() * p.x();
+        return std::sqrt(sum / points.size());
+    };
+    const double before = rms(0); // A before: as measured
+    QTest::mouseClick(child<QCheckBox>("tubeCorrect_sensitivity"), Qt::LeftButton);
+    QCOMPARE(stored().corrections.value(id), (CorrectionRequest{termBit(ErrorTerm::Sensitivity), false}));
+    QVERIFY2(child<QLabel>("tubeStatus")->text().contains(QStringLiteral("sensitivity corrected")),
+             qPrintable(child<QLabel>("tubeStatus")->text()));
+    QVERIFY(child<QCheckBox>("tubeCorrect_sensitivity")->isChecked());
+    QVERIFY(child<QTableWidget>("tubeTable")->item(1, 8)->text().contains(QStringLiteral("sensitivity A")));
+    QVERIFY2(rms(1) < before / 5, qPrintable(QStringLiteral("%1 %2").arg(rms(1)).arg(before)));
+
+    QTest::mouseClick(child<QCheckBox>("tubeCorrect_auto"), Qt::LeftButton);
+    QCOMPARE(stored().corrections.value(id), (CorrectionRequest{0, true}));
+    QVERIFY(!child<QCheckBox>("tubeCorrect_rotation")->isEnabled());
+    // Sensitivity is what auto found.
+    QVERIFY(child<QCheckBox>("tubeCorrect_sensitivity")->isChecked());
+    QVERIFY(m_op.alerts.isEmpty());
+}
+
+// Pairs: the legend names each curve's axis and survey, in words.
+void TubeWindowTest::checksumLegendNamesAxisAndSurvey()
+{
+    open();
+    auto *reduction = child<QComboBox>("tubeSetting_reduction");
+    reduction->setCurrentIndex(1);
+    emit reduction->activated(1);
+    auto *tabs = child<QTabWidget>("tubeTabs");
+    tabs->setCurrentWidget(child("tubeChecksums"));
+    auto *chart = child<DepthChart>("tubeChecksums");
+    const auto series = chart->chart()->series();
+    QCOMPARE(series[0]->name(), QStringLiteral("A (S1+S3) 01/03/24"));
+    QCOMPARE(series[13]->name(), QStringLiteral("B (S2+S4) 12/04/24"));
+    // The newest three surveys are named, A and B each; older ones are drawn unnamed.
+    const auto markers = chart->chart()->legend()->markers();
+    auto named = [&markers] {
+        int n = 0;
+        for (int k = 0; k < 14; ++k)
+            n += markers[k]->isVisible() ? 1 : 0;
+        return n;
+    };
+    // Once the legend is laid out.
+    QTRY_COMPARE(named(), 6);
+    QVERIFY(!markers[0]->isVisible());
+    QCOMPARE(markers[13]->label(), series[13]->name());
+}
+
+// With MARVOLEX_SCREENSHOTS=FOLDER every tab of the window saved there as
+// PNG, on MARVOLEX_SCREENSHOT_ARCHIVE (an archive and a survey id as
+// PATH#ID, and the survey the Corrections tab shows as PATH#ID#SURVEY) when
+// given, else on this test's tube.
+void TubeWindowTest::screenshotsOfEveryTab()
+{
+    const QString shots = qEnvironmentVariable("MARVOLEX_SCREENSHOTS");
+    if (shots.isEmpty())
+        QSKIP("MARVOLEX_SCREENSHOTS not set");
+    Archive demo;
+    const QStringList given = qEnvironmentVariable("MARVOLEX_SCREENSHOT_ARCHIVE").split(u'#');
+    if (given.size() >= 2) {
+        QVERIFY2(demo.open(given[0]), qPrintable(demo.error()));
+        m_window = openTubeWindow(demo, given[1].toLongLong(), &m_op, nullptr);
+    } else {
+        open();
+    }
+    QVERIFY(m_window);
+    if (given.size() == 3) {
+        auto *chooser = child<QComboBox>("tubeCorrectionsSurvey");
+        child<QTabWidget>("tubeTabs")->setCurrentWidget(child("tubeCorrections")->parentWidget());
+        chooser->setCurrentIndex(chooser->findData(given[2].toLongLong()));
+    }
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    auto *tabs = child<QTabWidget>("tubeTabs");
+    m_window->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabEnabled(i))
+            continue;
+        tabs->setCurrentIndex(i);
+        // The charts lay out (and fit their labels) on posted events, a
+        // level of widgets at a time.
+        for (int round = 0; round < 12; ++round)
+            QCoreApplication::processEvents();
+        const QString name = tabs->tabText(i).toLower().replace(u' ', u'-');
+        QVERIFY(m_window->grab().save(QDir(shots).filePath(QStringLiteral("tube-%1-scale%2.png").arg(name, scale))));
+        // A screen too small scrolls the content: all of it as well.
+        auto *area = child<QScrollArea>("tubeScroll");
+        if (area->widget()->height() > area->viewport()->height())
+            QVERIFY(area->widget()->grab().save(
+                QDir(shots).filePath(QStringLiteral("tube-%1-scale%2-whole.png").arg(name, scale))));
+    }
+    delete m_window;
 }
 
 QTEST_MAIN(TubeWindowTest)
