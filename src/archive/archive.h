@@ -156,8 +156,15 @@ public:
     std::optional<TubeWrite> correctionWrite(qint64 id, const CorrectionRequest &terms, TubeKey *tube);
     // Every survey of the tube with its first download, for its history.
     std::optional<QList<TubeSurvey>> tubeSurveys(const TubeKey &tube);
+    // The same without their reading lines; `addTubeLines` reads them in
+    // for the surveys given.
+    std::optional<QList<TubeSurvey>> tubeSurveyRows(const TubeKey &tube);
+    bool addTubeLines(const TubeKey &tube, QList<TubeSurvey> &surveys);
     // The tube's surveys and settings worked out; nothing on a failure.
     std::optional<TubeHistory> tubeHistory(const TubeKey &tube);
+    // The same for just the surveys the newest result needs (its newest()
+    // is the whole history's): what a list of every tube reads.
+    std::optional<TubeHistory> tubeNewestHistory(const TubeKey &tube);
 
     // The captions of the list's columns: id, client, site, tube, readout,
     // survey date, survey time, downloaded, depth, step, guides, lines, flags.

@@ -143,12 +143,10 @@ std::optional<Archive::TubeWrite> Archive::correctionWrite(qint64 id, const Corr
     return TubeWrite{correctPrefix + *b->value, text.isEmpty() ? std::nullopt : std::optional<QString>(text)};
 }
 
-std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
+std::optional<QList<TubeSurvey>> Archive::tubeSurveyRows(const TubeKey &tube)
 {
     if (!ready())
         return std::nullopt;
-    // Three queries for the whole tube rather than one load() a survey: a
-    // tube may hold hundreds of them.
     QSqlQuery q = prepared(QStringLiteral("SELECT s.id, %1, (SELECT min(d.utc) FROM downloads d WHERE d.survey_id = s.id)"
                              " FROM surveys s WHERE s.client = ? AND s.site = ? AND s.tube = ? ORDER BY s.id")
                   .arg(surveyRowColumns(QStringLiteral("s."))));
@@ -156,7 +154,6 @@ std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
     if (!run(q))
         return std::nullopt;
     QList<TubeSurvey> surveys;
-    QHash<qint64, qsizetype> at;
     while (q.next()) {
         TubeSurvey t;
         t.id = q.value(0).toLongLong();
@@ -165,16 +162,40 @@ std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
         if (!q.isNull(firstDownload))
             t.firstDownloadedUtc =
                 QDateTime::fromString(q.value(firstDownload).toString(), Qt::ISODateWithMs).toUTC();
-        at.insert(t.id, surveys.size());
         surveys << t;
     }
+    return surveys;
+}
 
-    q.prepare(QStringLiteral(
-        "SELECT r.survey_id, r.line, r.depth, r.raw FROM reading_lines r JOIN surveys s ON s.id = r.survey_id"
-        " WHERE s.client = ? AND s.site = ? AND s.tube = ? ORDER BY r.survey_id, r.line"));
-    bindTube(q, tube);
+bool Archive::addTubeLines(const TubeKey &tube, QList<TubeSurvey> &surveys)
+{
+    QHash<qint64, qsizetype> at;
+    for (qsizetype i = 0; i < surveys.size(); ++i)
+        at.insert(surveys[i].id, i);
+    if (surveys.isEmpty())
+        return true;
+    // All of the tube's lines in one query when many surveys want them, a
+    // few surveys' by their ids. The tube's surveys are found first and their
+    // lines read by key: a join would have the engine read every line of the
+    // archive for each tube.
+    QStringList marks;
+    if (surveys.size() <= 8)
+        for (qsizetype i = 0; i < surveys.size(); ++i)
+            marks << QStringLiteral("?");
+    QSqlQuery q = prepared(
+        marks.isEmpty()
+            ? QStringLiteral("SELECT r.survey_id, r.line, r.depth, r.raw FROM reading_lines r WHERE r.survey_id IN"
+                             " (SELECT id FROM surveys WHERE client = ? AND site = ? AND tube = ?) ORDER BY r.survey_id, r.line")
+            : QStringLiteral("SELECT r.survey_id, r.line, r.depth, r.raw FROM reading_lines r"
+                             " WHERE r.survey_id IN (%1) ORDER BY r.survey_id, r.line")
+                  .arg(marks.join(u',')));
+    if (marks.isEmpty())
+        bindTube(q, tube);
+    else
+        for (const TubeSurvey &t : surveys)
+            q.addBindValue(t.id);
     if (!run(q))
-        return std::nullopt;
+        return false;
     while (q.next()) {
         const auto i = at.constFind(q.value(0).toLongLong());
         if (i == at.constEnd())
@@ -186,6 +207,16 @@ std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
             l.raw = q.value(3).toByteArray();
         surveys[*i].survey.lines << l;
     }
+    return true;
+}
+
+std::optional<QList<TubeSurvey>> Archive::tubeSurveys(const TubeKey &tube)
+{
+    // Two queries for the whole tube rather than one load() a survey: a
+    // tube may hold hundreds of them.
+    auto surveys = tubeSurveyRows(tube);
+    if (!surveys || !addTubeLines(tube, *surveys))
+        return std::nullopt;
     return surveys;
 }
 
@@ -198,6 +229,22 @@ std::optional<TubeHistory> Archive::tubeHistory(const TubeKey &tube)
     if (!surveys)
         return std::nullopt;
     return ::tubeHistory(*surveys, *settings);
+}
+
+std::optional<TubeHistory> Archive::tubeNewestHistory(const TubeKey &tube)
+{
+    const auto settings = tubeSettings(tube);
+    if (!settings)
+        return std::nullopt;
+    const auto rows = tubeSurveyRows(tube);
+    if (!rows)
+        return std::nullopt;
+    QList<TubeSurvey> needed;
+    for (qsizetype i : tubeNewestNeeds(*rows, *settings))
+        needed << rows->at(i);
+    if (!addTubeLines(tube, needed))
+        return std::nullopt;
+    return ::tubeHistory(needed, *settings);
 }
 
 std::optional<TubeCheck> tubeCheckOf(Archive &archive, qint64 id, const Survey &survey)

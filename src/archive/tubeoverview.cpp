@@ -44,7 +44,7 @@ std::optional<QList<TubeOverviewRow>> tubeOverview(Archive &archive, const QStri
     QList<TubeOverviewRow> rows;
     rows.reserve(tubes->size());
     for (const ArchiveTube &t : *tubes) {
-        const auto h = archive.tubeHistory(t.key);
+        const auto h = archive.tubeNewestHistory(t.key);
         if (!h)
             return std::nullopt;
         rows << tubeOverviewRow(t.key.client, t.key.site, t.key.tube, t.surveys, *h, today);

@@ -289,6 +289,23 @@ std::optional<TubeBaseline> tubeBaseline(const QList<TubeSurvey> &surveys, const
     return baselineIn(surveys, placedInOrder(surveys), settings);
 }
 
+QList<qsizetype> tubeNewestNeeds(const QList<TubeSurvey> &surveys, const TubeSettings &settings)
+{
+    const QList<Placed> order = placedInOrder(surveys);
+    QList<qsizetype> needed;
+    if (const auto b = baselineIn(surveys, order, settings))
+        needed << b->index;
+    int kept = 0;
+    for (auto p = order.crbegin(); p != order.crend() && kept < 2; ++p)
+        if (!settings.excluded.contains(surveys[p->at].id)) {
+            ++kept;
+            if (!needed.contains(p->at))
+                needed << p->at;
+        }
+    std::sort(needed.begin(), needed.end());
+    return needed;
+}
+
 TubeHistory tubeHistory(const QList<TubeSurvey> &input, const TubeSettings &settings)
 {
     TubeHistory h;

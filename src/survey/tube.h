@@ -155,6 +155,12 @@ std::optional<TubeBaseline> tubeBaseline(const QList<TubeSurvey> &surveys, const
 
 // The history of a tube from its surveys (any order) and its settings.
 TubeHistory tubeHistory(const QList<TubeSurvey> &surveys, const TubeSettings &settings);
+// The surveys the newest kept survey's result is worked out from: the
+// baseline and the two newest kept surveys (the newest, and the one its rate
+// is taken against), as indexes into `surveys`, oldest first. Their lines are
+// not looked at: the history of just these surveys gives the newest result
+// the whole history gives, so a list of many tubes loads three surveys a tube.
+QList<qsizetype> tubeNewestNeeds(const QList<TubeSurvey> &surveys, const TubeSettings &settings);
 
 // The state against the settings' levels, given the largest resultant and
 // the largest rate with their depths.

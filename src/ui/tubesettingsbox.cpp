@@ -88,3 +88,19 @@ void TubeSettingsBox::fill(const TubeSettings &settings, const TubeHistory &hist
     m_baseline->setCurrentIndex(settings.baseline ? std::max(0, m_baseline->findData(*settings.baseline)) : 0);
     m_filling = false;
 }
+
+int TubeSettingsBox::wholeWidth() const
+{
+    const auto *form = static_cast<QFormLayout *>(layout());
+    int captions = 0, fields = 0;
+    for (int row = 0; row < form->rowCount(); ++row)
+        if (QLayoutItem *caption = form->itemAt(row, QFormLayout::LabelRole))
+            captions = std::max(captions, caption->widget() ? caption->widget()->sizeHint().width() : 0);
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
+        fields = std::max(fields, it.value()->minimumWidth() + form->spacing()
+                                      + m_units.value(it.key())->sizeHint().width());
+    for (const QComboBox *combo : {m_baseline, m_reduction, m_fixedEnd})
+        fields = std::max(fields, combo->minimumSizeHint().width());
+    const QMargins m = form->contentsMargins();
+    return m.left() + captions + form->horizontalSpacing() + fields + m.right();
+}

@@ -21,6 +21,8 @@ public:
 
     // The settings as they hold, the units as the history's values have them.
     void fill(const TubeSettings &settings, const TubeHistory &history);
+    // The width every caption, box and unit needs to be read whole.
+    int wholeWidth() const;
 
 signals:
     // A box was left with a text that differs from the setting's, or a choice made.

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -198,9 +199,12 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
         say(QStringLiteral("The newest %1 of %2 surveys are drawn; \"All\" draws every one").arg(openingCurves).arg(kept));
     }
     showHistory();
-    // The settings whole beside the plots, their units filled in.
-    side->setMinimumWidth(m_settingsBox->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
-                          + 2 * scroll->frameWidth());
+    // The settings whole beside the plots, their units filled in; on a
+    // small screen (a large display scale) a third of it at most, the
+    // settings scrolling, so that the plots keep their room.
+    side->setMinimumWidth(std::min(m_settingsBox->wholeWidth() + scroll->verticalScrollBar()->sizeHint().width()
+                                       + 2 * scroll->frameWidth(),
+                                   screen()->availableGeometry().width() / 3));
     exclude->setEnabled(writable);
     if (!unread.isEmpty())
         say(unread, true);

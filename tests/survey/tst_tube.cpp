@@ -46,6 +46,34 @@ const TubeDepth &at(const TubeSurveyResult &r, double depth)
     qFatal("no depth %f", depth);
 }
 
+// Where the history of just the surveys tubeNewestNeeds() picks (at most
+// three) tells its newest survey apart from the whole history's; empty
+// when the two agree.
+QString newestDiffers(const QList<TubeSurvey> &surveys, const TubeSettings &settings)
+{
+    const TubeHistory whole = tubeHistory(surveys, settings);
+    QList<TubeSurvey> few;
+    for (qsizetype i : tubeNewestNeeds(surveys, settings))
+        few << surveys[i];
+    if (few.size() > 3)
+        return QStringLiteral("%1 surveys picked").arg(few.size());
+    const TubeHistory part = tubeHistory(few, settings);
+    const TubeSurveyResult *a = whole.newest(), *b = part.newest();
+    if (!a || !b)
+        return a || b ? QStringLiteral("a newest survey on one side only") : QString();
+    auto text = [](const TubeHistory &h, const TubeSurveyResult &r) {
+        return QStringLiteral("id %1 base %2 largest %3 at %4 rate %5 at %6 state %7")
+            .arg(r.id)
+            .arg(h.baselineId.value_or(-1))
+            .arg(r.largest, 0, 'g', 12)
+            .arg(r.largestDepth)
+            .arg(r.rate ? QString::number(*r.rate, 'g', 12) : QStringLiteral("-"))
+            .arg(r.rateDepth)
+            .arg(r.state.text);
+    };
+    return text(whole, *a) == text(part, *b) ? QString() : text(whole, *a) + QStringLiteral(" / ") + text(part, *b);
+}
+
 } // namespace
 
 class TestTube : public QObject
@@ -320,6 +348,16 @@ void TestTube::orderBaselineAndExclusion()
     QCOMPARE(tubeHistory(surveys, settings).baselineId.value(), 5);
     settings.baseline = 99;
     QCOMPARE(tubeHistory(surveys, settings).baselineId.value(), 9);
+
+    // The newest survey's result from the three surveys it needs, whichever
+    // the baseline and whatever is left out.
+    for (const std::optional<qint64> baseline : {std::optional<qint64>(), std::optional<qint64>(5), std::optional<qint64>(4)})
+        for (const QSet<qint64> &excluded : {QSet<qint64>{}, QSet<qint64>{7}, QSet<qint64>{5}, QSet<qint64>{4, 9}}) {
+            settings.baseline = baseline;
+            settings.excluded = excluded;
+            const QString d = newestDiffers(surveys, settings);
+            QVERIFY2(d.isEmpty(), qPrintable(d));
+        }
 }
 
 // K 1000, 500 mm steps: a reading of 2 is 1 mm; one line at 0.5 m. Weekly:
@@ -364,6 +402,8 @@ void TestTube::rateAcrossExcluded()
                                     {5, oneLine(0, 40, "290524"), {}}};
     const TubeHistory h = tubeHistory(surveys, settings);
     QCOMPARE(h.surveys.size(), 5);
+    const QString d = newestDiffers(surveys, settings);
+    QVERIFY2(d.isEmpty(), qPrintable(d));
     for (int i = 0; i < 5; ++i) {
         const TubeSurveyResult &r = h.surveys[i];
         QCOMPARE(r.id, i + 1);
