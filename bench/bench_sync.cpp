@@ -85,21 +85,20 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(server.error()));
         return 1;
     }
-    QString error;
     QElapsedTimer t;
     t.start();
-    auto result = syncArchives(laptop, server, {}, &error);
+    auto result = syncArchives(laptop, server, {});
     if (!result) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fprintf(stderr, "%s\n", qPrintable(result.error().sentence));
         return 1;
     }
     report(qPrintable(QStringLiteral("first sync of %1 surveys to an empty server (s)").arg(surveys)), ms(t) / 1000,
            "s", 15);
     std::printf("  (%s)\n", qPrintable(result->text()));
     t.restart();
-    result = syncArchives(laptop, server, {}, &error);
+    result = syncArchives(laptop, server, {});
     report("sync with nothing new (ms)", ms(t), "ms", 1000);
-    std::printf("  (%s)\n", qPrintable(result ? result->text() : error));
+    std::printf("  (%s)\n", qPrintable(result ? result->text() : result.error().sentence));
 
     // The server grown to N surveys: the synced ones copied with new
     // fingerprints and tube names (the list reads the surveys table only).

@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "sqlsteps.h"
 
 #include "archiveschema.h"
 
@@ -202,12 +203,12 @@ bool Archive::open(const QString &path)
 bool Archive::setWal()
 {
     QSqlQuery q(db());
-    if (q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
+    if (runToRow(q, QStringLiteral("PRAGMA journal_mode"))
         && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
         return true;
     QDeadlineTimer deadline(m_busyTimeoutMs);
     for (;;) {
-        if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next())
+        if (runToRow(q, QStringLiteral("PRAGMA journal_mode=WAL")))
             return true;
         const int code = q.lastError().nativeErrorCode().toInt() & 0xFF;
         if ((code != 5 && code != 6) || deadline.hasExpired())
@@ -231,7 +232,7 @@ ArchiveLook Archive::lookAtFile(QSqlDatabase &d, bool quiet, bool sizeInDoubt, c
     if (sizeInDoubt && look.kind != ArchiveKind::Unreadable) {
         // SQLite reads every page: a file that lost its end shows here.
         QSqlQuery q(d);
-        if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next())
+        if (!runToRow(q, QStringLiteral("PRAGMA quick_check(1)")))
             look = {ArchiveKind::Unreadable, archiveReason(q.lastError(), m_dialect.engine)};
         else if (q.value(0).toString() != QLatin1String("ok"))
             look = {ArchiveKind::Unreadable,

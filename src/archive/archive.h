@@ -2,6 +2,7 @@
 
 #include "archiveerror.h"
 #include "dialect.h"
+#include "surveyrecord.h"
 #include "download/survey.h"
 #include "survey/compare.h"
 #include "survey/tube.h"
@@ -9,7 +10,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSqlRecord>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -48,17 +48,6 @@ struct ArchiveEntry
     bool imported = false;
     bool baseline = false;   // the baseline of its tube
     QString downloadedLocal; // "yyyy-MM-dd hh:mm:ss", this computer's time; empty when never
-};
-
-// One survey row with all of its rows, as the archive holds them: what a
-// sync copies from one archive to another (the ids stay behind).
-struct SurveyRecord
-{
-    QSqlRecord survey;                // without id; fingerprint included
-    QList<QSqlRecord> headerLines;    // without survey_id
-    QList<QSqlRecord> readingLines;   // without survey_id
-    QList<QSqlRecord> downloads;      // without id and survey_id
-    QByteArray fingerprint() const { return survey.value(QStringLiteral("fingerprint")).toByteArray(); }
 };
 
 // One row of a tube's settings: a null value is a cleared setting.
@@ -191,9 +180,9 @@ public:
     // Per fingerprint, what tells whether two archives know the same
     // downloads of a survey: their count and the latest time.
     std::optional<QHash<QByteArray, QString>> downloadMarks();
-    std::optional<QList<QSqlRecord>> downloadsOf(qint64 id); // without id and survey_id
+    std::optional<QList<DownloadRow>> downloadsOf(qint64 id);
     // Adds the downloads to survey `id` and counts them again, in one transaction.
-    bool addDownloads(qint64 id, const QList<QSqlRecord> &downloads);
+    bool addDownloads(qint64 id, const QList<DownloadRow> &downloads);
     std::optional<QList<TubeSettingRow>> tubeSettings();
     // Each row replaces the archive's row of its tube and key only when that
     // is missing or was changed earlier (at the same moment: the greater
@@ -202,8 +191,9 @@ public:
     // Each row's change time set as given (a time in the future brought back).
     bool setSettingTimes(const QList<TubeSettingRow> &rows);
     // The time now by this archive's clock: the server's for the team
-    // archive, this computer's for a file.
-    QDateTime clock();
+    // archive, this computer's for a file. A server that cannot be asked
+    // is an error, never this computer's time.
+    ArchiveResult<QDateTime> clock();
     // The sync marks: SyncMarks (syncmarks.h).
 
 private:
@@ -218,6 +208,10 @@ private:
     // Runs the prepared `q` (or `sql` on it); false with its failure reported.
     bool run(QSqlQuery &q);
     bool run(QSqlQuery &q, const QString &sql);
+    // Inserts `rows` (each its `columns`' values in order) into `table` for
+    // survey `surveyId`, many rows a statement; false with the failure reported.
+    bool insertRows(QSqlQuery &q, const QString &table, qint64 surveyId, const QStringList &columns,
+                    const QList<QVariantList> &rows);
     // `sql` prepared on this connection with `binds` bound in order.
     QSqlQuery prepared(const QString &sql, const QVariantList &binds = {}) const;
     // The one row `sql` yields with `binds` (its columns in order), or none;

@@ -25,7 +25,7 @@ public:
     ArchiveResult(T &&value) : m_v(std::in_place_index<0>, std::move(value)) {}
     ArchiveResult(ArchiveError error) : m_v(std::in_place_index<1>, std::move(error)) {}
 
-    bool has_value() const { return m_v.index() == 0; }
+    bool has_value() const { return !std::holds_alternative<ArchiveError>(m_v); }
     explicit operator bool() const { return has_value(); }
     T &operator*() & { return std::get<0>(m_v); }
     const T &operator*() const & { return std::get<0>(m_v); }

@@ -1,6 +1,7 @@
 // Running the archive's queries: each failure reported once, the one-row
 // query, and write transactions.
 #include "archive.h"
+#include "sqlsteps.h"
 #include "transaction.h"
 
 #include <QSqlError>
@@ -16,14 +17,12 @@ bool Archive::run(QSqlQuery &q)
 {
     // A statement that could not be prepared says why here, not later as
     // "Parameter count mismatch".
-    if (q.lastError().isValid())
-        return failQuery(q);
-    return q.exec() || failQuery(q);
+    return runPrepared(q) || failQuery(q);
 }
 
 bool Archive::run(QSqlQuery &q, const QString &sql)
 {
-    return q.exec(sql) || failQuery(q);
+    return runSql(q, sql) || failQuery(q);
 }
 
 QSqlQuery Archive::prepared(const QString &sql, const QVariantList &binds) const

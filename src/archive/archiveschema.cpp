@@ -1,4 +1,5 @@
 #include "archiveschema.h"
+#include "sqlsteps.h"
 #include "transaction.h"
 
 #include "mergecopies.h"
@@ -78,7 +79,7 @@ const char *const version2[] = {
 bool runAll(QSqlQuery &q, const Dialect &dialect, const auto &statements)
 {
     for (const char *s : statements)
-        if (!q.exec(dialect.ddl(s)))
+        if (!runSql(q, dialect.ddl(s)))
             return false;
     return true;
 }
@@ -93,8 +94,8 @@ bool copyTubes(QSqlQuery &q)
         QVariant baseline, k;
     };
     QList<Row> rows;
-    if (!q.exec(QStringLiteral("SELECT t.client, t.site, t.tube, s.fingerprint, t.probe_constant FROM tubes t "
-                               "LEFT JOIN surveys s ON s.id = t.baseline_id")))
+    if (!runSql(q, QStringLiteral("SELECT t.client, t.site, t.tube, s.fingerprint, t.probe_constant FROM tubes t "
+                                  "LEFT JOIN surveys s ON s.id = t.baseline_id")))
         return false;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3), q.value(4)});
@@ -117,7 +118,7 @@ bool copyTubes(QSqlQuery &q)
             q.bindValue(3, key);
             q.bindValue(4, value);
             q.bindValue(5, now);
-            if (!q.exec())
+            if (!runPrepared(q))
                 return false;
         }
     }
@@ -158,7 +159,7 @@ QString newerText(int version)
 
 int pragma(QSqlQuery &q, const char *name, bool *ok)
 {
-    *ok = q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && q.next();
+    *ok = runToRow(q, QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
     return *ok ? q.value(0).toInt() : 0;
 }
 
@@ -170,10 +171,9 @@ ArchiveLook archiveKind(QSqlDatabase &db)
     // be read before another program's first commit and the tables after it,
     // and an archive being made would look like someone else's file.
     QSqlQuery q(db);
-    const bool ok = q.exec(QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id()),"
-                                          " (SELECT user_version FROM pragma_user_version()),"
-                                          " (SELECT count(*) FROM sqlite_master)"))
-        && q.next();
+    const bool ok = runToRow(q, QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id()),"
+                                               " (SELECT user_version FROM pragma_user_version()),"
+                                               " (SELECT count(*) FROM sqlite_master)"));
     const int appId = ok ? q.value(0).toInt() : 0;
     const int version = ok ? q.value(1).toInt() : 0;
     const int objects = ok ? q.value(2).toInt() : 0;

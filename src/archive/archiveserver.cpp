@@ -1,5 +1,6 @@
 // Opening the team archive on a PostgreSQL server.
 #include "archive.h"
+#include "sqlsteps.h"
 
 #include "archiveschema.h"
 #include "serveraddress.h"
@@ -151,7 +152,7 @@ bool Archive::openServer(const QString &address)
     // does not finish, and a transaction left open by a program that stopped
     // answering, which the server then ends, so that its locks go.
     for (const QString &limit : serverLimits()) {
-        if (!q.exec(QStringLiteral("SET ") + limit)) {
+        if (!runSql(q, QStringLiteral("SET ") + limit)) {
             failWith(q.lastError());
             close();
             return false;

@@ -1,4 +1,5 @@
 #include "dialect.h"
+#include "sqlsteps.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -89,12 +90,12 @@ QString Dialect::ddl(const char *statement) const
 
 bool Dialect::lockForUpgrade(QSqlQuery &q, int key) const
 {
-    return !isServer() || q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(key));
+    return !isServer() || runSql(q, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(key));
 }
 
 bool Dialect::unboundStatements(QSqlQuery &q) const
 {
-    return !isServer() || q.exec(QStringLiteral("SET LOCAL statement_timeout = 0"));
+    return !isServer() || runSql(q, QStringLiteral("SET LOCAL statement_timeout = 0"));
 }
 
 bool Dialect::readMark(QSqlQuery &q, int *appId, int *version) const
@@ -102,16 +103,16 @@ bool Dialect::readMark(QSqlQuery &q, int *appId, int *version) const
     *appId = 0;
     *version = 0;
     if (!isServer()) {
-        if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
+        if (!runToRow(q, QStringLiteral("PRAGMA application_id")))
             return false;
         *appId = q.value(0).toInt();
-        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        if (!runToRow(q, QStringLiteral("PRAGMA user_version")))
             return false;
         *version = q.value(0).toInt();
         return true;
     }
-    if (!q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
-                               "WHERE table_schema = current_schema() AND table_name IN ('archive_info', 'surveys')")))
+    if (!runSql(q, QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                  "WHERE table_schema = current_schema() AND table_name IN ('archive_info', 'surveys')")))
         return false;
     QStringList tables;
     while (q.next())
@@ -121,7 +122,7 @@ bool Dialect::readMark(QSqlQuery &q, int *appId, int *version) const
             *version = -1;
         return true;
     }
-    if (!q.exec(QStringLiteral("SELECT application, version FROM archive_info")))
+    if (!runSql(q, QStringLiteral("SELECT application, version FROM archive_info")))
         return false;
     if (q.next()) {
         *appId = q.value(0).toInt();
@@ -133,12 +134,12 @@ bool Dialect::readMark(QSqlQuery &q, int *appId, int *version) const
 bool Dialect::writeMark(QSqlQuery &q, int appId, int version) const
 {
     if (!isServer())
-        return q.exec(QStringLiteral("PRAGMA application_id=%1").arg(appId))
-            && q.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+        return runSql(q, QStringLiteral("PRAGMA application_id=%1").arg(appId))
+            && runSql(q, QStringLiteral("PRAGMA user_version=%1").arg(version));
     if (version == 1)
-        return q.exec(QStringLiteral("CREATE TABLE archive_info (application INTEGER NOT NULL, version INTEGER NOT NULL)"))
-            && q.exec(QStringLiteral("INSERT INTO archive_info (application, version) VALUES (%1, 1)").arg(appId));
-    return q.exec(QStringLiteral("UPDATE archive_info SET version = %1").arg(version));
+        return runSql(q, QStringLiteral("CREATE TABLE archive_info (application INTEGER NOT NULL, version INTEGER NOT NULL)"))
+            && runSql(q, QStringLiteral("INSERT INTO archive_info (application, version) VALUES (%1, 1)").arg(appId));
+    return runSql(q, QStringLiteral("UPDATE archive_info SET version = %1").arg(version));
 }
 
 namespace {
@@ -227,11 +228,11 @@ ArchiveResult<void> setPragma(const QSqlDatabase &d, const QString &setting, int
 {
     const QString name = setting.section(QLatin1Char('='), 0, 0);
     QSqlQuery q(d);
-    if (!q.exec(QStringLiteral("PRAGMA ") + setting))
+    if (!runSql(q, QStringLiteral("PRAGMA ") + setting))
         return ArchiveError{QStringLiteral("SQLite refuses PRAGMA %1 (%2)")
                                 .arg(setting, archiveReason(q.lastError(), Engine::SQLite))};
     q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA ") + name) || !q.next())
+    if (!runToRow(q, QStringLiteral("PRAGMA ") + name))
         return ArchiveError{QStringLiteral("SQLite does not tell its PRAGMA %1 (%2)")
                                 .arg(name, archiveReason(q.lastError(), Engine::SQLite))};
     const QVariant value = q.value(0);

@@ -44,21 +44,19 @@ QString sibling(const QString &folder, const QString &stem, const QString &suffi
     return exact;
 }
 
-// Reports a fault and gives nothing.
+// A fault as the operator reads it: the file, the line when there is one,
+// and what is wrong.
 struct Fault
 {
-    QString *error;
-    std::nullopt_t operator()(const QString &path, int line, const QString &what) const
+    ArchiveError operator()(const QString &path, int line, const QString &what) const
     {
         if (line > 0)
-            *error = QStringLiteral("%1: line %2: %3").arg(shown(path)).arg(line).arg(what);
-        else
-            *error = QStringLiteral("%1: %2").arg(shown(path), what);
-        return std::nullopt;
+            return {QStringLiteral("%1: line %2: %3").arg(shown(path)).arg(line).arg(what)};
+        return {QStringLiteral("%1: %2").arg(shown(path), what)};
     }
 };
 
-std::optional<QByteArray> readAll(const QString &path, const Fault &fault)
+ArchiveResult<QByteArray> readAll(const QString &path, const Fault &fault)
 {
     QFile f(path);
     if (!f.exists())
@@ -99,7 +97,7 @@ std::optional<QByteArray> undoPairs(const QByteArray &shownText, char sep)
 // The ten fields from the 19 records of the survey header file. The header
 // file pads every line with blanks, so a field's own trailing blanks are
 // restored from the width the unit gives the field.
-std::optional<SurveyHeader> parseHeaderFile(const QString &path, const QByteArray &bytes, const Fault &fault)
+ArchiveResult<SurveyHeader> parseHeaderFile(const QString &path, const QByteArray &bytes, const Fault &fault)
 {
     constexpr int records = 19;
     if (bytes.size() != records * ExportHeaderLine::size)
@@ -170,7 +168,7 @@ struct ParsedLine
 
 // The data records of "datiram.dat" (from the third on) or of the readings
 // table (all but its last two). `values` is how many value fields to take.
-std::optional<QList<ParsedLine>> parseReadings(const QString &path, const QByteArray &bytes, bool working,
+ArchiveResult<QList<ParsedLine>> parseReadings(const QString &path, const QByteArray &bytes, bool working,
                                                int values, const Fault &fault)
 {
     if (bytes.size() % ExportLine::size)
@@ -313,12 +311,12 @@ bool isExportFileName(const QString &name)
 
 namespace {
 
-std::optional<Survey> readBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
-                                const ExportFileBytes &workingFile, QString *error);
+ArchiveResult<Survey> readBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
+                                const ExportFileBytes &workingFile);
 
-std::optional<Survey> readFiles(const QString &anyOfTheFiles, QString *error)
+ArchiveResult<Survey> readFiles(const QString &anyOfTheFiles)
 {
-    const Fault fault{error};
+    const Fault fault;
     const QFileInfo given(anyOfTheFiles);
     const QString folder = given.absolutePath();
     const QString name = given.fileName();
@@ -326,9 +324,9 @@ std::optional<Survey> readFiles(const QString &anyOfTheFiles, QString *error)
 
     QString stemPath; // folder + stem
     if (isWorkingFileName(name)) {
-        const std::optional<QByteArray> working = readAll(given.absoluteFilePath(), fault);
+        const ArchiveResult<QByteArray> working = readAll(given.absoluteFilePath(), fault);
         if (!working)
-            return std::nullopt;
+            return working.error();
         const QString table = tableMadeFrom(folder, *working);
         if (table.isEmpty())
             return fault(given.absoluteFilePath(), 0,
@@ -344,33 +342,33 @@ std::optional<Survey> readFiles(const QString &anyOfTheFiles, QString *error)
     const QString headerPath = sibling(folder, stem, headerSuffix);
     const QString tablePath = sibling(folder, stem, tableSuffix);
 
-    const std::optional<QByteArray> headerBytes = readAll(headerPath, fault);
+    const ArchiveResult<QByteArray> headerBytes = readAll(headerPath, fault);
     if (!headerBytes)
-        return std::nullopt;
-    if (!parseHeaderFile(headerPath, *headerBytes, fault))
-        return std::nullopt;
-    const std::optional<QByteArray> tableBytes = readAll(tablePath, fault);
+        return headerBytes.error();
+    if (const ArchiveResult<SurveyHeader> header = parseHeaderFile(headerPath, *headerBytes, fault); !header)
+        return header.error();
+    const ArchiveResult<QByteArray> tableBytes = readAll(tablePath, fault);
     if (!tableBytes)
-        return std::nullopt;
+        return tableBytes.error();
     QByteArray working;
     if (QFileInfo(workingPath).isFile()) {
         const BoundedRead r = readBounded(workingPath, exportFileLimit);
         if (r.ok && r.bytes.size() == tableBytes->size())
             working = r.bytes;
     }
-    return readBytes({headerPath, *headerBytes}, {tablePath, *tableBytes}, {workingPath, working}, error);
+    return readBytes({headerPath, *headerBytes}, {tablePath, *tableBytes}, {workingPath, working});
 }
 
-std::optional<Survey> readBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
-                                const ExportFileBytes &workingFile, QString *error)
+ArchiveResult<Survey> readBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
+                                const ExportFileBytes &workingFile)
 {
-    const Fault fault{error};
+    const Fault fault;
     const QString &headerPath = headerFile.path;
     const QString &tablePath = tableFile.path;
     const QString &workingPath = workingFile.path;
-    const std::optional<SurveyHeader> header = parseHeaderFile(headerPath, headerFile.bytes, fault);
+    const ArchiveResult<SurveyHeader> header = parseHeaderFile(headerPath, headerFile.bytes, fault);
     if (!header)
-        return std::nullopt;
+        return header.error();
     const QByteArray *tableBytes = &tableFile.bytes;
     const QByteArray &working = workingFile.bytes;
 
@@ -378,11 +376,11 @@ std::optional<Survey> readBytes(const ExportFileBytes &headerFile, const ExportF
     // one only when the table is exactly what it makes.
     const bool fromWorking = !working.isEmpty() && readingsTable(working) == *tableBytes;
 
-    const std::optional<QList<ParsedLine>> parsed = fromWorking
+    const ArchiveResult<QList<ParsedLine>> parsed = fromWorking
         ? parseReadings(workingPath, working, true, header->fourGuides() ? 8 : 4, fault)
         : parseReadings(tablePath, *tableBytes, false, 2, fault);
     if (!parsed)
-        return std::nullopt;
+        return parsed.error();
 
     Survey s;
     s.header = *header;
@@ -418,19 +416,13 @@ std::optional<Survey> readBytes(const ExportFileBytes &headerFile, const ExportF
 
 ArchiveResult<Survey> readExportFiles(const QString &anyOfTheFiles)
 {
-    QString error;
-    if (auto s = readFiles(anyOfTheFiles, &error))
-        return std::move(*s);
-    return ArchiveError{error};
+    return readFiles(anyOfTheFiles);
 }
 
 ArchiveResult<Survey> readExportBytes(const ExportFileBytes &headerFile, const ExportFileBytes &tableFile,
                                       const ExportFileBytes &workingFile)
 {
-    QString error;
-    if (auto s = readBytes(headerFile, tableFile, workingFile, &error))
-        return std::move(*s);
-    return ArchiveError{error};
+    return readBytes(headerFile, tableFile, workingFile);
 }
 
 QStringList findExportSets(const QStringList &paths, QStringList *problems)

@@ -1,6 +1,7 @@
 // Version 3: every fingerprint worked out again from what the export files
 // carry, and the copies that now share one merged into one survey.
 #include "mergecopies.h"
+#include "sqlsteps.h"
 
 #include "fingerprint.h"
 
@@ -27,8 +28,8 @@ bool newPrints(QSqlQuery &q, QList<Kept> *surveys)
 {
     QMap<qint64, qsizetype> at;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, fingerprint, imported, client, site, tube, depth, step, guides, north, "
-                               "readout, survey_date, survey_time, lines_expected, lines_needed FROM surveys ORDER BY id")))
+    if (!runSql(q, QStringLiteral("SELECT id, fingerprint, imported, client, site, tube, depth, step, guides, north, "
+                                  "readout, survey_date, survey_time, lines_expected, lines_needed FROM surveys ORDER BY id")))
         return false;
     QList<Survey> made;
     while (q.next()) {
@@ -42,7 +43,7 @@ bool newPrints(QSqlQuery &q, QList<Kept> *surveys)
         *surveys << k;
         made << s;
     }
-    if (!q.exec(QStringLiteral("SELECT survey_id, line, depth, raw FROM reading_lines ORDER BY survey_id, line")))
+    if (!runSql(q, QStringLiteral("SELECT survey_id, line, depth, raw FROM reading_lines ORDER BY survey_id, line")))
         return false;
     while (q.next()) {
         const auto where = at.constFind(q.value(0).toLongLong());
@@ -66,7 +67,7 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     q.prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
-    return q.exec();
+    return runPrepared(q);
 }
 
 QString hex(const QByteArray &print)
@@ -87,8 +88,8 @@ bool renameSettings(QSqlQuery &q, const QHash<QString, QString> &renamed)
         QString changed;
     };
     QList<Row> rows;
-    if (!q.exec(QStringLiteral("SELECT client, site, tube, key, value, changed_utc FROM tube_settings "
-                               "WHERE key = 'baseline' OR key LIKE 'exclude:%'")))
+    if (!runSql(q, QStringLiteral("SELECT client, site, tube, key, value, changed_utc FROM tube_settings "
+                                  "WHERE key = 'baseline' OR key LIKE 'exclude:%'")))
         return false;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSqlQuery>
+class QSqlQuery;
 
 // The archive's upgrade to version 3, inside its write transaction: each
 // survey's fingerprint worked out again (surveyFingerprint: what the export

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <optional>
+#include <variant>
 
 namespace {
 
@@ -23,25 +24,15 @@ QString cut(const char *name, int limit)
 const char *const headerColumns[BlockHeader::headerFields] = {
     "client", "site", "tube", "depth", "step", "guides", "north", "readout", "survey_date", "survey_time"};
 
-std::optional<QString> text(const QSqlRecord &r, const char *name, int limit, bool nullable = false)
+// A text column that holds at most `limit` characters; a NULL one is the
+// empty text where it may be NULL.
+std::optional<QString> text(const std::optional<QString> &t, int limit, bool nullable = false)
 {
-    const QVariant v = r.value(QLatin1String(name));
-    if (v.isNull())
+    if (!t)
         return nullable ? std::optional<QString>(QString()) : std::nullopt;
-    const QString t = v.toString();
-    if (t.size() > limit)
+    if (t->size() > limit)
         return std::nullopt;
     return t;
-}
-
-std::optional<qint64> whole(const QSqlRecord &r, const char *name)
-{
-    const QVariant v = r.value(QLatin1String(name));
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (v.isNull() || !ok)
-        return std::nullopt;
-    return n;
 }
 
 bool isTime(const QString &t)
@@ -51,19 +42,16 @@ bool isTime(const QString &t)
 
 // The Survey the record makes, as load() would make it; the reason in `why`
 // when the record cannot make one.
-std::optional<Survey> surveyOf(const SurveyRecord &r, QString *why)
+std::variant<Survey, QString> surveyOf(const SurveyRecord &r)
 {
-    auto fault = [&](const QString &w) -> std::optional<Survey> {
-        *why = w;
-        return std::nullopt;
-    };
+    auto fault = [](const QString &w) { return std::variant<Survey, QString>(w); };
     Survey s;
-    const auto block = whole(r.survey, "block");
+    const auto block = r.survey.block;
     if (!block || *block < 0 || *block > 30)
         return fault(QStringLiteral("has no block number from 0 to 30"));
     s.block = int(*block);
     for (int f = 0; f < BlockHeader::headerFields; ++f) {
-        const auto t = text(r.survey, headerColumns[f], recordlimit::headerField);
+        const auto t = text(r.survey.header[size_t(f)], recordlimit::headerField);
         if (!t)
             return fault(QStringLiteral("has a header field (%1) that is missing or longer than %2 characters")
                              .arg(QLatin1String(headerColumns[f]))
@@ -74,16 +62,15 @@ std::optional<Survey> surveyOf(const SurveyRecord &r, QString *why)
                              .arg(QLatin1String(headerColumns[f])));
         s.header.fields[size_t(f)] = bytes;
     }
-    const QVariant channels = r.survey.value(QStringLiteral("channel_lines"));
-    if (!channels.isNull()) {
-        if (channels.toByteArray().size() > recordlimit::channelLines)
+    if (const auto &channels = r.survey.channelLines) {
+        if (channels->size() > recordlimit::channelLines)
             return fault(QStringLiteral("has channel lines of more than %1 bytes").arg(recordlimit::channelLines));
-        s.channelLines = channels.toByteArray();
+        s.channelLines = *channels;
     }
 
-    for (const QSqlRecord &h : r.headerLines) {
-        const auto field = whole(h, "field");
-        const QByteArray raw = h.value(QStringLiteral("raw")).toByteArray();
+    for (const HeaderLineRow &h : r.headerLines) {
+        const auto field = h.field;
+        const QByteArray &raw = h.raw;
         if (!field || *field < 0 || *field >= BlockHeader::headerFields || !s.headerLines[size_t(*field)].isEmpty())
             return fault(QStringLiteral("has a header line that is not one of the ten"));
         if (raw.isEmpty() || raw.size() > recordlimit::headerField)
@@ -104,32 +91,29 @@ std::optional<Survey> surveyOf(const SurveyRecord &r, QString *why)
                          .arg(r.readingLines.size())
                          .arg(s.lines.size()));
     for (qsizetype i = 0; i < r.readingLines.size(); ++i) {
-        const QSqlRecord &l = r.readingLines[i];
+        const ReadingLineRow &l = r.readingLines[i];
         SurveyLine &line = s.lines[i];
-        const auto index = whole(l, "line");
+        const auto index = l.line;
         if (!index || *index != line.index)
             return fault(QStringLiteral("has reading lines out of their order (line %1)").arg(i));
-        bool ok = false;
-        const QVariant depthValue = l.value(QStringLiteral("depth"));
-        const double depth = depthValue.toDouble(&ok);
-        if (depthValue.isNull() || !ok || !std::isfinite(depth))
+        if (!l.depth || !std::isfinite(*l.depth))
             return fault(QStringLiteral("has a depth that is not a finite number (line %1)").arg(i));
+        const double depth = *l.depth;
         if (std::abs(depth - line.depth) > 1e-6)
             return fault(QStringLiteral("has line %1 at %2 m where its header's depth puts it at %3 m")
                              .arg(i)
                              .arg(depth)
                              .arg(line.depth));
-        const QVariant raw = l.value(QStringLiteral("raw"));
-        if (!raw.isNull()) {
-            if (raw.toByteArray().size() != recordlimit::readingLine)
+        if (const auto &raw = l.raw) {
+            if (raw->size() != recordlimit::readingLine)
                 return fault(QStringLiteral("has a reading line of %1 bytes (line %2)")
-                                 .arg(raw.toByteArray().size() > recordlimit::readingLine
+                                 .arg(raw->size() > recordlimit::readingLine
                                           ? QStringLiteral("more than %1").arg(recordlimit::readingLine)
-                                          : QString::number(raw.toByteArray().size()))
+                                          : QString::number(raw->size()))
                                  .arg(i));
-            line.raw = raw.toByteArray();
+            line.raw = *raw;
         } else {
-            const auto why = text(l, "missing_why", recordlimit::missingWhy, true);
+            const auto why = text(l.missingWhy, recordlimit::missingWhy, true);
             if (!why)
                 return fault(QStringLiteral("has a missing line's reason longer than %1 characters (line %2)")
                                  .arg(recordlimit::missingWhy)
@@ -152,6 +136,11 @@ QString recordSurveyColumns()
             << QStringLiteral("complete") << QStringLiteral("imported") << cut("last_downloaded_utc", recordlimit::time)
             << QStringLiteral("download_count");
     return columns.join(QStringLiteral(", "));
+}
+
+QLatin1String surveyHeaderColumn(int f)
+{
+    return QLatin1String(headerColumns[f]);
 }
 
 QString recordHeaderLineColumns()
@@ -182,28 +171,28 @@ QString recordSettingColumns()
 
 QString recordFault(const SurveyRecord &r)
 {
-    const QByteArray print = r.survey.value(QStringLiteral("fingerprint")).toByteArray();
+    const QByteArray &print = r.survey.fingerprint;
     if (print.size() != fingerprintSize)
         return QStringLiteral("does not match its fingerprint");
-    QString why;
-    const std::optional<Survey> s = surveyOf(r, &why);
-    if (!s)
-        return why;
+    const std::variant<Survey, QString> made = surveyOf(r);
+    if (const QString *why = std::get_if<QString>(&made))
+        return *why;
+    const Survey *s = std::get_if<Survey>(&made);
     if (surveyFingerprint(*s) != print)
         return QStringLiteral("does not match its fingerprint");
 
     // What the archive works out from the survey when it keeps it.
-    const auto expected = whole(r.survey, "lines_expected");
-    const auto needed = whole(r.survey, "lines_needed");
-    const auto read = whole(r.survey, "lines_read");
-    const auto complete = whole(r.survey, "complete");
-    const auto imported = whole(r.survey, "imported");
-    const auto count = whole(r.survey, "download_count");
+    const auto &expected = r.survey.linesExpected;
+    const auto &needed = r.survey.linesNeeded;
+    const auto &read = r.survey.linesRead;
+    const auto &complete = r.survey.complete;
+    const auto &imported = r.survey.imported;
+    const auto &count = r.survey.downloadCount;
     const bool isImported = surveyImported(*s);
     const bool isComplete = s->linesRead() == s->linesExpected && (isImported || s->complete());
     if (expected != s->linesExpected || needed != s->linesNeeded || read != s->linesRead()
         || complete != (isComplete ? 1 : 0) || imported != (isImported ? 1 : 0)
-        || text(r.survey, "sort_key", 12) != surveySortKey(*s))
+        || text(r.survey.sortKey, 12) != surveySortKey(*s))
         return QStringLiteral("has columns that do not agree with its header and lines");
 
     const QString downloads = downloadsFault(r.downloads);
@@ -211,25 +200,25 @@ QString recordFault(const SurveyRecord &r)
         return downloads;
     // The last download's time is one of the downloads' (the latest stored,
     // which need not be the greatest).
-    const auto last = text(r.survey, "last_downloaded_utc", recordlimit::time, true);
+    const auto last = text(r.survey.lastDownloadedUtc, recordlimit::time, true);
     bool lastKnown = last && last->isEmpty();
-    for (const QSqlRecord &d : r.downloads)
-        lastKnown = lastKnown || (last && d.value(QStringLiteral("utc")).toString() == *last);
+    for (const DownloadRow &d : r.downloads)
+        lastKnown = lastKnown || (last && d.utc.value_or(QString()) == *last);
     if (count != r.downloads.size() || !lastKnown)
         return QStringLiteral("has a download count or time that does not agree with its downloads");
     return {};
 }
 
-QString downloadsFault(const QList<QSqlRecord> &downloads)
+QString downloadsFault(const QList<DownloadRow> &downloads)
 {
     if (downloads.size() > recordlimit::downloads)
         return QStringLiteral("has more than %1 downloads").arg(recordlimit::downloads);
-    for (const QSqlRecord &d : downloads) {
-        const auto utc = text(d, "utc", recordlimit::time, true);
-        const auto local = text(d, "local", recordlimit::time, true);
+    for (const DownloadRow &d : downloads) {
+        const auto utc = text(d.utc, recordlimit::time, true);
+        const auto local = text(d.local, recordlimit::time, true);
         if (!utc || !local || (!utc->isEmpty() && !isTime(*utc)) || (!local->isEmpty() && !isTime(*local)))
             return QStringLiteral("has a download whose time does not read");
-        if (!text(d, "port", recordlimit::port) || !text(d, "files", recordlimit::files))
+        if (!text(d.port, recordlimit::port) || !text(d.files, recordlimit::files))
             return QStringLiteral("has a download whose port or files are missing or too long");
     }
     return {};

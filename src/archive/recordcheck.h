@@ -3,7 +3,6 @@
 #include "archive.h"
 
 #include <QList>
-#include <QSqlRecord>
 #include <QString>
 
 // What a record copied from another archive (the team server, or a laptop's
@@ -35,12 +34,14 @@ QString recordHeaderLineColumns();  // field, raw
 QString recordReadingLineColumns(); // line, depth, raw, missing_why
 QString recordDownloadColumns();    // utc, local, port, files
 QString recordSettingColumns();     // client, site, tube, key, value, changed_utc
+// The surveys table's column of header field `f` (0..9): "client" .. "survey_time".
+QLatin1String surveyHeaderColumn(int f);
 
 // Why the record cannot be kept ("does not match its fingerprint", "has a
 // reading line of more than 16 bytes (line 3)"); empty when it can.
 QString recordFault(const SurveyRecord &record);
-// Why download rows (without id and survey_id) cannot be kept; empty when they can.
-QString downloadsFault(const QList<QSqlRecord> &downloads);
+// Why download rows cannot be kept; empty when they can.
+QString downloadsFault(const QList<DownloadRow> &downloads);
 // Why a tube setting row cannot be kept ("its change time does not read",
 // the setting's own reason); empty when it can.
 QString settingFault(const TubeSettingRow &row);

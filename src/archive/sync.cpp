@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
@@ -55,25 +54,22 @@ QList<TubeSettingRow> newerIn(const QList<TubeSettingRow> &from, const QList<Tub
     return newer;
 }
 
-QString downloadKey(const QSqlRecord &r)
+QString downloadKey(const DownloadRow &r)
 {
     QStringList parts;
-    for (const char *name : {"utc", "local", "port", "files"})
-        parts << r.value(QLatin1String(name)).toString();
+    for (const std::optional<QString> *column : {&r.utc, &r.local, &r.port, &r.files})
+        parts << column->value_or(QString());
     return parts.join(u'\x1f');
 }
 
-// The downloads of each survey both archives hold, made the same on both.
-const QString stoppedText = QStringLiteral("the sync was stopped; what was copied is kept, the next sync goes on");
+const ArchiveError stopped{QStringLiteral("the sync was stopped; what was copied is kept, the next sync goes on")};
 
+// The downloads of each survey both archives hold, made the same on both.
 // `goOn` is asked before each survey: false stops the merge there.
-bool mergeDownloads(Archive &local, Archive &server, QString *error, QStringList *refused,
-                    const std::function<bool()> &goOn)
+ArchiveResult<void> mergeDownloads(Archive &local, Archive &server, QStringList *refused,
+                                   const std::function<bool()> &goOn)
 {
-    auto failed = [&](Archive &a) {
-        *error = a.error();
-        return false;
-    };
+    auto failed = [](Archive &a) { return ArchiveResult<void>(a.lastError()); };
     const auto marksHere = local.downloadMarks();
     if (!marksHere)
         return failed(local);
@@ -87,7 +83,7 @@ bool mergeDownloads(Archive &local, Archive &server, QString *error, QStringList
             differing << it.key();
     }
     if (differing.isEmpty())
-        return true;
+        return {};
     const auto idsHere = local.fingerprints();
     if (!idsHere)
         return failed(local);
@@ -95,10 +91,8 @@ bool mergeDownloads(Archive &local, Archive &server, QString *error, QStringList
     if (!idsThere)
         return failed(server);
     for (const QByteArray &print : differing) {
-        if (!goOn()) {
-            *error = stoppedText;
-            return false;
-        }
+        if (!goOn())
+            return stopped;
         const qint64 idHere = idsHere->value(print);
         const qint64 idThere = idsThere->value(print);
         const auto rowsHere = local.downloadsOf(idHere);
@@ -115,12 +109,12 @@ bool mergeDownloads(Archive &local, Archive &server, QString *error, QStringList
             *refused << QStringLiteral("survey %1 on the server %2; its downloads not received").arg(idThere).arg(faultThere);
         if (!faultHere.isEmpty() || !faultThere.isEmpty())
             continue;
-        auto missing = [](const QList<QSqlRecord> &from, const QList<QSqlRecord> &in) {
+        auto missing = [](const QList<DownloadRow> &from, const QList<DownloadRow> &in) {
             QSet<QString> known;
-            for (const QSqlRecord &r : in)
+            for (const DownloadRow &r : in)
                 known.insert(downloadKey(r));
-            QList<QSqlRecord> out;
-            for (const QSqlRecord &r : from)
+            QList<DownloadRow> out;
+            for (const DownloadRow &r : from)
                 if (!known.contains(downloadKey(r)))
                     out << r;
             return out;
@@ -130,7 +124,7 @@ bool mergeDownloads(Archive &local, Archive &server, QString *error, QStringList
         if (!local.addDownloads(idHere, missing(*rowsThere, *rowsHere)))
             return failed(local);
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -145,13 +139,9 @@ QString SyncResult::text() const
         + (refused.isEmpty() ? QString() : QStringLiteral(", %1 refused").arg(refused.size()));
 }
 
-std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress,
-                                       QString *error)
+ArchiveResult<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress)
 {
-    auto failed = [&](Archive &a) -> std::optional<SyncResult> {
-        *error = a.error();
-        return std::nullopt;
-    };
+    auto failed = [](Archive &a) -> ArchiveResult<SyncResult> { return a.lastError(); };
     const auto here = local.fingerprints();
     if (!here)
         return failed(local);
@@ -184,16 +174,14 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
     auto goOn = [&] { return !progress || progress(done, total); };
 
     // One direction: copy batch by batch; `count` gets what was new there.
-    auto copy = [&](Archive &from, Archive &to, const QList<qint64> &ids, int *count) -> bool {
+    auto copy = [&](Archive &from, Archive &to, const QList<qint64> &ids, int *count) -> ArchiveResult<void> {
         for (qsizetype at = 0; at < ids.size(); at += batchSize) {
             QList<SurveyRecord> batch;
             const qsizetype end = std::min<qsizetype>(at + batchSize, ids.size());
             for (qsizetype k = at; k < end; ++k) {
                 auto r = from.record(ids[k]);
-                if (!r) {
-                    *error = from.error();
-                    return false;
-                }
+                if (!r)
+                    return from.lastError();
                 const QString fault = recordFault(*r);
                 if (fault.isEmpty())
                     batch << *r;
@@ -205,35 +193,29 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
                                                &from == &server ? QStringLiteral("not received") : QStringLiteral("not sent"));
             }
             const auto added = to.addRecords(batch);
-            if (!added) {
-                *error = to.error();
-                return false;
-            }
+            if (!added)
+                return to.lastError();
             *count += *added;
             // Kept meanwhile by someone else: on both now.
             result.onBoth += int(batch.size()) - *added;
             done += int(end - at);
-            if (!goOn()) {
-                *error = stoppedText;
-                return false;
-            }
+            if (!goOn())
+                return stopped;
         }
-        return true;
+        return {};
     };
-    if (!copy(local, server, toSend, &result.sent))
-        return std::nullopt;
-    if (!copy(server, local, toReceive, &result.received))
-        return std::nullopt;
+    if (const auto sent = copy(local, server, toSend, &result.sent); !sent)
+        return sent.error();
+    if (const auto received = copy(server, local, toReceive, &result.received); !received)
+        return received.error();
 
     // A survey both had: the downloads one side knows and the other not
     // (downloaded again since the last sync) go across.
-    if (!mergeDownloads(local, server, error, &result.refused, goOn))
-        return std::nullopt;
+    if (const auto merged = mergeDownloads(local, server, &result.refused, goOn); !merged)
+        return merged.error();
 
-    if (!goOn()) {
-        *error = stoppedText;
-        return std::nullopt;
-    }
+    if (!goOn())
+        return stopped;
     // Tube settings: each row goes the way of its newer change.
     const auto settingsHere = local.tubeSettings();
     if (!settingsHere)
@@ -259,8 +241,12 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
     };
     // A change time later than the receiving side's clock allows is brought
     // back to that limit where the row is, before the two sides are compared.
-    auto bounded = [&](QList<TubeSettingRow> rows, Archive &origin, Archive &receiver, bool fromServer) {
-        const QString limit = archiveTimeText(receiver.clock().addSecs(futureAllowanceSeconds));
+    auto bounded = [&](QList<TubeSettingRow> rows, Archive &origin, Archive &receiver,
+                       bool fromServer) -> ArchiveResult<QList<TubeSettingRow>> {
+        const ArchiveResult<QDateTime> now = receiver.clock();
+        if (!now)
+            return now.error();
+        const QString limit = archiveTimeText(now->addSecs(futureAllowanceSeconds));
         QList<TubeSettingRow> brought;
         for (TubeSettingRow &r : rows) {
             if (r.changedUtc <= limit || !settingFault(r).isEmpty())
@@ -275,14 +261,16 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
             r.changedUtc = limit;
             brought << r;
         }
-        return origin.setSettingTimes(brought) ? std::optional(rows) : std::nullopt;
+        if (!origin.setSettingTimes(brought))
+            return origin.lastError();
+        return rows;
     };
     const auto boundedHere = bounded(*settingsHere, local, server, false);
     if (!boundedHere)
-        return failed(local);
+        return boundedHere.error();
     const auto boundedThere = bounded(*settingsThere, server, local, true);
     if (!boundedThere)
-        return failed(server);
+        return boundedThere.error();
     const QList<TubeSettingRow> up = sound(newerIn(*boundedHere, *boundedThere), false);
     const QList<TubeSettingRow> down = sound(newerIn(*boundedThere, *boundedHere), true);
     if (!server.keepNewerSettings(up))
@@ -308,9 +296,7 @@ std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
             firstMissing = std::min(firstMissing, it.value());
     }
     const qint64 upTo = firstMissing == std::numeric_limits<qint64>::max() ? newest : firstMissing - 1;
-    if (const auto marked = SyncMarks(local).markSent(server.path(), upTo); !marked) {
-        *error = marked.error().sentence;
-        return std::nullopt;
-    }
+    if (const auto marked = SyncMarks(local).markSent(server.path(), upTo); !marked)
+        return marked.error();
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archiveerror.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,6 +45,6 @@ using SyncProgress = std::function<bool(int done, int total)>;
 // is named in `refused`, and the rest goes on. A setting changed later than
 // the clock of the side receiving it (plus five minutes) would win every
 // later sync: it is taken as changed then, on both sides, and said in `notes`.
-// Without a result, the reason is in `*error`.
-std::optional<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress,
-                                       QString *error);
+// Without a result, the error says why ("the sync was stopped; ..." when
+// `progress` stopped it).
+ArchiveResult<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress);

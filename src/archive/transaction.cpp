@@ -1,4 +1,5 @@
 #include "transaction.h"
+#include "sqlsteps.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,7 +16,7 @@ Transaction::~Transaction()
 
 bool Transaction::begin(QSqlQuery &q)
 {
-    m_active = q.exec(m_dialect.beginWrite());
+    m_active = runSql(q, m_dialect.beginWrite());
     return m_active;
 }
 
@@ -23,7 +24,7 @@ bool Transaction::commit(QSqlQuery &q)
 {
     if (!m_active)
         return false;
-    if (!q.exec(QStringLiteral("COMMIT"))) {
+    if (!runSql(q, QStringLiteral("COMMIT"))) {
         rollBack();
         return false;
     }

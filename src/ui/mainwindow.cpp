@@ -116,7 +116,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     if (m_remembered.enabled()) {
         const QList<PortEntry> present = m_listPorts();
         for (int n = 1; n <= 4; ++n) {
-            const Remembered::Assignment a = m_remembered.port(n);
+            const Remembered::Assignment a = m_remembered.assignment(n);
             if (a.device.isEmpty())
                 continue;
             if (portPresent(a.device, present))

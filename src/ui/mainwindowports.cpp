@@ -65,7 +65,7 @@ void MainWindow::assignPort(int option, const PortEntry &entry)
     m_assigned[option - 1] = a;
     m_missing[option - 1].clear();
     m_commandLinePorts.unmap(option);
-    m_remembered.setPort(option, a);
+    m_remembered.setAssignment(option, a);
     applyPorts();
     // The option just given a device is the one in use.
     if (!m_manager->running())
@@ -80,7 +80,7 @@ void MainWindow::defaultPort(int option)
     m_assigned[option - 1] = {};
     m_missing[option - 1].clear();
     m_commandLinePorts.unmap(option);
-    m_remembered.clearPort(option);
+    m_remembered.clearAssignment(option);
     applyPorts();
     m_status->say(QStringLiteral("Com %1 opens its standard device %2 again")
                       .arg(option)

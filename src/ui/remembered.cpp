@@ -11,7 +11,7 @@ QString portKey(int option, const char *what)
 
 } // namespace
 
-Remembered::Assignment Remembered::port(int option) const
+Remembered::Assignment Remembered::assignment(int option) const
 {
     if (!m_settings)
         return {};
@@ -19,7 +19,7 @@ Remembered::Assignment Remembered::port(int option) const
             m_settings->value(portKey(option, "description")).toString()};
 }
 
-void Remembered::setPort(int option, const Assignment &a)
+void Remembered::setAssignment(int option, const Assignment &a)
 {
     if (!m_settings)
         return;
@@ -28,7 +28,7 @@ void Remembered::setPort(int option, const Assignment &a)
     m_settings->sync();
 }
 
-void Remembered::clearPort(int option)
+void Remembered::clearAssignment(int option)
 {
     if (!m_settings)
         return;

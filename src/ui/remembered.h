@@ -21,9 +21,9 @@ public:
         QString device;       // empty: the option's standard device
         QString description;  // what the system called it when it was assigned
     };
-    Assignment port(int option) const;
-    void setPort(int option, const Assignment &a);
-    void clearPort(int option);
+    Assignment assignment(int option) const;
+    void setAssignment(int option, const Assignment &a);
+    void clearAssignment(int option);
 
     QString downloadFolder() const;
     void setDownloadFolder(const QString &folder);

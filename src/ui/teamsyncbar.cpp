@@ -181,11 +181,9 @@ void TeamSyncBar::startSync()
                     QMetaObject::invokeMethod(this, [this, done, total] { progressed(done, total); },
                                               Qt::QueuedConnection);
                     return !m_stop.load();
-                },
-                &text);
+                });
             ok = result.has_value();
-            if (ok)
-                text = result->text();
+            text = ok ? result->text() : result.error().sentence;
         }
         QMetaObject::invokeMethod(this, [this, ok, text] { finished(ok, text); }, Qt::QueuedConnection);
     });

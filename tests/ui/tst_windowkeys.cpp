@@ -91,7 +91,11 @@ void WindowKeysTest::folderWindowByKeys()
     QVERIFY(model);
     const QString south = QDir(start).filePath(QStringLiteral("south"));
     QTRY_VERIFY(model->index(south).isValid());
-    tree->setCurrentIndex(model->index(QDir(start).filePath(QStringLiteral("north"))));
+    const QModelIndex north = model->index(QDir(start).filePath(QStringLiteral("north")));
+    // The model lists and sorts a folder as it reads it: "south" stands
+    // under "north" in the tree before the key goes down to it.
+    QTRY_COMPARE(tree->indexBelow(north), model->index(south));
+    tree->setCurrentIndex(north);
     QTest::keyClick(tree, Qt::Key_Down);
     QCOMPARE(model->filePath(tree->currentIndex()), south);
     QCOMPARE(w->currentFolder(), south);

@@ -112,7 +112,6 @@ int sync(CliContext &c, const QStringList &args)
                                     "(what was copied is kept, the next sync goes on)")
                          .arg(server.path())
                          .arg(stallSeconds));
-    QString error;
     // On a terminal: "surveys done/total", one line rewriting itself.
     const bool show = !c.args.quiet && terminal::stderrIsTerminal();
     bool shown = false;
@@ -124,12 +123,11 @@ int sync(CliContext &c, const QStringList &args)
                                              shown = true;
                                          }
                                          return !terminal::interrupted();
-                                     },
-                                     &error);
+                                     });
     if (shown)
         terminal::err(QStringLiteral("\n"));
     if (!result) {
-        c.op.error(QStringLiteral("Attention: ") + error);
+        c.op.error(QStringLiteral("Attention: ") + result.error().sentence);
         return terminal::interrupted() ? status::interrupted : status::notConnected;
     }
     for (const QString &n : result->notes)
