@@ -33,13 +33,19 @@ void showDefault(Manager &m, int n, Fields which)
     showWorkingHeader(m, which);
 }
 
-// The unit fell silent during the blocks of a run: the editor's block says
-// "01", while the fields keep the header of the block that did not go and
-// `currentBlock` names it, so a later save stores them where they belong.
-void showSilent(Manager &m, const Programmed &p)
+// What the editor shows after blocks went to the unit: `sent` when they
+// went (all or some). When the unit fell silent during the blocks, the
+// editor's block says "01", while the fields keep the header of the block
+// that did not go and `currentBlock` names it, so a later save stores them
+// where they belong.
+template <typename Sent>
+Outcome shownAfter(Manager &m, const Programmed &p, Sent sent)
 {
-    if (p.silentBeforeClosing)
+    if (p.outcome == Outcome::Done || p.outcome == Outcome::Incomplete)
+        sent();
+    else if (p.outcome == Outcome::NotConnected && p.silentBeforeClosing)
         m.setField(EditorField::block, twoDigits(1));
+    return p.outcome;
 }
 
 } // namespace
@@ -71,20 +77,7 @@ Outcome setBlock(Manager &m)
         loadEditorHeader(m, n, Fields::HeaderOnly);
         return true;
     });
-    switch (p.outcome) {
-    case Outcome::Done:
-    case Outcome::Incomplete:
-        loadEditorHeader(m, n, Fields::All);
-        break;
-    case Outcome::NotConnected:
-        showSilent(m, p);
-        break;
-    case Outcome::BadInput:
-    case Outcome::Cancelled:
-    case Outcome::Busy:
-        break;
-    }
-    return p.outcome;
+    return shownAfter(m, p, [&m, n] { loadEditorHeader(m, n, Fields::All); });
 }
 
 Outcome setAll(Manager &m)
@@ -123,20 +116,7 @@ Outcome setAll(Manager &m)
         reportHeaderFileUnreadable(m);
         return p.outcome;
     }
-    switch (p.outcome) {
-    case Outcome::Done:
-    case Outcome::Incomplete:
-        showBlock(m, 1);
-        break;
-    case Outcome::NotConnected:
-        showSilent(m, p);
-        break;
-    case Outcome::BadInput:
-    case Outcome::Cancelled:
-    case Outcome::Busy:
-        break;
-    }
-    return p.outcome;
+    return shownAfter(m, p, [&m] { showBlock(m, 1); });
 }
 
 Outcome readBlock(Manager &m)
@@ -212,9 +192,7 @@ Outcome resetBlock(Manager &m)
     // stay as they were.
     const Programmed p = resetBlock(m.unit, m.headerFile, n,
                                     [&m](int k) { showDefault(m, k, Fields::HeaderOnly); });
-    if (p.outcome == Outcome::NotConnected)
-        showSilent(m, p);
-    return p.outcome;
+    return shownAfter(m, p, [] {});
 }
 
 Outcome totalReset(Manager &m)
@@ -225,18 +203,5 @@ Outcome totalReset(Manager &m)
     // leaves the fields on block n's default header, `currentBlock` naming it.
     const Programmed p = totalReset(m.unit, m.headerFile,
                                     [&m](int k) { showDefault(m, k, Fields::HeaderOnly); });
-    switch (p.outcome) {
-    case Outcome::Done:
-    case Outcome::Incomplete:
-        showDefault(m, 1, Fields::All);
-        break;
-    case Outcome::NotConnected:
-        showSilent(m, p);
-        break;
-    case Outcome::BadInput:
-    case Outcome::Cancelled:
-    case Outcome::Busy:
-        break;
-    }
-    return p.outcome;
+    return shownAfter(m, p, [&m] { showDefault(m, 1, Fields::All); });
 }
