@@ -15,10 +15,12 @@ void Ticker::enable()
 
 void Ticker::tick()
 {
-    ++m_count;
-    if (m_count > wrapAbove)
-        m_count = 0;
-    emit ticked();
+    for (int i = 0; i < m_ticksPerEvent; ++i) {
+        ++m_count;
+        if (m_count > wrapAbove)
+            m_count = 0;
+        emit ticked();
+    }
 }
 
 void Ticker::setPauseTickMs(int ms)

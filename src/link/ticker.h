@@ -32,6 +32,10 @@ public:
     void setPauseTickMs(int ms);
     // A bound of `ticks` full ticks in the ticks the timer runs at.
     int boundTicks(int ticks) const;
+    // Each timer event counts as `n` ticks from now on (tests: a silence the
+    // test made the unit keep need not be waited out at its real length).
+    // 1, the usual, gives the count back.
+    void setTicksPerEvent(int n) { m_ticksPerEvent = n > 1 ? n : 1; }
 
 public slots:
     void tick();
@@ -43,4 +47,5 @@ private:
     QTimer m_timer;
     int m_intervalMs;
     int m_count = 0;
+    int m_ticksPerEvent = 1;
 };

@@ -9,7 +9,7 @@
 
 #include "archive/archive.h"
 
-#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -163,6 +163,21 @@ void CliSyncChecksTest::oddServerRowsRefused()
     QCOMPARE(k->probeConstant, std::optional<double>(25000));
 }
 
+// Whether signal `sig` sent to process `pid` still waits to be taken (by
+// /proc: once taken, its handler has run).
+static bool signalPending(pid_t pid, int sig)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false; // gone
+    const quint64 bit = quint64(1) << (sig - 1);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:"))
+            if (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit)
+                return true;
+    return false;
+}
+
 void CliSyncChecksTest::lockedServerGivesUp_data()
 {
     QTest::addColumn<bool>("interrupt");
@@ -171,8 +186,8 @@ void CliSyncChecksTest::lockedServerGivesUp_data()
 }
 
 // Another program holds the surveys table (a laptop stopped halfway through
-// its sync): the sync gives up after 10 s naming the server, or stops at
-// the first SIGTERM.
+// its sync): the sync gives up after 10 s naming the server. A SIGTERM while
+// it waits stops it after the step under way: once the lock is let go.
 void CliSyncChecksTest::lockedServerGivesUp()
 {
     QFETCH(bool, interrupt);
@@ -191,14 +206,15 @@ void CliSyncChecksTest::lockedServerGivesUp()
     p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
     p.setArguments(sync(laptop("a"), m_uri));
     // Waiting, the wait is shortened from 10 s to 2 s and the message says
-    // which; interrupted, the full wait leaves time for the signal.
-    const int waitSeconds = interrupt ? 10 : 2;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MARVOLEX_TEST_SERVER_LOCK_S"), QString::number(waitSeconds));
-    p.setProcessEnvironment(env);
+    // which; interrupted, the lock is let go once the signal is taken, well
+    // inside the full wait.
+    const int waitSeconds = 2;
+    if (!interrupt) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MARVOLEX_TEST_SERVER_LOCK_S"), QString::number(waitSeconds));
+        p.setProcessEnvironment(env);
+    }
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    QElapsedTimer clock;
-    clock.start();
     p.start();
     QVERIFY(p.waitForStarted(10000));
     QSqlQuery watch(QSqlDatabase::database(watcher.connectionName()));
@@ -207,21 +223,32 @@ void CliSyncChecksTest::lockedServerGivesUp()
             && watch.next() && watch.value(0).toInt() > 0;
     };
     QTRY_VERIFY_WITH_TIMEOUT(waiting(), 60000);
-    if (interrupt)
-        ::kill(pid_t(p.processId()), SIGTERM);
+    if (interrupt) {
+        const pid_t pid = pid_t(p.processId());
+        QVERIFY(::kill(pid, SIGTERM) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!signalPending(pid, SIGTERM), 60000);
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+    }
     QVERIFY2(p.waitForFinished(60000), "the sync still waits");
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() == (interrupt ? 130 : 1), qPrintable(err));
-    QVERIFY2(err.contains(QStringLiteral("the server %1 kept the database %2 locked for more than %3 s")
-                              .arg(m_server.socketDir(), m_database)
-                              .arg(waitSeconds)),
-             qPrintable(err));
-    hold.exec(QStringLiteral("ROLLBACK"));
-    // Nothing half-kept: the next sync sends the survey.
+    if (interrupt) {
+        QCOMPARE(err, QStringLiteral("Attention: the sync was stopped; what was copied is kept, the next sync goes on\n"));
+    } else {
+        QVERIFY2(err.contains(QStringLiteral("the server %1 kept the database %2 locked for more than %3 s")
+                                  .arg(m_server.socketDir(), m_database)
+                                  .arg(waitSeconds)),
+                 qPrintable(err));
+        hold.exec(QStringLiteral("ROLLBACK"));
+    }
+    // Nothing half-kept: the next sync sends what is not there yet, and the
+    // server holds the survey once.
     const CliResult r = runCli(sync(laptop("a"), m_uri));
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
-    QCOMPARE(r.out, QByteArray("sent 1 survey, received 0, 0 already on both\n"));
+    if (!interrupt)
+        QCOMPARE(r.out, QByteArray("sent 1 survey, received 0, 0 already on both\n"));
+    QCOMPARE(watcher.count(), 1);
 }
 
 // The server's process stops answering halfway (it keeps the connection
@@ -242,7 +269,10 @@ void CliSyncChecksTest::stalledServerGivesUp()
     p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
     p.setArguments(sync(laptop("a"), m_uri));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MARVOLEX_TEST_SERVER_STALL_S"), QStringLiteral("10"));
+    // 5 s rather than the program's 70: a sound server takes a fraction of
+    // a second for a batch of 25 surveys, so only the stopped one keeps the
+    // sync waiting that long.
+    env.insert(QStringLiteral("MARVOLEX_TEST_SERVER_STALL_S"), QStringLiteral("5"));
     p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start();
@@ -266,7 +296,7 @@ void CliSyncChecksTest::stalledServerGivesUp()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() == 1, qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("Attention: the server postgresql:///%1").arg(m_database))
-                 && err.contains(QStringLiteral("did not answer for 10 s")),
+                 && err.contains(QStringLiteral("did not answer for 5 s")),
              qPrintable(err));
     resume.dismiss();
     for (pid_t pid : stopped)

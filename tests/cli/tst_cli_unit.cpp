@@ -37,7 +37,7 @@ private slots:
     void resetZeroGain();
 
 private:
-    // The unit's pauses on a fast tick, but for Set All, which keeps the
+    // The unit's pauses on a fast tick, but for Set Block, which keeps the
     // program's own 100 ms tick from end to end.
     CliResult run(const SimProcess &sim, const QStringList &args, bool realTick = false) const
     {
@@ -240,7 +240,7 @@ void CliUnitTest::setBlock()
     const QByteArray before = fileBytes(m_header);
 
     START_SIM(sim);
-    const CliResult r = run(sim, {"set-block", "16", "--yes"});
+    const CliResult r = run(sim, {"set-block", "16", "--yes"}, true);
     CHECK_RUN(r, 0);
     QVERIFY2(r.err.contains("ATTENTION: ALL MEMORY DATA WILL BE LOST, WOULD YOU LIKE TO CONTINUE ?"),
              qPrintable(r.describe()));
@@ -262,7 +262,7 @@ void CliUnitTest::setAll()
 {
     const QByteArray before = fileBytes(m_header);
     START_SIM(sim);
-    const CliResult r = run(sim, {"set-all", "--yes"}, true);
+    const CliResult r = run(sim, {"set-all", "--yes"});
     CHECK_RUN(r, 0);
     QList<QByteArray> expected;
     for (int n = 1; n <= 30; ++n)

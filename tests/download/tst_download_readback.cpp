@@ -144,24 +144,26 @@ void HeaderReadbackTest::readBlockFaults_data()
     QTest::addColumn<QList<int>>("skipped"); // header lines not read
     QTest::addColumn<QList<int>>("empty");   // boxes left empty, as indexes into the eleven
     QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("silentAfter"); // bytes the unit sends before it falls silent; -1: it does not
 
     // A wrong answer that clears is asked again and read.
     QTest::newRow("handshake for offset 40 answered ?? once")
         << QStringList{"--wake-reply-for", "04040=??"} << QList<int>{} << QList<int>{}
-        << int(Outcome::Done);
+        << int(Outcome::Done) << -1;
     // One that persists through the two further tries leaves the field empty.
     QTest::newRow("handshakes for offset 40 answered ??")
         << QStringList{"--wake-reply-at", "5=??", "--wake-reply-at", "6=??", "--wake-reply-at", "7=??"}
-        << QList<int>{4} << QList<int>{5} << int(Outcome::Incomplete);
+        << QList<int>{4} << QList<int>{5} << int(Outcome::Incomplete) << -1;
     QTest::newRow("first handshakes answered !!")
         << QStringList{"--wake-reply-at", "1=!!", "--wake-reply-at", "2=!!", "--wake-reply-at", "3=!!"}
-        << QList<int>{0} << QList<int>{0} << int(Outcome::Incomplete);
+        << QList<int>{0} << QList<int>{0} << int(Outcome::Incomplete) << -1;
     QTest::newRow("depth line not hexadecimal") << QStringList{"--bad-hex", "04030"} << QList<int>{}
-                                                << QList<int>{3, 4} << int(Outcome::Incomplete);
+                                                << QList<int>{3, 4} << int(Outcome::Incomplete) << -1;
     QTest::newRow("silent unit") << QStringList{"--silent"} << QList<int>{} << QList<int>{}
-                                 << int(Outcome::NotConnected);
+                                 << int(Outcome::NotConnected) << 0;
+    // Three lines read, each "!" and 50 bytes.
     QTest::newRow("unit gone after three lines") << QStringList{"--hangup-after", "3"} << QList<int>{}
-                                                 << QList<int>{} << int(Outcome::NotConnected);
+                                                 << QList<int>{} << int(Outcome::NotConnected) << 3 * 51;
 }
 
 void HeaderReadbackTest::readBlockFaults()
@@ -170,9 +172,12 @@ void HeaderReadbackTest::readBlockFaults()
     QFETCH(QList<int>, skipped);
     QFETCH(QList<int>, empty);
     QFETCH(int, outcome);
+    QFETCH(int, silentAfter);
 
     START_SIM(sim, args);
     Rig rig(sim.device());
+    if (silentAfter >= 0)
+        rig.hurryWhen(sentAtLeast(sim, silentAfter));
     rig.m.setField(EditorField::client, "MARKER");
     rig.m.setField(EditorField::block, "05");
     const QStringList before = headerBoxTexts(rig);
@@ -263,6 +268,7 @@ void HeaderReadbackTest::readAllUnitFallsSilent()
     // Block 11's first wake-up is the 101st.
     START_SIM(sim, (QStringList{"--wake-silent-at", "101"}));
     Rig rig(sim.device());
+    rig.hurryWhen(noted(sim, QStringLiteral("wake silent")));
     markRecords(rig);
 
     QCOMPARE(readAllBlocks(rig.m), Outcome::NotConnected);

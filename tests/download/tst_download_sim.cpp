@@ -309,6 +309,8 @@ void DownloadSimTest::earlyEndKeepsEarlierFiles()
     SimProcess sim(simArgs);
     QVERIFY2(sim.start(), "the simulator did not start");
     Rig rig(sim.device());
+    // Each line read is "!" and its 50 bytes; then the unit says nothing more.
+    rig.hurryWhen(sentAtLeast(sim, reads * 51));
     Manager &m = rig.m;
     const QString stem = startSurvey(4).stem();
     const QMap<QString, QByteArray> earlier{

@@ -256,6 +256,8 @@ void HeaderProgrammingTest::setBlockWakeUpFaults()
 
     START_SIM(sim, args);
     Rig rig(sim.device());
+    if (args.contains(QStringLiteral("--wake-silent-at")))
+        rig.hurryWhen(noted(sim, QStringLiteral("wake silent")));
     rig.m.setField(EditorField::block, "05");
     QCOMPARE(int(setBlock(rig.m)), outcome);
     QVERIFY(sim.markLog()); // the simulator has logged everything sent so far
@@ -326,6 +328,8 @@ void HeaderProgrammingTest::setAll()
 
     START_SIM(sim, args);
     Rig rig(sim.device());
+    if (args.contains(QStringLiteral("--wake-silent-at")))
+        rig.hurryWhen(noted(sim, QStringLiteral("wake silent")));
     // The ten header fields of the editor go into record 1 first; the
     // channel boxes do not.
     rig.m.setField(EditorField::client, "edited");

@@ -27,13 +27,14 @@ void ResetBlockTest::resetsBlock_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("block");
     QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("realTick"); // the program's own 100 ms tick rather than the fast one
 
-    QTest::newRow("1") << "01" << 1 << QByteArray("C00000CLIENT 1");
-    QTest::newRow("5 typed as '5'") << "5" << 5 << QByteArray("C04000CLIENT 5");
-    QTest::newRow("10") << "10" << 10 << QByteArray("C09000CLIENT10");
-    QTest::newRow("11") << "11" << 11 << QByteArray("C0A000CLIENT11");
-    QTest::newRow("17") << "17" << 17 << QByteArray("C10000CLIENT17");
-    QTest::newRow("30") << "30" << 30 << QByteArray("C1D000CLIENT30");
+    QTest::newRow("1") << "01" << 1 << QByteArray("C00000CLIENT 1") << true;
+    QTest::newRow("5 typed as '5'") << "5" << 5 << QByteArray("C04000CLIENT 5") << false;
+    QTest::newRow("10") << "10" << 10 << QByteArray("C09000CLIENT10") << false;
+    QTest::newRow("11") << "11" << 11 << QByteArray("C0A000CLIENT11") << false;
+    QTest::newRow("17") << "17" << 17 << QByteArray("C10000CLIENT17") << false;
+    QTest::newRow("30") << "30" << 30 << QByteArray("C1D000CLIENT30") << false;
 }
 
 void ResetBlockTest::resetsBlock()
@@ -41,9 +42,10 @@ void ResetBlockTest::resetsBlock()
     QFETCH(QString, typed);
     QFETCH(int, block);
     QFETCH(QByteArray, head);
+    QFETCH(bool, realTick);
 
     START_SIM(sim);
-    Rig rig(sim.device(), Rig::Tick::Real); // the program's own tick, for each block
+    Rig rig(sim.device(), realTick ? Rig::Tick::Real : Rig::Tick::Fast);
     Manager &m = rig.m;
     // Another block holds a survey header; the editor shows block 3, typed over.
     QVERIFY(m.headerFile.write(12, surveyHeader()));

@@ -221,6 +221,7 @@ void ClockTest::replyCutShort()
     // The unit sends five bytes of its clock and falls silent.
     START_SIM(sim, "--cut-reply", "H=5");
     Rig rig(sim.device());
+    rig.hurryWhen(sentAtLeast(sim, 1 + 5)); // "!", then the five
     const QStringList fields{"01", "02", "03", "04", "05", "06"};
     setClockFields(rig.m, fields);
 

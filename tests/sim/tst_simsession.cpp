@@ -178,35 +178,39 @@ void SimSessionTest::faults_data()
     QTest::addColumn<QString>("outcome");   // wake-up, read, untimed wake-up, read
     QTest::addColumn<QString>("commands");  // what reached the unit
     QTest::addColumn<int>("alerts");        // "Attention: Marvolex not connected"
+    // The unit says nothing more once it has sent this many bytes (-1: it
+    // is never left silent): from then on the bounds on its silence need
+    // not be waited out at their real length.
+    QTest::addColumn<int>("silentAfter");
 
-    QTest::newRow("no fault") << QStringList() << "Ready Ok Ready Ok" << "} a00000 } a00010" << 0;
-    QTest::newRow("paced") << QStringList{"--pace"} << "Ready Ok Ready Ok" << "} a00000 } a00010" << 0;
-    QTest::newRow("silent") << QStringList{"--silent"} << "NotConnected" << "}" << 1;
+    QTest::newRow("no fault") << QStringList() << "Ready Ok Ready Ok" << "} a00000 } a00010" << 0 << -1;
+    QTest::newRow("paced") << QStringList{"--pace"} << "Ready Ok Ready Ok" << "} a00000 } a00010" << 0 << -1;
+    QTest::newRow("silent") << QStringList{"--silent"} << "NotConnected" << "}" << 1 << 0;
     QTest::newRow("late answer, in time") << QStringList{"--wake-delay", "150"} << "Ready Ok Ready Ok"
-                                          << "} a00000 } a00010" << 0;
+                                          << "} a00000 } a00010" << 0 << -1;
     // Ten times the wake-up's 500 ms: too late even where a loaded machine
     // delivers the session's ticks late and its wait stretches.
-    QTest::newRow("late answer, too late") << QStringList{"--wake-delay", "5000"} << "NotConnected" << "}" << 1;
+    QTest::newRow("late answer, too late") << QStringList{"--wake-delay", "5000"} << "NotConnected" << "}" << 1 << 0;
     // A line whose wake-up is not answered "!" is asked for again after a new wake-up.
     QTest::newRow("!! to the first wake-up") << QStringList{"--wake-reply-at", "1=!!"}
-                                             << "NotReady Ok Ready Ok" << "} } a00000 } a00010" << 0;
+                                             << "NotReady Ok Ready Ok" << "} } a00000 } a00010" << 0 << -1;
     QTest::newRow("!! to the first three wake-ups")
         << QStringList{"--wake-reply-at", "1=!!", "--wake-reply-at", "2=!!", "--wake-reply-at", "3=!!"}
-        << "NotReady Skipped Ready Ok" << "} } } } a00010" << 0;
+        << "NotReady Skipped Ready Ok" << "} } } } a00010" << 0 << -1;
     QTest::newRow("first wake-up unanswered") << QStringList{"--wake-silent-at", "1"} << "NotConnected" << "}"
-                                              << 1;
+                                              << 1 << 0;
     QTest::newRow("second wake-up unanswered") << QStringList{"--wake-silent-at", "2"}
-                                               << "Ready Ok NotConnected NotConnected" << "} a00000 }" << 1;
+                                               << "Ready Ok NotConnected NotConnected" << "} a00000 }" << 1 << 51;
     QTest::newRow("? before line 10") << QStringList{"--wake-reply-for", "00010=?"}
-                                      << "Ready Ok NotReady Ok" << "} a00000 } } a00010" << 0;
+                                      << "Ready Ok NotReady Ok" << "} a00000 } } a00010" << 0 << -1;
     QTest::newRow("reply cut short") << QStringList{"--cut-reply", "00000=20"} << "Ready NotConnected"
-                                     << "} a00000" << 1;
+                                     << "} a00000" << 1 << 21;
     QTest::newRow("reply not hexadecimal") << QStringList{"--bad-hex", "00000"} << "Ready Skipped Ready Ok"
-                                           << "} a00000 } a00000 } a00000 } a00010" << 0;
+                                           << "} a00000 } a00000 } a00000 } a00010" << 0 << -1;
     QTest::newRow("reply not hexadecimal once") << QStringList{"--bad-hex", "00000x1"} << "Ready Ok Ready Ok"
-                                                << "} a00000 } a00000 } a00010" << 0;
+                                                << "} a00000 } a00000 } a00010" << 0 << -1;
     QTest::newRow("unit gone after one command") << QStringList{"--hangup-after", "1"}
-                                                 << "Ready Ok NotConnected NotConnected" << "} a00000 }" << 1;
+                                                 << "Ready Ok NotConnected NotConnected" << "} a00000 }" << 1 << 51;
 }
 
 void SimSessionTest::faults()
@@ -215,8 +219,11 @@ void SimSessionTest::faults()
     QFETCH(QString, outcome);
     QFETCH(QString, commands);
     QFETCH(int, alerts);
+    QFETCH(int, silentAfter);
     START_SIM(sim, args);
     Rig rig(sim.device());
+    if (silentAfter >= 0)
+        rig.hurryWhen(sentAtLeast(sim, silentAfter));
     Manager &m = rig.m;
     SerialSession &s = m.unit.session();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recordingoperator.h"
+#include "simprocess.h"
 
 #include "form/downloadform.h"
 #include "form/editor.h"
@@ -13,6 +14,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 // A Manager as the window makes one, without the window: "Com 1" wired to
 // `device` (the simulator's pseudo-terminal), the header file in a temporary
@@ -54,8 +58,39 @@ struct Rig
         return linktext::cannotOpen(missingDevice(), {PortProblem::Kind::NoSuchDevice, {}});
     }
 
+    // From the moment `silent()` holds (the simulator has sent all it ever
+    // will in this exchange), each tick counts fifty: the bounds on a
+    // silence the test made run out fifty times sooner. A silence it did
+    // not make, before then, is still waited out at its real length.
+    void hurryWhen(std::function<bool()> silent)
+    {
+        hurry.setInterval(10);
+        QObject::connect(&hurry, &QTimer::timeout, &hurry, [this, silent = std::move(silent)] {
+            if (silent()) {
+                m.unit.ticker.setTicksPerEvent(50);
+                hurry.stop();
+            }
+        });
+        hurry.start();
+    }
+
     QTemporaryDir dir;
     QtSerialPort port;
     RecordingOperator op;
     Manager m;
+    QTimer hurry;
 };
+
+// The simulator has sent `bytes` bytes or more (by its log, written once
+// they are on the line).
+inline std::function<bool()> sentAtLeast(const SimProcess &sim, qsizetype bytes)
+{
+    return [&sim, bytes] { return sim.sent().size() >= bytes; };
+}
+
+// The simulator has noted `note` ("wake silent": a wake-up it leaves
+// unanswered, with nothing of its own still on the way).
+inline std::function<bool()> noted(const SimProcess &sim, const QString &note)
+{
+    return [&sim, note] { return sim.notes().contains(note); };
+}

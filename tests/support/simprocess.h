@@ -68,6 +68,8 @@ public:
     bool markLog(int timeoutMs = 30000);
     // The exit code after stop(); -1 while running or after a crash.
     int exitCode() const;
+    // The simulator's process (to stop and continue it: a unit that hangs).
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     QStringList allLogLines() const; // every whole line of the log file
