@@ -28,7 +28,7 @@ void alertEveryTube(CliContext &c, Archive &archive)
         return;
     const auto tubes = archiveTubes(archive, {});
     if (!tubes) {
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        c.op.error(QStringLiteral("Attention: ") + tubes.error().sentence);
         return;
     }
     QList<TubeKey> keys;
