@@ -26,8 +26,8 @@ QString refusedArchive(const QString &location)
         return {};
     // The archive's own sentence, with the address as "bob:***@".
     Archive refused;
-    refused.open(location);
-    return refused.error();
+    const auto opened = refused.open(location);
+    return opened ? QString() : opened.error().sentence;
 }
 
 bool openGivenArchive(Archive &store, const QString &location, QString *error)

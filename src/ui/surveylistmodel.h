@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,9 +1,12 @@
 // A damaged, foreign, newer, locked, read-only or full archive: a message
 // naming the file, the file left as it was, nothing half-written.
 
+#include "archiveresults.h"
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "archive/syncmarks.h"
 
 #include <QCryptographicHash>
@@ -99,7 +102,7 @@ qint64 ArchiveFaultsTest::archiveWithOneSurvey()
     Archive a;
     if (!a.open(path()))
         return 0;
-    const auto stored = a.store(makeSurvey({.depth = "1500", .step = "0"}));
+    const auto stored = SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0"}));
     return stored ? stored->id : 0;
 }
 
@@ -143,11 +146,13 @@ void ArchiveFaultsTest::fileIsRefusedAndLeftAlone()
     const QByteArray before = bytesOf(path());
     Archive a;
     a.setBusyTimeout(100);
-    QVERIFY(!a.open(path()));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(reason), qPrintable(a.error()));
+    const auto opened = a.open(path());
+    QVERIFY(!opened);
+    const QString why = opened.error().sentence;
+    QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+    QVERIFY2(why.contains(reason), qPrintable(why));
     QVERIFY(!a.isOpen());
-    QVERIFY(!a.store(makeSurvey()));
+    QVERIFY(!SurveyStore(a).store(makeSurvey()));
     QCOMPARE(bytesOf(path()), before);
 }
 
@@ -157,26 +162,28 @@ void ArchiveFaultsTest::lockedArchiveKeepsNothingHalfWritten()
     QVERIFY(id);
     Archive a;
     a.setBusyTimeout(200);
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     {
         OtherProgram other(path());
         QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QVERIFY(other.exec(QStringLiteral("UPDATE surveys SET client = client")));
         QElapsedTimer t;
         t.start();
-        QVERIFY(!a.store(makeSurvey({.seed = 9})));
-        QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-        QVERIFY2(a.error().contains(QStringLiteral("in use by another program")), qPrintable(a.error()));
-        QVERIFY(!a.remove(id));
-        QVERIFY(!a.setBaseline(id));
+        const auto stored = SurveyStore(a).store(makeSurvey({.seed = 9}));
+        QVERIFY(!stored);
+        const QString why = stored.error().sentence;
+        QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("in use by another program")), qPrintable(why));
+        QVERIFY(!SurveyStore(a).remove(id));
+        QVERIFY(!TubeSettingsStore(a).setBaseline(id));
         // Reading goes on while another program writes.
-        QCOMPARE(a.count(), 1);
-        QVERIFY(a.load(id));
+        QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+        QVERIFY(SurveyStore(a).load(id));
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     }
-    QCOMPARE(a.count(), 1);
-    QVERIFY2(a.store(makeSurvey({.seed = 9})), qPrintable(a.error()));
-    QCOMPARE(a.count(), 2);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+    ARCHIVE_VERIFY(SurveyStore(a).store(makeSurvey({.seed = 9})));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 2);
 }
 
 void ArchiveFaultsTest::exclusiveLockAtOpen()
@@ -188,12 +195,16 @@ void ArchiveFaultsTest::exclusiveLockAtOpen()
     QVERIFY(other.exec(QStringLiteral("UPDATE surveys SET client = client")));
     Archive a;
     a.setBusyTimeout(200);
-    const bool opened = a.open(path());
+    const auto opened = a.open(path());
     // Either it cannot even be looked at, or nothing can be written.
-    if (opened)
-        QVERIFY(!a.store(makeSurvey({.seed = 5})));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(QStringLiteral("in use by another program")), qPrintable(a.error()));
+    QString why = whyNot(opened);
+    if (opened) {
+        const auto stored = SurveyStore(a).store(makeSurvey({.seed = 5}));
+        QVERIFY(!stored);
+        why = stored.error().sentence;
+    }
+    QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("in use by another program")), qPrintable(why));
 }
 
 void ArchiveFaultsTest::fullDiskRollsTheSurveyBack()
@@ -201,7 +212,7 @@ void ArchiveFaultsTest::fullDiskRollsTheSurveyBack()
     const qint64 id = archiveWithOneSurvey();
     QVERIFY(id);
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     QSqlQuery q(QSqlDatabase::database(a.connectionName()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
     const int pages = q.value(0).toInt();
@@ -209,15 +220,17 @@ void ArchiveFaultsTest::fullDiskRollsTheSurveyBack()
     QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 1)) && q.next());
     QCOMPARE(q.value(0).toInt(), pages + 1);
     q.finish();
-    QVERIFY(!a.store(makeSurvey({.depth = "1500", .step = "0", .seed = 4})));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(QStringLiteral("disk is full")), qPrintable(a.error()));
-    QCOMPARE(a.count(), 1);
+    const auto stored = SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0", .seed = 4}));
+    QVERIFY(!stored);
+    const QString why = stored.error().sentence;
+    QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("disk is full")), qPrintable(why));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
     QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM reading_lines")) && q.next());
     QCOMPARE(q.value(0).toInt(), 240);
     QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
-    QVERIFY(a.load(id));
+    QVERIFY(SurveyStore(a).load(id));
 }
 
 void ArchiveFaultsTest::readOnlyFileIsReadNotChanged()
@@ -229,14 +242,16 @@ void ArchiveFaultsTest::readOnlyFileIsReadNotChanged()
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadUser);
     const QByteArray before = bytesOf(path());
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     QVERIFY(a.readOnly());
-    QCOMPARE(a.count(), 1);
-    QVERIFY(a.load(id));
-    QVERIFY(!a.store(makeSurvey({.seed = 3})));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(QStringLiteral("read-only")), qPrintable(a.error()));
-    QVERIFY(!a.remove(id));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+    QVERIFY(SurveyStore(a).load(id));
+    const auto stored = SurveyStore(a).store(makeSurvey({.seed = 3}));
+    QVERIFY(!stored);
+    const QString why = stored.error().sentence;
+    QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("read-only")), qPrintable(why));
+    QVERIFY(!SurveyStore(a).remove(id));
     a.close();
     QCOMPARE(bytesOf(path()), before);
 }
@@ -245,8 +260,9 @@ void ArchiveFaultsTest::folderInsteadOfFile()
 {
     QVERIFY(QDir().mkpath(path()));
     Archive a;
-    QVERIFY(!a.open(path()));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+    const auto opened = a.open(path());
+    QVERIFY(!opened);
+    QVERIFY2(opened.error().sentence.startsWith(path() + u':'), qPrintable(opened.error().sentence));
 }
 
 // A writer keeping surveys in a loop beside a reader listing in a loop,
@@ -262,8 +278,12 @@ void ArchiveFaultsTest::readerAndWriterSideBySide()
     QThread *writer = QThread::create([&] {
         for (int seed = 100; !stop; ++seed) {
             Archive a;
-            if (!a.open(path()) || !a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed}))) {
-                writerErrors << a.error();
+            if (const auto opened = a.open(path()); !opened) {
+                writerErrors << opened.error().sentence;
+                return;
+            }
+            if (const auto kept = SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})); !kept) {
+                writerErrors << kept.error().sentence;
                 return;
             }
             ++stored;
@@ -272,8 +292,13 @@ void ArchiveFaultsTest::readerAndWriterSideBySide()
     QThread *reader = QThread::create([&] {
         while (!stop) {
             Archive a;
-            if (!a.open(path()) || !a.list() || a.list()->isEmpty()) {
-                readerErrors << a.error();
+            if (const auto opened = a.open(path()); !opened) {
+                readerErrors << opened.error().sentence;
+                return;
+            }
+            const auto listed = SurveyStore(a).list();
+            if (!listed || listed->isEmpty()) {
+                readerErrors << whyNot(listed);
                 return;
             }
             ++reads;
@@ -297,8 +322,8 @@ void ArchiveFaultsTest::readerAndWriterSideBySide()
     QVERIFY(reads > 0);
     qInfo("%d surveys kept, %d lists read side by side", int(stored), int(reads));
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    QCOMPARE(a.count(), 1 + stored);
+    ARCHIVE_VERIFY(a.open(path()));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1 + stored);
 }
 
 void ArchiveFaultsTest::archiveLeftAloneGetsNothingBeside_data()
@@ -324,9 +349,11 @@ void ArchiveFaultsTest::archiveLeftAloneGetsNothingBeside()
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
     const QByteArray before = bytesOf(path());
     Archive a;
-    QVERIFY(!a.open(path()));
-    QVERIFY2(a.error().contains(kind == u"newer" ? QStringLiteral("newer version") : QStringLiteral("not a survey archive")),
-             qPrintable(a.error()));
+    const auto opened = a.open(path());
+    QVERIFY(!opened);
+    QVERIFY2(opened.error().sentence.contains(kind == u"newer" ? QStringLiteral("newer version")
+                                                               : QStringLiteral("not a survey archive")),
+             qPrintable(opened.error().sentence));
     a.close();
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-shm")));
@@ -359,12 +386,13 @@ void ArchiveFaultsTest::readOnlyFolderIsRead()
     auto restore = qScopeGuard([&] { QFile::setPermissions(m_dir->path(), folder); });
     const QByteArray before = bytesOf(path());
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     QVERIFY(a.readOnly());
-    QCOMPARE(a.count(), 1);
-    QVERIFY(a.load(id));
-    QVERIFY(!a.store(makeSurvey({.seed = 3})));
-    QVERIFY2(a.error().contains(QStringLiteral("read-only")), qPrintable(a.error()));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+    QVERIFY(SurveyStore(a).load(id));
+    const auto stored = SurveyStore(a).store(makeSurvey({.seed = 3}));
+    QVERIFY(!stored);
+    QVERIFY2(stored.error().sentence.contains(QStringLiteral("read-only")), qPrintable(stored.error().sentence));
     a.close();
     QCOMPARE(bytesOf(path()), before);
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
@@ -380,7 +408,7 @@ void ArchiveFaultsTest::closingUnderAQueryIsQuiet()
     QSqlQuery held;
     {
         Archive a;
-        QVERIFY2(a.open(path()), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(path()));
         held = QSqlQuery(QSqlDatabase::database(a.connectionName()));
         QVERIFY(held.exec(QStringLiteral("SELECT id FROM surveys")));
         QVERIFY(held.isActive());
@@ -430,10 +458,10 @@ void ArchiveFaultsTest::unreadableSyncMarkIsAnError()
 {
     QVERIFY(archiveWithOneSurvey());
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     const QString server = QStringLiteral("postgresql://team@host/archive");
     QCOMPARE(SyncMarks(a).unsent(server).value(), 1);
-    QVERIFY(a.store(makeSurvey({.seed = 2})));
+    QVERIFY(SurveyStore(a).store(makeSurvey({.seed = 2})));
     QCOMPARE(SyncMarks(a).unsent(server).value(), 2);
     QVERIFY(SyncMarks(a).markSent(server, 1));
     QCOMPARE(SyncMarks(a).unsent(server).value(), 1);

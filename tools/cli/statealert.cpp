@@ -4,6 +4,7 @@
 #include "clioperator.h"
 #include "commandtable.h"
 
+#include "archive/archive.h"
 #include "archive/statealerts.h"
 #include "archive/tubeoverview.h"
 
