@@ -188,6 +188,8 @@ ArchiveResult<QHash<QByteArray, qint64>> SurveyStore::fingerprints()
 ArchiveResult<SurveyRecord> SurveyStore::record(qint64 id)
 {
     Archive &a = m_archive;
+    if (!a.ready())
+        return a.lastError();
     SurveyRecord r;
     QSqlQuery q(a.db());
     q.setForwardOnly(true);
@@ -287,6 +289,8 @@ ArchiveResult<QHash<QByteArray, QString>> SurveyStore::downloadMarks()
 ArchiveResult<QList<DownloadRow>> SurveyStore::downloadsOf(qint64 id)
 {
     Archive &a = m_archive;
+    if (!a.ready())
+        return a.lastError();
     QList<DownloadRow> rows;
     QSqlQuery q(a.db());
     q.setForwardOnly(true);

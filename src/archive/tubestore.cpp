@@ -54,6 +54,8 @@ ArchiveResult<void> TubeStore::addTubeLines(const TubeKey &tube, QList<TubeSurve
         at.insert(surveys[i].id, i);
     if (surveys.isEmpty())
         return {};
+    if (!a.ready())
+        return a.lastError();
     // All of the tube's lines in one query when many surveys want them, a
     // few surveys' by their ids. The tube's surveys are found first and their
     // lines read by key: a join would have the engine read every line of the

@@ -6,8 +6,9 @@
 
 #include "archive/archive.h"
 #include "archive/surveystore.h"
-#include "archive/tubesettingsstore.h"
 #include "archive/syncmarks.h"
+#include "archive/tubesettingsstore.h"
+#include "archive/tubestore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 #include <unistd.h>
 
@@ -59,6 +61,77 @@ struct OtherProgram
     QString name;
 };
 
+// Every operation of the archive's stores, each as the sentence of its
+// failure (empty when it had its value).
+struct Operation
+{
+    const char *name;
+    std::function<QString(Archive &)> run;
+};
+
+const QList<Operation> &everyOperation()
+{
+    static const TubeKey tube = TubeKey::of(makeSurvey());
+    static const TubeSettingRow row{tube, QStringLiteral("k"), QStringLiteral("25000"),
+                                    QStringLiteral("2026-12-01T08:00:00.000Z")};
+    static const QList<Operation> operations{
+        {"store", [](Archive &a) { return whyNot(SurveyStore(a).store(makeSurvey({.seed = 7}))); }},
+        {"load", [](Archive &a) { return whyNot(SurveyStore(a).load(1)); }},
+        {"remove", [](Archive &a) { return whyNot(SurveyStore(a).remove(1)); }},
+        {"list", [](Archive &a) { return whyNot(SurveyStore(a).list()); }},
+        {"entry", [](Archive &a) { return whyNot(SurveyStore(a).entry(1)); }},
+        {"count", [](Archive &a) { return whyNot(SurveyStore(a).count()); }},
+        {"fingerprints", [](Archive &a) { return whyNot(SurveyStore(a).fingerprints()); }},
+        {"record", [](Archive &a) { return whyNot(SurveyStore(a).record(1)); }},
+        {"addRecords", [](Archive &a) {
+             // The archive's own survey again: skipped, as kept already.
+             const auto kept = SurveyStore(a).record(1);
+             return whyNot(SurveyStore(a).addRecords({kept ? *kept : SurveyRecord{}}));
+         }},
+        {"downloadMarks", [](Archive &a) { return whyNot(SurveyStore(a).downloadMarks()); }},
+        {"downloadsOf", [](Archive &a) { return whyNot(SurveyStore(a).downloadsOf(1)); }},
+        {"addDownloads", [](Archive &a) {
+             return whyNot(SurveyStore(a).addDownloads(
+                 1, {DownloadRow{row.changedUtc, std::nullopt, QStringLiteral("/dev/ttyS0"), QStringLiteral("T12.txt")}}));
+         }},
+        {"setBaseline", [](Archive &a) { return whyNot(TubeSettingsStore(a).setBaseline(1)); }},
+        {"baselineFor", [](Archive &a) { return whyNot(TubeSettingsStore(a).baselineFor(tube)); }},
+        {"setProbeConstant", [](Archive &a) { return whyNot(TubeSettingsStore(a).setProbeConstant(tube, 25000)); }},
+        {"probeConstant", [](Archive &a) { return whyNot(TubeSettingsStore(a).probeConstant(tube)); }},
+        {"tubeSettings", [](Archive &a) { return whyNot(TubeSettingsStore(a).tubeSettings(tube)); }},
+        {"setTubeSettings",
+         [](Archive &a) { return whyNot(TubeSettingsStore(a).setTubeSettings(tube, {{row.key, row.value.toString()}})); }},
+        {"baselineWrite", [](Archive &a) {
+             TubeKey of;
+             return whyNot(TubeSettingsStore(a).baselineWrite(1, &of));
+         }},
+        {"exclusionWrite", [](Archive &a) {
+             TubeKey of;
+             return whyNot(TubeSettingsStore(a).exclusionWrite(1, true, &of));
+         }},
+        {"correctionWrite", [](Archive &a) {
+             TubeKey of;
+             return whyNot(TubeSettingsStore(a).correctionWrite(1, CorrectionRequest{}, &of));
+         }},
+        {"allRows", [](Archive &a) { return whyNot(TubeSettingsStore(a).allRows()); }},
+        {"keepNewerSettings", [](Archive &a) { return whyNot(TubeSettingsStore(a).keepNewerSettings({row})); }},
+        {"setSettingTimes", [](Archive &a) { return whyNot(TubeSettingsStore(a).setSettingTimes({row})); }},
+        {"tubeSurveys", [](Archive &a) { return whyNot(TubeStore(a).tubeSurveys(tube)); }},
+        {"tubeSurveyRows", [](Archive &a) { return whyNot(TubeStore(a).tubeSurveyRows(tube)); }},
+        {"addTubeLines", [](Archive &a) {
+             QList<TubeSurvey> surveys{TubeSurvey{1, makeSurvey(), {}}};
+             return whyNot(TubeStore(a).addTubeLines(tube, surveys));
+         }},
+        {"tubeHistory", [](Archive &a) { return whyNot(TubeStore(a).tubeHistory(tube)); }},
+        {"tubeNewestHistory", [](Archive &a) { return whyNot(TubeStore(a).tubeNewestHistory(tube)); }},
+        {"unsent", [](Archive &a) { return whyNot(SyncMarks(a).unsent(QStringLiteral("postgresql://team@host/db"))); }},
+        {"markSent",
+         [](Archive &a) { return whyNot(SyncMarks(a).markSent(QStringLiteral("postgresql://team@host/db"), 1)); }},
+        {"opened", [](Archive &a) { return whyNot(a.opened()); }},
+    };
+    return operations;
+}
+
 } // namespace
 
 class ArchiveFaultsTest : public QObject
@@ -83,6 +156,8 @@ private slots:
     void refusedSettingIsSaid_data();
     void refusedSettingIsSaid();
     void unreadableSyncMarkIsAnError();
+    void closedArchiveSaysSo_data();
+    void closedArchiveSaysSo();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
@@ -479,6 +554,28 @@ void ArchiveFaultsTest::unreadableSyncMarkIsAnError()
     QVERIFY(!marked.has_value());
     QVERIFY2(marked.error().sentence.startsWith(QDir::toNativeSeparators(path()) + QStringLiteral(": ")),
              qPrintable(marked.error().sentence));
+}
+
+void ArchiveFaultsTest::closedArchiveSaysSo_data()
+{
+    QTest::addColumn<int>("at");
+    for (int i = 0; i < everyOperation().size(); ++i)
+        QTest::newRow(everyOperation()[i].name) << i;
+}
+
+// Every operation of every store returns its failure, naming the file: a
+// closed archive is never read as an empty one.
+void ArchiveFaultsTest::closedArchiveSaysSo()
+{
+    QFETCH(int, at);
+    const qint64 id = archiveWithOneSurvey();
+    QCOMPARE(id, 1);
+    Archive a;
+    ARCHIVE_VERIFY(a.open(path()));
+    QCOMPARE(everyOperation()[at].run(a), QString()); // each has its value while open...
+    a.close();
+    const QString why = everyOperation()[at].run(a);
+    QCOMPARE(why, QDir::toNativeSeparators(path()) + QStringLiteral(": the archive is not open"));
 }
 
 QTEST_GUILESS_MAIN(ArchiveFaultsTest)
