@@ -91,11 +91,12 @@ void WindowKeysTest::folderWindowByKeys()
     QVERIFY(model);
     const QString south = QDir(start).filePath(QStringLiteral("south"));
     QTRY_VERIFY(model->index(south).isValid());
-    const QModelIndex north = model->index(QDir(start).filePath(QStringLiteral("north")));
+    const QString north = QDir(start).filePath(QStringLiteral("north"));
     // The model lists and sorts a folder as it reads it: "south" stands
-    // under "north" in the tree before the key goes down to it.
-    QTRY_COMPARE(tree->indexBelow(north), model->index(south));
-    tree->setCurrentIndex(north);
+    // under "north" in the tree before the key goes down to it. An index
+    // taken before a sort names the wrong row, so each is asked afresh.
+    QTRY_COMPARE(tree->indexBelow(model->index(north)), model->index(south));
+    tree->setCurrentIndex(model->index(north));
     QTest::keyClick(tree, Qt::Key_Down);
     QCOMPARE(model->filePath(tree->currentIndex()), south);
     QCOMPARE(w->currentFolder(), south);
