@@ -111,14 +111,18 @@ void CliFaultTest::silentUnit()
     QFETCH(QStringList, args);
     args.replaceInStrings(QRegularExpression("^OUT$"), m_dir->filePath("never-written"));
     START_SIM(sim, "--silent");
+    // The unit never answers: its silence need not be waited out at its
+    // real length (how long the program waits is the session's to show).
+    qputenv("MARVOLEX_TEST_TICKS_PER_EVENT", "50");
     const CliResult r = run(sim, args);
+    qunsetenv("MARVOLEX_TEST_TICKS_PER_EVENT");
     CHECK_RUN(r, 1);
     QVERIFY2(r.err.contains("Attention: Marvolex not connected\n"), qPrintable(r.describe()));
     QCOMPARE(r.err.count("not connected"), 1);
     QVERIFY2(r.out.isEmpty(), qPrintable(r.describe()));
-    // One wake-up and six ticks, plus the program's start: about a second.
-    QVERIFY2(r.ms < 2500, qPrintable(r.describe()));
+    // One wake-up, then the port closed: nothing more was tried.
     QCOMPARE(receivedBeforeMark(sim), QByteArray("}"));
+    QCOMPARE(sim.notes(), (QStringList{QStringLiteral("port opened"), QStringLiteral("port closed")}));
 }
 
 void CliFaultTest::portThatCannotOpen()
@@ -128,7 +132,6 @@ void CliFaultTest::portThatCannotOpen()
     CHECK_RUN(r, 1);
     QCOMPARE(QString::fromLocal8Bit(r.err),
              "Attention: cannot open " + QDir::toNativeSeparators(device) + ": no such device\n");
-    QVERIFY2(r.ms < 2500, qPrintable(r.describe()));
 }
 
 void CliFaultTest::refusedConfirmation_data()

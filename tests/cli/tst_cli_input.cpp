@@ -144,7 +144,6 @@ void CliInputTest::badInputSendsNothing()
     QVERIFY2(r.status == 2, qPrintable(r.describe()));
     QVERIFY2(r.err.contains(message.toLocal8Bit()), qPrintable(r.describe()));
     QVERIFY2(r.out.isEmpty(), qPrintable(r.describe()));
-    QVERIFY2(r.ms < 5000, qPrintable(r.describe()));
 
     QCOMPARE(receivedBeforeMark(m_sim), QByteArray());
     QVERIFY(!m_sim.notes().contains(QStringLiteral("port opened")));

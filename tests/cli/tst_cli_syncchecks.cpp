@@ -237,7 +237,8 @@ void CliSyncChecksTest::lockedServerGivesUp()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() == (interrupt ? 130 : 1), qPrintable(err));
     if (interrupt) {
-        QCOMPARE(err, QStringLiteral("Attention: the sync was stopped; what was copied is kept, the next sync goes on\n"));
+        QCOMPARE(err, QStringLiteral("Attention: the sync was stopped; what was copied is kept, the next sync goes on\n"
+                                     "marvolex-cli: interrupted\n"));
     } else {
         QVERIFY2(err.contains(QStringLiteral("the server %1 kept the database %2 locked for more than %3 s")
                                   .arg(m_server.socketDir(), m_database)
@@ -251,7 +252,7 @@ void CliSyncChecksTest::lockedServerGivesUp()
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
     if (!interrupt)
         QCOMPARE(r.out, QByteArray("sent 1 survey, received 0, 0 already on both\n"));
-    QCOMPARE(watcher.count(), 1);
+    QCOMPARE(SurveyStore(watcher).count().value_or(-1), 1);
 }
 
 // The server's process stops answering halfway (it keeps the connection

@@ -5,7 +5,7 @@
 #include "core/operator.h"
 #include "settings/settings.h"
 
-#include <QElapsedTimer>
+#include <QSignalSpy>
 
 class ClockTest : public QObject
 {
@@ -186,17 +186,16 @@ void ClockTest::noUnit()
     const QStringList fields{"13", "05", "24", "10", "45", "07"};
     setClockFields(rig.m, fields);
 
-    QElapsedTimer clock;
-    clock.start();
+    QSignalSpy ticks(&rig.m.unit.ticker, &Ticker::ticked);
     QCOMPARE(write ? writeClock(rig.m) : readClock(rig.m), Outcome::NotConnected);
-    const qint64 ms = clock.elapsed();
 
     QCOMPARE(rig.op.alerts, QStringList{Rig::noPortText()});
     QCOMPARE(clockFields(rig.m), fields);
     QVERIFY(!rig.op.busy);
     QVERIFY(!rig.port.isOpen());
-    // No port: said at once, without waiting for a unit that cannot answer.
-    QVERIFY2(ms < 400, qPrintable(QString::number(ms)));
+    // No port: said at once, without waiting a single tick for a unit that
+    // cannot answer.
+    QCOMPARE(ticks.count(), 0);
 }
 
 void ClockTest::wakeUpNotReadyEndsSilently()

@@ -8,7 +8,6 @@
 #include "download/memory.h"
 #include "headers/commands.h"
 
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -317,14 +316,11 @@ void SimSessionTest::hangUpEndsTheWaitAtOnce()
     // Nothing was asked, so nothing comes: the line goes away during the wait.
     QTimer::singleShot(300, [&] { sim.reset(); });
     const double cpuBefore = cpuSeconds();
-    QElapsedTimer t;
-    t.start();
     QCOMPARE(s.byteWait(50), std::optional<QByteArray>());
-    const qint64 ms = t.elapsed();
     const double cpu = cpuSeconds() - cpuBefore;
     QVERIFY(!sim);
-    // Well before the 3 s of silence, and asleep while waiting.
-    QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    // Ended by the hang-up, not by the 3 s of silence (that would be a
+    // silent unit), and asleep while waiting.
     QVERIFY2(cpu < 0.2, qPrintable(QString::number(cpu)));
     QCOMPARE(rig.op.alerts, QStringList{"Attention: the line to " + device + " was lost"});
     QCOMPARE(s.failure().reason, LinkFailure::Reason::LineLost);

@@ -67,6 +67,7 @@ QStringList ArchiveDownloadTest::download(MainWindow &w, int block)
 {
     Manager &m = w.manager();
     readyToDownload(m, m_folder, QStringLiteral("%1").arg(block, 2, 10, QLatin1Char('0')));
+    m.unit.ticker.setPauseTickMs(5); // the simulator needs none of the unit's pauses
     ModalAnswerer boxes;
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("command3d1")), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return !m.running(); }, 60000))

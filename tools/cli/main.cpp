@@ -121,6 +121,10 @@ int main(int argc, char *argv[])
     // on a tick of this many ms; the bounds on a silent unit stay as long.
     if (const int ms = qEnvironmentVariableIntValue("MARVOLEX_TEST_PAUSE_TICK_MS"); ms > 0)
         unit.ticker.setPauseTickMs(ms);
+    // For the tests on a unit that never answers: each tick counts this
+    // many, so that the bounds on its silence run out that much sooner.
+    if (const int n = qEnvironmentVariableIntValue("MARVOLEX_TEST_TICKS_PER_EVENT"); n > 1)
+        unit.ticker.setTicksPerEvent(n);
     HeaderFile headerFile(args.headerFile.isEmpty()
                               ? HeaderFile::defaultPath()
                               : QDir::cleanPath(QDir::current().absoluteFilePath(args.headerFile)));
