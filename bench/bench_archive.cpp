@@ -11,6 +11,7 @@
 #include "benchsurveys.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
 #include "archive/summary.h"
@@ -83,8 +84,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     Archive archive;
-    if (!archive.open(dir.filePath(QStringLiteral("surveys.sqlite")))) {
-        std::fprintf(stderr, "%s\n", qPrintable(archive.error()));
+    if (const auto opened = archive.open(dir.filePath(QStringLiteral("surveys.sqlite"))); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().sentence));
         return 1;
     }
 
@@ -93,8 +94,8 @@ int main(int argc, char *argv[])
     QElapsedTimer t;
     t.start();
     for (int n = 0; n < surveys; ++n) {
-        if (!archive.store(generatedSurvey(n))) {
-            std::fprintf(stderr, "%s\n", qPrintable(archive.error()));
+        if (const auto stored = SurveyStore(archive).store(generatedSurvey(n)); !stored) {
+            std::fprintf(stderr, "%s\n", qPrintable(stored.error().sentence));
             return 1;
         }
     }
@@ -104,19 +105,19 @@ int main(int argc, char *argv[])
 
     // Listing and filtering, as the command line and the window do.
     t.restart();
-    const int all = int(archive.list()->size());
+    const int all = int(SurveyStore(archive).list()->size());
     report("list all surveys (ms)", ms(t), "ms", 200);
     t.restart();
-    const int some = int(archive.list(QStringLiteral("site0042"))->size());
+    const int some = int(SurveyStore(archive).list(QStringLiteral("site0042"))->size());
     report("filter by site (ms)", ms(t), "ms", 200);
     t.restart();
-    const int few = int(archive.list(QStringLiteral("T12"))->size());
+    const int few = int(SurveyStore(archive).list(QStringLiteral("T12"))->size());
     report("filter by tube (ms)", ms(t), "ms", 200);
     t.restart();
     {
         // What the window's model holds: the entries and their cells.
         QList<QStringList> cells;
-        for (const ArchiveEntry &e : *archive.list(QStringLiteral("acme")))
+        for (const ArchiveEntry &e : *SurveyStore(archive).list(QStringLiteral("acme")))
             cells << surveyListCells(e);
         report("window's list, filtered, with its cells", ms(t), "ms", 200);
     }
@@ -127,7 +128,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 21; ++i) {
         const Survey s = generatedSurvey(surveys + i, "1500");
         t.restart();
-        if (!archive.store(s))
+        if (!SurveyStore(archive).store(s))
             return 1;
         times << ms(t);
     }
@@ -151,10 +152,14 @@ int main(int argc, char *argv[])
     int imported = 0;
     for (const QString &set : findExportSets({folder}, &problems)) {
         const auto s = readExportFiles(set);
-        if (s && archive.store(*s))
+        if (!s) {
+            std::fprintf(stderr, "%s\n", qPrintable(s.error().sentence));
+            continue;
+        }
+        if (const auto stored = SurveyStore(archive).store(*s))
             ++imported;
         else
-            std::fprintf(stderr, "%s\n", qPrintable(s ? archive.error() : s.error().sentence));
+            std::fprintf(stderr, "%s\n", qPrintable(stored.error().sentence));
     }
     report(qPrintable(QStringLiteral("import %1 export sets (s)").arg(imports)), ms(t) / 1000, "s", 20);
     std::printf("  (%d imported)\n", imported);

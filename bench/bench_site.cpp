@@ -9,6 +9,8 @@
 #include "benchsurveys.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "ui/tubeswindow.h"
 
 #include <QApplication>
@@ -86,16 +88,16 @@ int main(int argc, char *argv[])
     const QString path = QDir(folder).filePath(QStringLiteral("site.sqlite"));
     QFile::remove(path);
     Archive archive;
-    if (!archive.open(path)) {
-        std::fprintf(stderr, "%s\n", qPrintable(archive.error()));
+    if (const auto opened = archive.open(path); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().sentence));
         return 1;
     }
     QElapsedTimer clock;
     clock.start();
     for (int t = 0; t < tubes; ++t) {
         for (int n = 0; n < surveys; ++n)
-            archive.store(surveyOf(t, n));
-        archive.setTubeSettings(TubeKey::of(surveyOf(t, 0)), {{QStringLiteral("k"), QStringLiteral("25000")},
+            SurveyStore(archive).store(surveyOf(t, n));
+        TubeSettingsStore(archive).setTubeSettings(TubeKey::of(surveyOf(t, 0)), {{QStringLiteral("k"), QStringLiteral("25000")},
                                                              {QStringLiteral("alert"), QStringLiteral("10")},
                                                              {QStringLiteral("alarm"), QStringLiteral("20")},
                                                              {QStringLiteral("interval"), QStringLiteral("7")}});
@@ -103,7 +105,7 @@ int main(int argc, char *argv[])
     std::printf("archive of %d tubes x %d surveys made in %lld ms\n", tubes, surveys,
                 static_cast<long long>(clock.elapsed()));
 
-    archive.list(); // the file in the page cache, as after the first look
+    SurveyStore(archive).list(); // the file in the page cache, as after the first look
     clock.restart();
     auto *w = new TubesWindow(archive, nullptr);
     w->resize(1200, 700);

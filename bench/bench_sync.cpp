@@ -11,6 +11,7 @@
 #include "benchsurveys.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "archive/summary.h"
 #include "archive/sync.h"
 #include "pgcluster.h"
@@ -62,8 +63,8 @@ int main(int argc, char *argv[])
     const QString uri = cluster.createDatabase(QStringLiteral("team"));
     QTemporaryDir dir;
     Archive laptop;
-    if (!laptop.open(dir.filePath(QStringLiteral("laptop.sqlite")))) {
-        std::fprintf(stderr, "%s\n", qPrintable(laptop.error()));
+    if (const auto opened = laptop.open(dir.filePath(QStringLiteral("laptop.sqlite"))); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().sentence));
         return 1;
     }
     QSqlQuery(QSqlDatabase::database(laptop.connectionName())).exec(QStringLiteral("PRAGMA synchronous=OFF"));
@@ -72,8 +73,8 @@ int main(int argc, char *argv[])
         const bool full = parser.isSet(fullOption);
         const Survey s = full ? generatedSurvey(n, "1500", "0") : generatedSurvey(n);
         lines += s.lines.size();
-        if (!laptop.store(s)) {
-            std::fprintf(stderr, "%s\n", qPrintable(laptop.error()));
+        if (const auto stored = SurveyStore(laptop).store(s); !stored) {
+            std::fprintf(stderr, "%s\n", qPrintable(stored.error().sentence));
             return 1;
         }
     }
@@ -81,8 +82,8 @@ int main(int argc, char *argv[])
     std::printf("%d surveys (%lld reading lines) on the laptop\n", surveys, lines);
 
     Archive server;
-    if (!server.open(uri)) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+    if (const auto opened = server.open(uri); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().sentence));
         return 1;
     }
     QElapsedTimer t;
@@ -119,18 +120,18 @@ int main(int argc, char *argv[])
         return 1;
     }
     q.finish();
-    std::printf("%d surveys on the server (filled in %.1f s)\n", server.count(), ms(t) / 1000);
+    std::printf("%d surveys on the server (filled in %.1f s)\n", SurveyStore(server).count().value_or(-1), ms(t) / 1000);
     t.restart();
-    const int some = int(server.list(QStringLiteral("site0042"))->size());
+    const int some = int(SurveyStore(server).list(QStringLiteral("site0042"))->size());
     report("list the server's surveys, filter by site (ms)", ms(t), "ms", 300);
     t.restart();
-    const int few = int(server.list(QStringLiteral("acme"))->size());
+    const int few = int(SurveyStore(server).list(QStringLiteral("acme"))->size());
     report("list the server's surveys, filter by client (ms)", ms(t), "ms", 300);
     t.restart();
     {
         // What the window's model holds: the entries and their cells.
         QList<QStringList> cells;
-        for (const ArchiveEntry &e : *server.list(QStringLiteral("site0042")))
+        for (const ArchiveEntry &e : *SurveyStore(server).list(QStringLiteral("site0042")))
             cells << surveyListCells(e);
         report("window's list on the server, filtered, with its cells", ms(t), "ms", 300);
     }

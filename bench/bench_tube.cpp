@@ -11,6 +11,9 @@
 #include "benchsurveys.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
+#include "archive/tubestore.h"
 #include "survey/tubediagnosis.h"
 #include "ui/tubewindow.h"
 
@@ -73,32 +76,32 @@ int main(int argc, char *argv[])
     const QString path = QDir(folder).filePath(QStringLiteral("tube.sqlite"));
     QFile::remove(path);
     Archive archive;
-    if (!archive.open(path)) {
-        std::fprintf(stderr, "%s\n", qPrintable(archive.error()));
+    if (const auto opened = archive.open(path); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().sentence));
         return 1;
     }
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
     for (int n = 0; n < count; ++n)
-        last = archive.store(surveyOfTube(n))->id;
+        last = SurveyStore(archive).store(surveyOfTube(n))->id;
     const TubeKey tube = TubeKey::of(surveyOfTube(0));
-    archive.setTubeSettings(tube, {{QStringLiteral("k"), QStringLiteral("25000")},
+    TubeSettingsStore(archive).setTubeSettings(tube, {{QStringLiteral("k"), QStringLiteral("25000")},
                                    {QStringLiteral("alert"), QStringLiteral("5")},
                                    {QStringLiteral("stable"), QStringLiteral("100-120")}});
     std::printf("archive of %d surveys of 240 lines made in %lld ms\n", count,
                 static_cast<long long>(clock.elapsed()));
 
     // Warm once (the file in the page cache, as after the first look), then measure.
-    archive.tubeHistory(tube);
+    TubeStore(archive).tubeHistory(tube);
     clock.restart();
-    const auto h = archive.tubeHistory(tube);
+    const auto h = TubeStore(archive).tubeHistory(tube);
     line("history loaded and worked out", clock.elapsed(), 150);
     clock.restart();
-    const auto surveys = archive.tubeSurveys(tube);
+    const auto surveys = TubeStore(archive).tubeSurveys(tube);
     const qint64 loading = clock.elapsed();
     clock.restart();
-    tubeHistory(*surveys, *archive.tubeSettings(tube));
+    tubeHistory(*surveys, *TubeSettingsStore(archive).tubeSettings(tube));
     std::printf("  of which loading %lld ms, working out %lld ms\n", static_cast<long long>(loading),
                 static_cast<long long>(clock.elapsed()));
     if (!h || h->surveys.size() != count) {
@@ -107,20 +110,20 @@ int main(int argc, char *argv[])
     }
 
     // Every survey corrected with the terms found significant.
-    QList<Archive::TubeWrite> corrections;
+    QList<TubeSettingsStore::TubeWrite> corrections;
     TubeKey of;
     for (const TubeSurveyResult &r : h->surveys)
-        corrections << *archive.correctionWrite(r.id, CorrectionRequest{0, true}, &of);
-    archive.setTubeSettings(tube, corrections);
-    archive.tubeHistory(tube);
+        corrections << *TubeSettingsStore(archive).correctionWrite(r.id, CorrectionRequest{0, true}, &of);
+    TubeSettingsStore(archive).setTubeSettings(tube, corrections);
+    TubeStore(archive).tubeHistory(tube);
     clock.restart();
-    const auto corrected = archive.tubeHistory(tube);
+    const auto corrected = TubeStore(archive).tubeHistory(tube);
     line("history with correct=...:auto on every survey", clock.elapsed(), 150);
     if (!corrected || corrected->settings.corrections.size() != count) {
         std::fprintf(stderr, "the corrections are not all there\n");
         return 1;
     }
-    const auto settings = archive.tubeSettings(tube);
+    const auto settings = TubeSettingsStore(archive).tubeSettings(tube);
     clock.restart();
     QString why;
     const auto d = diagnoseSurvey(*surveys, *settings, last, &why);

@@ -102,10 +102,30 @@ QSqlDatabase Archive::db() const
     return QSqlDatabase::database(m_connection, false);
 }
 
+ArchiveError Archive::sentence(const QString &reason) const
+{
+    return {(m_dialect.isServer() ? m_path : shown(m_path)) + QStringLiteral(": ") + reason};
+}
+
 bool Archive::fail(const QString &reason)
 {
-    m_error = (m_dialect.isServer() ? m_path : shown(m_path)) + QStringLiteral(": ") + reason;
+    m_error = sentence(reason).sentence;
     return false;
+}
+
+ArchiveError Archive::failure(const QString &reason)
+{
+    fail(reason);
+    return lastError();
+}
+
+ArchiveResult<void> Archive::opened() const
+{
+    if (m_open)
+        return {};
+    if (!m_openError.isEmpty())
+        return ArchiveError{m_openError};
+    return sentence(QStringLiteral("the archive is not open"));
 }
 
 bool Archive::failWith(const QSqlError &e)
@@ -180,7 +200,17 @@ bool Archive::check(const QString &path, bool *isNew, bool *sizeInDoubt)
     return true;
 }
 
-bool Archive::open(const QString &path)
+ArchiveResult<void> Archive::open(const QString &path)
+{
+    if (openAt(path)) {
+        m_openError.clear();
+        return {};
+    }
+    m_openError = m_error;
+    return lastError();
+}
+
+bool Archive::openAt(const QString &path)
 {
     close();
     m_error.clear();

@@ -1,6 +1,8 @@
 #include "archivedownload.h"
 
 #include "archive.h"
+#include "surveystore.h"
+#include "tubesettingsstore.h"
 
 #include "importfiles.h"
 
@@ -22,13 +24,14 @@ bool worthArchiving(const Survey &survey)
 ArchiveResult<std::optional<qint64>> surveyHolding(Archive &archive, const Survey &survey)
 {
     const TubeKey tube = TubeKey::of(survey);
-    const auto entries = archive.list(tube.tube.trimmed());
+    SurveyStore surveys(archive);
+    const auto entries = surveys.list(tube.tube.trimmed());
     if (!entries)
         return entries.error();
     for (const ArchiveEntry &e : *entries) {
         if (e.client != tube.client || e.site != tube.site || e.tube != tube.tube)
             continue;
-        const auto kept = archive.load(e.id);
+        const auto kept = surveys.load(e.id);
         if (!kept || kept->header.fields != survey.header.fields || kept->lines.size() != survey.lines.size())
             continue;
         bool holds = true;
@@ -48,17 +51,17 @@ QString notArchivedText(const QString &error)
     return QStringLiteral("Attention: the survey was not archived: %1").arg(error);
 }
 
-QString archivedText(const Archive::Stored &stored)
+QString archivedText(const SurveyStore::Stored &stored)
 {
     return (stored.alreadyKept ? QStringLiteral("already archived as survey %1")
                                : QStringLiteral("archived as survey %1"))
         .arg(stored.id);
 }
 
-std::optional<Archive::Stored> archiveDownload(Archive &archive, const Survey &survey, Operator &op)
+std::optional<SurveyStore::Stored> archiveDownload(Archive &archive, const Survey &survey, Operator &op)
 {
-    if (!archive.isOpen()) {
-        op.alert(notArchivedText(archive.error()));
+    if (const auto open = archive.opened(); !open) {
+        op.alert(notArchivedText(open.error().sentence));
         return std::nullopt;
     }
     // A download cut short (the window closed, Ctrl-C) that read nothing
@@ -72,7 +75,7 @@ std::optional<Archive::Stored> archiveDownload(Archive &archive, const Survey &s
             return std::nullopt;
         }
         if (*holder)
-            return Archive::Stored{**holder, true};
+            return SurveyStore::Stored{**holder, true};
     }
     Survey kept = survey;
     if (!kept.downloadedUtc.isValid())
@@ -80,10 +83,12 @@ std::optional<Archive::Stored> archiveDownload(Archive &archive, const Survey &s
     for (SurveyLine &l : kept.lines)
         if (l.missing() && l.missingWhy.isEmpty())
             l.missingWhy = QStringLiteral("the download ended before this line");
-    const auto stored = archive.store(kept);
-    if (!stored)
-        op.alert(notArchivedText(archive.error()));
-    return stored;
+    const auto stored = SurveyStore(archive).store(kept);
+    if (!stored) {
+        op.alert(notArchivedText(stored.error().sentence));
+        return std::nullopt;
+    }
+    return *stored;
 }
 
 namespace {
@@ -97,15 +102,16 @@ QString trimmedRight(QString t)
 
 ArchiveResult<qint64> keepReplaced(Archive &archive, const ReplacedFiles &replaced)
 {
-    if (!archive.isOpen())
-        return archive.lastError();
+    if (const auto open = archive.opened(); !open)
+        return open.error();
     const auto old = readExportBytes({replaced.headerPath, replaced.header}, {replaced.tablePath, replaced.table},
                                      {replaced.workingPath, replaced.working});
     if (!old)
         return old.error();
     using F = BlockHeader::Field;
     auto field = [&](F f) { return trimmedRight(QString::fromLatin1(old->header.value(f))); };
-    const auto entries = archive.list(field(F::tubeNo));
+    SurveyStore surveys(archive);
+    const auto entries = surveys.list(field(F::tubeNo));
     if (!entries)
         return entries.error();
     for (const ArchiveEntry &e : *entries) { // newest first
@@ -114,9 +120,9 @@ ArchiveResult<qint64> keepReplaced(Archive &archive, const ReplacedFiles &replac
             && e.time.left(6) == field(F::time).left(6))
             return e.id;
     }
-    const auto stored = archive.store(*old);
+    const auto stored = surveys.store(*old);
     if (!stored)
-        return archive.lastError();
+        return stored.error();
     return stored->id;
 }
 

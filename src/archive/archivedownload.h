@@ -1,12 +1,14 @@
 #pragma once
 
-#include "archive.h"
+#include "archiveerror.h"
+#include "surveystore.h"
 
 #include "download/pendingexport.h"
 
 #include <QString>
 #include <optional>
 
+class Archive;
 class Operator;
 
 // Keeps a downloaded survey, complete or not, in the archive. The export
@@ -14,10 +16,10 @@ class Operator;
 // take the survey the operator is told so, naming the file, and nothing is
 // kept of it. A download that ended early is kept with the lines it did not
 // reach marked missing. What the archive did, or nothing.
-std::optional<Archive::Stored> archiveDownload(Archive &archive, const Survey &survey, Operator &op);
+std::optional<SurveyStore::Stored> archiveDownload(Archive &archive, const Survey &survey, Operator &op);
 
 // "archived as survey 12", "already archived as survey 12"
-QString archivedText(const Archive::Stored &stored);
+QString archivedText(const SurveyStore::Stored &stored);
 
 // Whether a download got far enough to be kept: at least one header line
 // was read (a unit silent from the start leaves nothing to keep).

@@ -34,6 +34,8 @@ public:
     const T *operator->() const { return &std::get<0>(m_v); }
     T &value() & { return std::get<0>(m_v); }
     const T &value() const & { return std::get<0>(m_v); }
+    // The value, or `failed` when there is none.
+    T value_or(T failed) const { return has_value() ? **this : failed; }
     // Only on a failure.
     const ArchiveError &error() const { return std::get<1>(m_v); }
     // The value as an optional, the error dropped (for callers that already

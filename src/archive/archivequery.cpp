@@ -1,5 +1,5 @@
 // Running the archive's queries: each failure reported once, the one-row
-// query, and write transactions.
+// query, write transactions, and the archive's clock.
 #include "archive.h"
 #include "sqlsteps.h"
 #include "transaction.h"
@@ -71,4 +71,16 @@ bool Archive::commit(Transaction &t)
 {
     QSqlQuery q(db());
     return t.commit(q) || failQuery(q);
+}
+
+ArchiveResult<QDateTime> Archive::clock()
+{
+    if (!m_open || !m_dialect.isServer())
+        return QDateTime::currentDateTimeUtc();
+    const auto row = oneRow(QStringLiteral("SELECT CAST(extract(epoch FROM now()) * 1000 AS BIGINT)"));
+    if (!row)
+        return row.error();
+    if (!*row)
+        return failure(QStringLiteral("the server does not tell its time"));
+    return QDateTime::fromMSecsSinceEpoch((*row)->at(0).toLongLong(), Qt::UTC);
 }

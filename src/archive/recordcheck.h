@@ -1,6 +1,7 @@
 #pragma once
 
-#include "archive.h"
+#include "surveyrecord.h"
+#include "tubesettingsstore.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "statealerts.h"
 
 #include "tubeoverview.h"
+#include "tubestore.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -71,14 +72,14 @@ int alertTimeoutMs()
     return ok && ms > 0 ? ms : 30000;
 }
 
-std::optional<QList<StateChange>> stateChanges(Archive &archive, const QList<TubeKey> &tubes, NotifiedStates &notified)
+ArchiveResult<QList<StateChange>> stateChanges(Archive &archive, const QList<TubeKey> &tubes, NotifiedStates &notified)
 {
     QList<StateChange> changes;
     const QDate today = QDate::currentDate();
     for (const TubeKey &t : tubes) {
-        const auto h = archive.tubeHistory(t);
+        const auto h = TubeStore(archive).tubeHistory(t);
         if (!h)
-            return std::nullopt;
+            return h.error();
         const TubeOverviewRow row = tubeOverviewRow(t.client, t.site, t.tube, 0, *h, today);
         const TubeState::Level before = notified.notified(t);
         if (row.state.level == before)
@@ -155,7 +156,7 @@ void notifyStateChanges(Archive &archive, const QList<TubeKey> &tubes, const QSt
     const auto changes = stateChanges(archive, tubes, notified);
     if (!changes) {
         say(QStringLiteral("Attention: the tubes' states could not be worked out for the state-change command: ")
-                + archive.error(),
+                + changes.error().sentence,
             true);
         return;
     }

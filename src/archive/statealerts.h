@@ -1,6 +1,8 @@
 #pragma once
 
-#include "archive.h"
+#include "archiveerror.h"
+#include "tubesettingsstore.h"
+#include "survey/tube.h"
 
 #include <QDateTime>
 #include <QList>
@@ -50,9 +52,10 @@ void storeAlertCommand(const QString &command);
 // the tests).
 int alertTimeoutMs();
 
-// The tubes whose state now differs from the one last notified. Nothing on
-// a failure (archive.error()).
-std::optional<QList<StateChange>> stateChanges(Archive &archive, const QList<TubeKey> &tubes, NotifiedStates &notified);
+class Archive;
+
+// The tubes whose state now differs from the one last notified.
+ArchiveResult<QList<StateChange>> stateChanges(Archive &archive, const QList<TubeKey> &tubes, NotifiedStates &notified);
 
 // The environment the command gets: MARVOLEX_CLIENT, MARVOLEX_SITE,
 // MARVOLEX_TUBE, MARVOLEX_STATE, MARVOLEX_PREVIOUS_STATE, MARVOLEX_TEXT,

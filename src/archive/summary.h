@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive.h"
+#include "surveystore.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@ QString surveyListLine(const ArchiveEntry &entry);
 QString surveyFlags(const ArchiveEntry &entry);
 
 // The cells of the Surveys window's list for one survey, under
-// Archive::listColumns(): id, client, site, tube, readout, "31/12/24",
+// SurveyStore::listColumns(): id, client, site, tube, readout, "31/12/24",
 // "23:59:59" (the header's own date and time), the local time of the last
 // download as every window writes it ("13/05/24 10:45"), "50.5", step "0.5" or
 // "1", guides "2" or "4", "51/51", and the flags ("incomplete imported

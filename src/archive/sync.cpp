@@ -3,7 +3,9 @@
 #include "archive.h"
 #include "archiveschema.h"
 #include "recordcheck.h"
+#include "surveystore.h"
 #include "syncmarks.h"
+#include "tubesettingsstore.h"
 
 #include <QHash>
 #include <QSet>
@@ -69,13 +71,14 @@ const ArchiveError stopped{QStringLiteral("the sync was stopped; what was copied
 ArchiveResult<void> mergeDownloads(Archive &local, Archive &server, QStringList *refused,
                                    const std::function<bool()> &goOn)
 {
-    auto failed = [](Archive &a) { return ArchiveResult<void>(a.lastError()); };
-    const auto marksHere = local.downloadMarks();
+    SurveyStore here(local);
+    SurveyStore there(server);
+    const auto marksHere = here.downloadMarks();
     if (!marksHere)
-        return failed(local);
-    const auto marksThere = server.downloadMarks();
+        return marksHere.error();
+    const auto marksThere = there.downloadMarks();
     if (!marksThere)
-        return failed(server);
+        return marksThere.error();
     QList<QByteArray> differing;
     for (auto it = marksHere->constBegin(); it != marksHere->constEnd(); ++it) {
         const auto there = marksThere->constFind(it.key());
@@ -84,23 +87,23 @@ ArchiveResult<void> mergeDownloads(Archive &local, Archive &server, QStringList 
     }
     if (differing.isEmpty())
         return {};
-    const auto idsHere = local.fingerprints();
+    const auto idsHere = here.fingerprints();
     if (!idsHere)
-        return failed(local);
-    const auto idsThere = server.fingerprints();
+        return idsHere.error();
+    const auto idsThere = there.fingerprints();
     if (!idsThere)
-        return failed(server);
+        return idsThere.error();
     for (const QByteArray &print : differing) {
         if (!goOn())
             return stopped;
         const qint64 idHere = idsHere->value(print);
         const qint64 idThere = idsThere->value(print);
-        const auto rowsHere = local.downloadsOf(idHere);
+        const auto rowsHere = here.downloadsOf(idHere);
         if (!rowsHere)
-            return failed(local);
-        const auto rowsThere = server.downloadsOf(idThere);
+            return rowsHere.error();
+        const auto rowsThere = there.downloadsOf(idThere);
         if (!rowsThere)
-            return failed(server);
+            return rowsThere.error();
         const QString faultHere = downloadsFault(*rowsHere);
         const QString faultThere = downloadsFault(*rowsThere);
         if (!faultHere.isEmpty())
@@ -119,10 +122,10 @@ ArchiveResult<void> mergeDownloads(Archive &local, Archive &server, QStringList 
                     out << r;
             return out;
         };
-        if (!server.addDownloads(idThere, missing(*rowsHere, *rowsThere)))
-            return failed(server);
-        if (!local.addDownloads(idHere, missing(*rowsThere, *rowsHere)))
-            return failed(local);
+        if (const auto sent = there.addDownloads(idThere, missing(*rowsHere, *rowsThere)); !sent)
+            return sent.error();
+        if (const auto received = here.addDownloads(idHere, missing(*rowsThere, *rowsHere)); !received)
+            return received.error();
     }
     return {};
 }
@@ -141,13 +144,14 @@ QString SyncResult::text() const
 
 ArchiveResult<SyncResult> syncArchives(Archive &local, Archive &server, const SyncProgress &progress)
 {
-    auto failed = [](Archive &a) -> ArchiveResult<SyncResult> { return a.lastError(); };
-    const auto here = local.fingerprints();
+    SurveyStore localSurveys(local);
+    SurveyStore serverSurveys(server);
+    const auto here = localSurveys.fingerprints();
     if (!here)
-        return failed(local);
-    const auto there = server.fingerprints();
+        return here.error();
+    const auto there = serverSurveys.fingerprints();
     if (!there)
-        return failed(server);
+        return there.error();
 
     QList<qint64> toSend;
     QList<qint64> toReceive;
@@ -179,9 +183,9 @@ ArchiveResult<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
             QList<SurveyRecord> batch;
             const qsizetype end = std::min<qsizetype>(at + batchSize, ids.size());
             for (qsizetype k = at; k < end; ++k) {
-                auto r = from.record(ids[k]);
+                auto r = SurveyStore(from).record(ids[k]);
                 if (!r)
-                    return from.lastError();
+                    return r.error();
                 const QString fault = recordFault(*r);
                 if (fault.isEmpty())
                     batch << *r;
@@ -192,9 +196,9 @@ ArchiveResult<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
                                                fault,
                                                &from == &server ? QStringLiteral("not received") : QStringLiteral("not sent"));
             }
-            const auto added = to.addRecords(batch);
+            const auto added = SurveyStore(to).addRecords(batch);
             if (!added)
-                return to.lastError();
+                return added.error();
             *count += *added;
             // Kept meanwhile by someone else: on both now.
             result.onBoth += int(batch.size()) - *added;
@@ -217,12 +221,14 @@ ArchiveResult<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
     if (!goOn())
         return stopped;
     // Tube settings: each row goes the way of its newer change.
-    const auto settingsHere = local.tubeSettings();
+    TubeSettingsStore localSettings(local);
+    TubeSettingsStore serverSettings(server);
+    const auto settingsHere = localSettings.allRows();
     if (!settingsHere)
-        return failed(local);
-    const auto settingsThere = server.tubeSettings();
+        return settingsHere.error();
+    const auto settingsThere = serverSettings.allRows();
     if (!settingsThere)
-        return failed(server);
+        return settingsThere.error();
     // A row that does not read as its setting stays where it is.
     auto sound = [&](const QList<TubeSettingRow> &rows, bool fromServer) {
         QList<TubeSettingRow> kept;
@@ -261,8 +267,8 @@ ArchiveResult<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
             r.changedUtc = limit;
             brought << r;
         }
-        if (!origin.setSettingTimes(brought))
-            return origin.lastError();
+        if (const auto set = TubeSettingsStore(origin).setSettingTimes(brought); !set)
+            return set.error();
         return rows;
     };
     const auto boundedHere = bounded(*settingsHere, local, server, false);
@@ -273,21 +279,21 @@ ArchiveResult<SyncResult> syncArchives(Archive &local, Archive &server, const Sy
         return boundedThere.error();
     const QList<TubeSettingRow> up = sound(newerIn(*boundedHere, *boundedThere), false);
     const QList<TubeSettingRow> down = sound(newerIn(*boundedThere, *boundedHere), true);
-    if (!server.keepNewerSettings(up))
-        return failed(server);
-    if (!local.keepNewerSettings(down))
-        return failed(local);
+    if (const auto sent = serverSettings.keepNewerSettings(up); !sent)
+        return sent.error();
+    if (const auto received = localSettings.keepNewerSettings(down); !received)
+        return received.error();
     result.settingsSent = int(up.size());
     result.settingsReceived = int(down.size());
 
     // What the window counts as "not sent yet" from now on: the surveys
     // kept here after the newest one the server has now.
-    const auto after = local.fingerprints();
-    const auto onServer = server.fingerprints();
+    const auto after = localSurveys.fingerprints();
+    const auto onServer = serverSurveys.fingerprints();
     if (!after)
-        return failed(local);
+        return after.error();
     if (!onServer)
-        return failed(server);
+        return onServer.error();
     qint64 firstMissing = std::numeric_limits<qint64>::max();
     qint64 newest = 0;
     for (auto it = after->constBegin(); it != after->constEnd(); ++it) {

@@ -1,6 +1,10 @@
 // Every tube of the archive at a glance: one row a tube from its history.
 #include "tubeoverview.h"
 
+#include "archive.h"
+#include "surveystore.h"
+#include "tubestore.h"
+
 #include <QHash>
 
 namespace {
@@ -13,13 +17,13 @@ QString tubeId(const TubeKey &k)
 
 } // namespace
 
-std::optional<QList<ArchiveTube>> archiveTubes(Archive &archive, const QString &filter)
+ArchiveResult<QList<ArchiveTube>> archiveTubes(Archive &archive, const QString &filter)
 {
-    if (!archive.isOpen())
-        return std::nullopt;
-    const auto entries = archive.list(filter);
+    if (const auto open = archive.opened(); !open)
+        return open.error();
+    const auto entries = SurveyStore(archive).list(filter);
     if (!entries)
-        return std::nullopt;
+        return entries.error();
     QList<ArchiveTube> tubes;
     QHash<QString, qsizetype> at;
     for (const ArchiveEntry &e : *entries) {
@@ -35,18 +39,18 @@ std::optional<QList<ArchiveTube>> archiveTubes(Archive &archive, const QString &
     return tubes;
 }
 
-std::optional<QList<TubeOverviewRow>> tubeOverview(Archive &archive, const QString &filter, QDate today,
+ArchiveResult<QList<TubeOverviewRow>> tubeOverview(Archive &archive, const QString &filter, QDate today,
                                                    const std::function<void(int, int)> &progress)
 {
     const auto tubes = archiveTubes(archive, filter);
     if (!tubes)
-        return std::nullopt;
+        return tubes.error();
     QList<TubeOverviewRow> rows;
     rows.reserve(tubes->size());
     for (const ArchiveTube &t : *tubes) {
-        const auto h = archive.tubeNewestHistory(t.key);
+        const auto h = TubeStore(archive).tubeNewestHistory(t.key);
         if (!h)
-            return std::nullopt;
+            return h.error();
         rows << tubeOverviewRow(t.key.client, t.key.site, t.key.tube, t.surveys, *h, today);
         if (progress)
             progress(int(rows.size()), int(tubes->size()));

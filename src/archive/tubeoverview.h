@@ -1,25 +1,27 @@
 #pragma once
 
-#include "archive.h"
+#include "archiveerror.h"
+#include "tubesettingsstore.h"
 #include "survey/overview.h"
 
 #include <QDate>
 #include <QList>
 #include <functional>
-#include <optional>
+
+class Archive;
 
 // The tubes of the archive whose client, site or tube contains `filter`
 // (as the survey list filters), each with how many surveys it holds, in no
-// particular order. Nothing on a failure (archive.error() says why).
+// particular order.
 struct ArchiveTube
 {
     TubeKey key;
     int surveys = 0;
 };
-std::optional<QList<ArchiveTube>> archiveTubes(Archive &archive, const QString &filter);
+ArchiveResult<QList<ArchiveTube>> archiveTubes(Archive &archive, const QString &filter);
 
 // One row a tube, worked out from each tube's history and settings on
 // `today`, worst first (sortTubeOverview). `progress(done, total)`, when
-// given, is called after each tube. Nothing on a failure.
-std::optional<QList<TubeOverviewRow>> tubeOverview(Archive &archive, const QString &filter, QDate today,
+// given, is called after each tube.
+ArchiveResult<QList<TubeOverviewRow>> tubeOverview(Archive &archive, const QString &filter, QDate today,
                                                    const std::function<void(int, int)> &progress = {});

@@ -1,16 +1,17 @@
 #include "keepdownload.h"
 
 #include "archive/archivedownload.h"
+#include "archive/tubestore.h"
 #include "core/unit.h"
 
 std::optional<TubeState> tubeStateNow(Archive &archive, const TubeKey &tube)
 {
     if (!archive.isOpen())
         return std::nullopt;
-    const auto settings = archive.tubeSettings(tube);
+    const auto settings = TubeSettingsStore(archive).tubeSettings(tube);
     if (!settings || !settings->baseline || !settings->hasLevel())
         return std::nullopt;
-    const auto history = archive.tubeHistory(tube);
+    const auto history = TubeStore(archive).tubeHistory(tube);
     const TubeSurveyResult *newest = history ? history->newest() : nullptr;
     if (!newest || newest->noDepthInCommon)
         return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "archive/archive.h"
 #include "archive/archiveerror.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "download/download.h"
 #include "survey/tube.h"
 
@@ -40,7 +42,7 @@ struct KeptDownload
     bool worthKeeping = false;
     // The survey as the archive kept it; nothing when it could not (the
     // operator was told why).
-    std::optional<Archive::Stored> archived;
+    std::optional<SurveyStore::Stored> archived;
     // The earlier survey whose files were replaced (when the download
     // replaced any): where the archive holds it, or why it does not.
     std::optional<ArchiveResult<qint64>> replacedKept;

@@ -8,6 +8,7 @@
 #include "tubewindow.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "core/operator.h"
 #include "preloader.h"
 
@@ -147,8 +148,10 @@ int main(int argc, char *argv[])
         QString error;
         if (!ok || id <= 0)
             error = QStringLiteral("\"%1\" is not a survey id").arg(parser.value(tube));
-        else if (openGivenArchive(store, options.archivePath, &error) && !store.entry(id))
-            error = store.error();
+        else if (openGivenArchive(store, options.archivePath, &error)) {
+            if (const auto e = SurveyStore(store).entry(id); !e)
+                error = e.error().sentence;
+        }
         if (!error.isEmpty()) {
             std::fprintf(stderr, "marvolex-manager: %s\n", qPrintable(error));
             QMessageBox::critical(nullptr, text::appTitle, QStringLiteral("Attention: ") + error);

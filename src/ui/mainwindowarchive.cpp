@@ -8,6 +8,7 @@
 #include "surveyswindow.h"
 
 #include "archive/archive.h"
+#include "archive/tubestore.h"
 #include "form/downloadform.h"
 #include "form/manager.h"
 #include "keep/keepdownload.h"

@@ -51,8 +51,8 @@ void MainWindow::openSurveysWindow()
 {
     if (!m_surveysWindow) {
         Archive &a = archive();
-        if (!a.isOpen()) {
-            m_operator->alert(QStringLiteral("Attention: ") + a.error());
+        if (const auto open = a.opened(); !open) {
+            m_operator->alert(QStringLiteral("Attention: ") + open.error().sentence);
             return;
         }
         // What goes wrong there is said over that window, not over this one.

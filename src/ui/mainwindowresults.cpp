@@ -8,6 +8,7 @@
 #include "surveyopener.h"
 
 #include "archive/archive.h"
+#include "archive/tubestore.h"
 #include "core/filetarget.h"
 #include "form/manager.h"
 #include "download/download.h"

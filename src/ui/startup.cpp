@@ -26,8 +26,8 @@ QString refusedArchive(const QString &location)
         return {};
     // The archive's own sentence, with the address as "bob:***@".
     Archive refused;
-    refused.open(location);
-    return refused.error();
+    const auto opened = refused.open(location);
+    return opened ? QString() : opened.error().sentence;
 }
 
 bool openGivenArchive(Archive &store, const QString &location, QString *error)
@@ -41,8 +41,8 @@ bool openGivenArchive(Archive &store, const QString &location, QString *error)
         *error = QStringLiteral("there is no archive %1").arg(maskedAddress(where));
         return false;
     }
-    if (!store.open(where)) {
-        *error = store.error();
+    if (const auto opened = store.open(where); !opened) {
+        *error = opened.error().sentence;
         return false;
     }
     return true;

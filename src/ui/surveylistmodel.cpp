@@ -9,7 +9,7 @@
 namespace {
 const QStringList &captions()
 {
-    static const QStringList columns = Archive::listColumns();
+    static const QStringList columns = SurveyStore::listColumns();
     return columns;
 }
 } // namespace
@@ -65,7 +65,7 @@ SurveyListModel::Checked SurveyListModel::checkOf(int row) const
     if (const auto at = m_checks.constFind(id); at != m_checks.constEnd())
         return *at;
     Checked c;
-    if (const auto survey = m_archive.load(id)) {
+    if (const auto survey = SurveyStore(m_archive).load(id)) {
         const QList<QualityFlag> flags = checkSurvey(*survey);
         const int faults = faultCount(flags);
         c.faults = faults > 0;

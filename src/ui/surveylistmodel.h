@@ -1,13 +1,14 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 
 // The Surveys window's list over the archive's entries: the list's columns
-// (Archive::listColumns(), the cells of surveyListCells()) with the baseline
+// (SurveyStore::listColumns(), the cells of surveyListCells()) with the baseline
 // and the number of downloads in columns of their own ("Flags" keeps
 // "incomplete" and "imported"), and the check of each survey ("no flags",
 // "2 flags"), worked out for the rows shown and kept until the list is read

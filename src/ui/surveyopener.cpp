@@ -6,6 +6,8 @@
 
 #include "archive/archive.h"
 #include "archive/importfiles.h"
+#include "archive/surveystore.h"
+#include "archive/tubestore.h"
 #include "core/operator.h"
 #include "survey/csv.h"
 #include "survey/headertext.h"
@@ -18,10 +20,11 @@ SurveyView *openSurveyView(const Survey &survey, Archive *archive, qint64 id, QW
         const TubeKey tube = TubeKey::of(survey);
         // The comparison is left out when the archive cannot tell the
         // baseline, load it or tell the tube's K.
-        const auto baseId = archive->baselineFor(tube).optional().value_or(std::nullopt);
+        TubeSettingsStore settings(*archive);
+        const auto baseId = settings.baselineFor(tube).optional().value_or(std::nullopt);
         if (baseId && *baseId != id) {
-            const auto base = archive->load(*baseId);
-            const auto k = archive->probeConstant(tube);
+            const auto base = SurveyStore(*archive).load(*baseId);
+            const auto k = settings.probeConstant(tube);
             if (base && k) {
                 Comparison cmp = compareSurveys(survey, *base, *k);
                 withTubeOf(*archive, cmp, id, survey, *baseId);
@@ -39,9 +42,9 @@ SurveyView *openSurveyView(const Survey &survey, Archive *archive, qint64 id, QW
 
 SurveyView *openArchivedSurvey(Archive &archive, qint64 id, Operator &op, QWidget *parent)
 {
-    const auto survey = archive.load(id);
+    const auto survey = SurveyStore(archive).load(id);
     if (!survey) {
-        op.alert(QStringLiteral("Attention: ") + archive.error());
+        op.alert(QStringLiteral("Attention: ") + survey.error().sentence);
         return nullptr;
     }
     return openSurveyView(*survey, &archive, id, parent);

@@ -9,6 +9,8 @@
 #include "archive/archive.h"
 #include "archive/exportsurvey.h"
 #include "archive/summary.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "core/operator.h"
 #include "survey/csv.h"
 #include "survey/headertext.h"
@@ -128,7 +130,7 @@ SurveysWindow::~SurveysWindow() = default;
 void SurveysWindow::refresh()
 {
     const qint64 keep = selectedId();
-    const auto entries = m_archive.list(m_filter->text());
+    const auto entries = SurveyStore(m_archive).list(m_filter->text());
     m_model->setEntries(entries ? *entries : QList<ArchiveEntry>());
     if (!entries)
         say(QStringLiteral("Attention: ") + entries.error().sentence);
@@ -169,10 +171,11 @@ void SurveysWindow::showSelected()
         m_header->clear();
         return;
     }
-    const auto survey = m_archive.load(id);
-    const auto entry = m_archive.entry(id);
+    SurveyStore surveys(m_archive);
+    const auto survey = surveys.load(id);
+    const auto entry = surveys.entry(id);
     if (!survey || !entry) {
-        m_header->setPlainText(QStringLiteral("Attention: ") + m_archive.error());
+        m_header->setPlainText(QStringLiteral("Attention: ") + (!entry ? entry.error() : survey.error()).sentence);
         return;
     }
     // The header with the program's own captions, the check's verdict, then
@@ -225,9 +228,9 @@ void SurveysWindow::exportFiles()
     const QString folder = chooseFolder();
     if (folder.isEmpty())
         return;
-    const auto survey = m_archive.load(id);
+    const auto survey = SurveyStore(m_archive).load(id);
     if (!survey) {
-        m_op.alert(QStringLiteral("Attention: ") + m_archive.error());
+        m_op.alert(QStringLiteral("Attention: ") + survey.error().sentence);
         return;
     }
     const auto written = writeExportFiles(*survey, folder);
@@ -246,9 +249,9 @@ void SurveysWindow::exportCsv()
     const qint64 id = selectedId();
     if (!id)
         return;
-    const auto survey = m_archive.load(id);
+    const auto survey = SurveyStore(m_archive).load(id);
     if (!survey) {
-        m_op.alert(QStringLiteral("Attention: ") + m_archive.error());
+        m_op.alert(QStringLiteral("Attention: ") + survey.error().sentence);
         return;
     }
     // "ACME SP -NORTHDAM-I-07-01.csv": the stem without its closing "-".
@@ -269,7 +272,7 @@ void SurveysWindow::exportCsv()
 void SurveysWindow::deleteSelected()
 {
     const qint64 id = selectedId();
-    const auto entry = id ? m_archive.entry(id) : std::nullopt;
+    const auto entry = id ? SurveyStore(m_archive).entry(id).optional() : std::nullopt;
     if (!entry)
         return;
     const QString what = QStringLiteral("%1 %2 %3").arg(entry->client, entry->site, entry->tube).simplified();
@@ -285,8 +288,8 @@ void SurveysWindow::deleteSelected()
     box.setEscapeButton(QMessageBox::Cancel);
     if (box.exec() != QMessageBox::Ok)
         return;
-    if (!m_archive.remove(id)) {
-        m_op.alert(QStringLiteral("Attention: the survey was not deleted: ") + m_archive.error());
+    if (const auto removed = SurveyStore(m_archive).remove(id); !removed) {
+        m_op.alert(QStringLiteral("Attention: the survey was not deleted: ") + removed.error().sentence);
         return;
     }
     say(QStringLiteral("Deleted survey %1").arg(id));
@@ -298,8 +301,8 @@ void SurveysWindow::setBaseline()
     const qint64 id = selectedId();
     if (!id)
         return;
-    if (!m_archive.setBaseline(id)) {
-        m_op.alert(QStringLiteral("Attention: the baseline was not set: ") + m_archive.error());
+    if (const auto set = TubeSettingsStore(m_archive).setBaseline(id); !set) {
+        m_op.alert(QStringLiteral("Attention: the baseline was not set: ") + set.error().sentence);
         return;
     }
     say(QStringLiteral("Survey %1 is the baseline of its tube").arg(id));

@@ -170,10 +170,10 @@ void TeamSyncBar::startSync()
         Archive server;
         bool ok = false;
         QString text;
-        if (!local.open(localPath)) {
-            text = local.error();
-        } else if (!server.open(address)) {
-            text = server.error();
+        if (const auto opened = local.open(localPath); !opened) {
+            text = opened.error().sentence;
+        } else if (const auto reached = server.open(address); !reached) {
+            text = reached.error().sentence;
         } else {
             const auto result = syncArchives(
                 local, server,

@@ -1,6 +1,7 @@
 #include "tubestatecolumn.h"
 
 #include "archive/archive.h"
+#include "archive/tubestore.h"
 
 #include <QBrush>
 #include <QColor>
@@ -77,9 +78,9 @@ const TubeState *TubeStateColumn::stateOf(int row) const
     auto it = m_tubes.find(key);
     if (it == m_tubes.end()) {
         QHash<qint64, TubeState> states;
-        const auto settings = m_archive.tubeSettings(tube);
+        const auto settings = TubeSettingsStore(m_archive).tubeSettings(tube);
         if (settings && settings->hasLevel())
-            if (const auto h = m_archive.tubeHistory(tube))
+            if (const auto h = TubeStore(m_archive).tubeHistory(tube))
                 for (const TubeSurveyResult &r : h->surveys)
                     if (!r.excluded && !r.noDepthInCommon)
                         states.insert(r.id, r.state);

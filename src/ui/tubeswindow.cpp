@@ -5,6 +5,7 @@
 #include "tubewindow.h"
 
 #include "archive/archive.h"
+#include "archive/tubestore.h"
 #include "archive/statealerts.h"
 #include "archive/tubeoverview.h"
 #include "core/operator.h"
@@ -122,7 +123,7 @@ void TubesWindow::refresh()
 {
     const auto rows = tubeOverview(m_archive, m_filter->text(), QDate::currentDate());
     if (!rows) {
-        say(QStringLiteral("Attention: ") + m_archive.error());
+        say(QStringLiteral("Attention: ") + rows.error().sentence);
         return;
     }
     m_model->setRows(*rows);
@@ -193,10 +194,14 @@ void TubesWindow::publish()
     m_thread = QThread::create([this, path, filter, dir] {
         Archive archive;
         SitePublish done;
-        std::optional<QList<TubeOverviewRow>> rows;
-        if (!archive.open(path) || !(rows = tubeOverview(archive, filter, QDate::currentDate()))) {
+        ArchiveResult<QList<TubeOverviewRow>> rows = ArchiveError{};
+        if (const auto opened = archive.open(path); !opened)
+            rows = opened.error();
+        else
+            rows = tubeOverview(archive, filter, QDate::currentDate());
+        if (!rows) {
             done.outcome = SitePublish::Outcome::Failed;
-            done.message = archive.error();
+            done.message = rows.error().sentence;
         } else {
             SiteInfo site;
             site.archiveName = Archive::isServerAddress(path) ? path : QFileInfo(path).fileName();
@@ -206,10 +211,12 @@ void TubesWindow::publish()
                 dir, site, *rows,
                 [&](qsizetype i, QString *why) {
                     const TubeOverviewRow &r = rows->at(i);
-                    auto h = archive.tubeHistory({r.client, r.site, r.tube});
-                    if (!h)
-                        *why = archive.error();
-                    return h;
+                    auto h = TubeStore(archive).tubeHistory({r.client, r.site, r.tube});
+                    if (!h) {
+                        *why = h.error().sentence;
+                        return std::optional<TubeHistory>();
+                    }
+                    return std::optional<TubeHistory>(std::move(*h));
                 },
                 [this](int pages, int total) {
                     QMetaObject::invokeMethod(this, [this, pages, total] {

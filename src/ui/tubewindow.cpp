@@ -11,6 +11,8 @@
 #include "tubesurveytable.h"
 #include "tubetimepage.h"
 
+#include "archive/surveystore.h"
+#include "archive/tubestore.h"
 #include "core/operator.h"
 
 #include <QHBoxLayout>
@@ -48,13 +50,15 @@ TubeWindow::TubeWindow(Archive &archive, const TubeKey &tube, Operator *op, QWid
     resizeWithinScreen(this, QSize(1200, 800));
     closeOnEscape(this);
 
-    const auto surveys = m_archive.tubeSurveys(tube);
+    const auto surveys = TubeStore(m_archive).tubeSurveys(tube);
     if (surveys)
         m_surveys = *surveys;
-    const auto settings = m_archive.tubeSettings(tube);
+    const auto settings = TubeSettingsStore(m_archive).tubeSettings(tube);
     if (settings)
         m_settings = *settings;
-    const QString unread = surveys && settings ? QString() : QStringLiteral("Attention: ") + m_archive.error();
+    const QString unread = surveys && settings
+        ? QString()
+        : QStringLiteral("Attention: ") + (!settings ? settings.error() : surveys.error()).sentence;
     const bool writable = m_archive.isOpen() && !m_archive.readOnly();
 
     // Everything but the bottom row scrolls when the screen is too small for
@@ -342,10 +346,10 @@ void TubeWindow::fillList()
 
 TubeWindow *openTubeWindow(Archive &archive, qint64 id, Operator *op, QWidget *parent)
 {
-    const auto e = archive.entry(id);
+    const auto e = SurveyStore(archive).entry(id);
     if (!e) {
         if (op)
-            op->alert(QStringLiteral("Attention: ") + archive.error());
+            op->alert(QStringLiteral("Attention: ") + e.error().sentence);
         return nullptr;
     }
     auto *w = new TubeWindow(archive, TubeKey{e->client, e->site, e->tube}, op, parent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "archive/tubesettingsstore.h"
 #include "survey/tube.h"
 
 #include <QHash>
@@ -60,7 +61,7 @@ private:
     void fillList();
     void redraw();
     void drawPage();
-    bool store(const QList<Archive::TubeWrite> &writes);
+    bool store(const QList<TubeSettingsStore::TubeWrite> &writes);
     void say(const QString &text, bool bad = false);
 
     Archive &m_archive;

@@ -9,11 +9,12 @@
 // survey. Each is stored first; the history is worked out again only once
 // it is.
 
-bool TubeWindow::store(const QList<Archive::TubeWrite> &writes)
+bool TubeWindow::store(const QList<TubeSettingsStore::TubeWrite> &writes)
 {
-    if (m_archive.setTubeSettings(m_tube, writes))
+    const auto stored = TubeSettingsStore(m_archive).setTubeSettings(m_tube, writes);
+    if (stored)
         return true;
-    const QString text = QStringLiteral("Attention: the tube settings were not stored: ") + m_archive.error();
+    const QString text = QStringLiteral("Attention: the tube settings were not stored: ") + stored.error().sentence;
     say(text, true);
     if (m_op)
         m_op->alert(text);
@@ -49,11 +50,11 @@ bool TubeWindow::applySetting(const QString &key, const QString &value)
 bool TubeWindow::setExcluded(qint64 id, bool excluded)
 {
     TubeKey of;
-    const auto w = m_archive.exclusionWrite(id, excluded, &of);
+    const auto w = TubeSettingsStore(m_archive).exclusionWrite(id, excluded, &of);
     if (!w) {
-        say(QStringLiteral("Attention: ") + m_archive.error(), true);
+        say(QStringLiteral("Attention: ") + w.error().sentence, true);
         if (m_op)
-            m_op->alert(QStringLiteral("Attention: ") + m_archive.error());
+            m_op->alert(QStringLiteral("Attention: ") + w.error().sentence);
         return false;
     }
     if (!store({*w}))
@@ -71,10 +72,10 @@ bool TubeWindow::setExcluded(qint64 id, bool excluded)
 bool TubeWindow::setCorrection(qint64 id, const CorrectionRequest &terms)
 {
     TubeKey of;
-    const auto w = m_archive.correctionWrite(id, terms, &of);
+    const auto w = TubeSettingsStore(m_archive).correctionWrite(id, terms, &of);
     if (!w || !store({*w})) {
         if (!w)
-            say(QStringLiteral("Attention: ") + m_archive.error(), true);
+            say(QStringLiteral("Attention: ") + w.error().sentence, true);
         showHistory(); // the boxes show what holds
         return false;
     }
@@ -96,7 +97,7 @@ void TubeWindow::chooseBaseline(qint64 id)
             m_settings.baseline.reset();
     } else {
         TubeKey of;
-        const auto w = m_archive.baselineWrite(id, &of);
+        const auto w = TubeSettingsStore(m_archive).baselineWrite(id, &of);
         if (w && store({*w}))
             m_settings.baseline = id;
     }

@@ -1,9 +1,12 @@
 // The archive keeps every survey as it came, finds it again and makes its
 // export files again byte for byte.
 
+#include "archiveresults.h"
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "archive/archivedownload.h"
 #include "archive/archiveschema.h"
 #include "archive/summary.h"
@@ -58,7 +61,7 @@ private:
     const QString where = location();                                       \
     if (where.isEmpty())                                                    \
         QSKIP("no PostgreSQL server here");                                 \
-    QVERIFY2(var.open(where), qPrintable(var.error()))
+    ARCHIVE_VERIFY(var.open(where))
 
 void ArchiveTest::initTestCase()
 {
@@ -144,12 +147,12 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
         s.downloadedUtc = {};
     }
     OPEN_ARCHIVE(a, at);
-    const auto stored = a.store(s);
-    QVERIFY2(stored, qPrintable(a.error()));
+    const auto stored = SurveyStore(a).store(s);
+    ARCHIVE_VERIFY(stored);
     QVERIFY(!stored->alreadyKept);
 
-    const auto back = a.load(stored->id);
-    QVERIFY2(back, qPrintable(a.error()));
+    const auto back = SurveyStore(a).load(stored->id);
+    ARCHIVE_VERIFY(back);
     QCOMPARE(back->block, s.block);
     QCOMPARE(back->header.fields, s.header.fields);
     QCOMPARE(back->headerLines, s.headerLines);
@@ -172,7 +175,7 @@ void ArchiveTest::storedSurveyComesBackAsItWas()
     QCOMPARE(back->workingFileBytes(), s.workingFileBytes());
     QCOMPARE(back->readingsTableBytes(), s.readingsTableBytes());
 
-    const auto e = a.entry(stored->id);
+    const auto e = SurveyStore(a).entry(stored->id);
     QVERIFY(e);
     // An import has no header lines: complete when every reading line is there.
     QCOMPARE(e->complete, imported ? s.linesRead() == s.linesExpected : s.complete());
@@ -185,28 +188,28 @@ void ArchiveTest::sameSurveyIsKeptOnce()
 {
     OPEN_ARCHIVE(a, at);
     Survey s = makeSurvey();
-    const auto first = a.store(s);
+    const auto first = SurveyStore(a).store(s);
     QVERIFY(first);
     s.downloadedUtc = s.downloadedUtc.addDays(3);
     s.port = QStringLiteral("COM3");
     s.files = {QStringLiteral("/elsewhere/x")};
-    const auto second = a.store(s);
-    QVERIFY2(second, qPrintable(a.error()));
+    const auto second = SurveyStore(a).store(s);
+    ARCHIVE_VERIFY(second);
     QVERIFY(second->alreadyKept);
     QCOMPARE(second->id, first->id);
-    QCOMPARE(a.count(), 1);
-    const auto e = a.entry(first->id);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+    const auto e = SurveyStore(a).entry(first->id);
     QCOMPARE(e->downloads, 2);
     QCOMPARE(e->lastDownloadedUtc, s.downloadedUtc);
-    QCOMPARE(a.load(first->id)->port, QStringLiteral("COM3"));
+    QCOMPARE(SurveyStore(a).load(first->id)->port, QStringLiteral("COM3"));
 
     // One reading different, or one line missing: another survey.
     Survey other = makeSurvey();
     other.lines[3].raw[5] = char(other.lines[3].raw[5] ^ 1);
-    QVERIFY(!a.store(other)->alreadyKept);
+    QVERIFY(!SurveyStore(a).store(other)->alreadyKept);
     Survey incomplete = makeSurvey({.missingLines = {4}});
-    QVERIFY(!a.store(incomplete)->alreadyKept);
-    QCOMPARE(a.count(), 3);
+    QVERIFY(!SurveyStore(a).store(incomplete)->alreadyKept);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 3);
 }
 
 void ArchiveTest::newestFirstAndFilter()
@@ -224,7 +227,7 @@ void ArchiveTest::newestFirstAndFilter()
     for (const Row &r : rows) {
         SurveyRecipe recipe{.client = r.client, .site = r.site, .tube = r.tube, .date = r.date, .time = r.time};
         recipe.seed = ++seed;
-        ids << a.store(makeSurvey(recipe))->id;
+        ids << SurveyStore(a).store(makeSurvey(recipe))->id;
     }
     auto idsOf = [](const ArchiveResult<QList<ArchiveEntry>> &list) {
         QList<qint64> out;
@@ -233,19 +236,19 @@ void ArchiveTest::newestFirstAndFilter()
         return out;
     };
     // Newest survey date first: 02/01/25, 01/01/25, 31/12/24, 13/05/24.
-    QCOMPARE(idsOf(a.list()), (QList<qint64>{ids[3], ids[1], ids[2], ids[0]}));
-    QCOMPARE(idsOf(a.list(QStringLiteral("acme"))), (QList<qint64>{ids[2], ids[0]}));
-    QCOMPARE(idsOf(a.list(QStringLiteral("pier"))), (QList<qint64>{ids[1]}));
-    QCOMPARE(idsOf(a.list(QStringLiteral("B-3"))), (QList<qint64>{ids[2]}));
+    QCOMPARE(idsOf(SurveyStore(a).list()), (QList<qint64>{ids[3], ids[1], ids[2], ids[0]}));
+    QCOMPARE(idsOf(SurveyStore(a).list(QStringLiteral("acme"))), (QList<qint64>{ids[2], ids[0]}));
+    QCOMPARE(idsOf(SurveyStore(a).list(QStringLiteral("pier"))), (QList<qint64>{ids[1]}));
+    QCOMPARE(idsOf(SurveyStore(a).list(QStringLiteral("B-3"))), (QList<qint64>{ids[2]}));
     // Wildcards are text.
-    QCOMPARE(idsOf(a.list(QStringLiteral("%"))), (QList<qint64>{ids[3]}));
-    QCOMPARE(idsOf(a.list(QStringLiteral("_1"))), (QList<qint64>{ids[3]}));
-    QCOMPARE(idsOf(a.list(QStringLiteral("nowhere"))), QList<qint64>{});
-    QCOMPARE(a.list({}, 2)->size(), 2);
+    QCOMPARE(idsOf(SurveyStore(a).list(QStringLiteral("%"))), (QList<qint64>{ids[3]}));
+    QCOMPARE(idsOf(SurveyStore(a).list(QStringLiteral("_1"))), (QList<qint64>{ids[3]}));
+    QCOMPARE(idsOf(SurveyStore(a).list(QStringLiteral("nowhere"))), QList<qint64>{});
+    QCOMPARE(SurveyStore(a).list({}, 2)->size(), 2);
 
     // The window's cells: same order, same filter, shown forms.
-    const auto shown = a.list(QStringLiteral("acme"));
-    QVERIFY2(shown, qPrintable(a.error()));
+    const auto shown = SurveyStore(a).list(QStringLiteral("acme"));
+    ARCHIVE_VERIFY(shown);
     QVERIFY(!shown->isEmpty());
     const QStringList cells = surveyListCells(shown->first());
     QCOMPARE(cells.value(0).toLongLong(), ids[2]);
@@ -255,21 +258,22 @@ void ArchiveTest::newestFirstAndFilter()
     QCOMPARE(cells.value(7), makeSurvey().downloadedUtc.toLocalTime().toString(QStringLiteral("dd/MM/yy HH:mm")));
     QCOMPARE(cells.value(8), QStringLiteral("50.5"));
     QCOMPARE(cells.value(11), QStringLiteral("51/51"));
-    QCOMPARE(cells.size(), Archive::listColumns().size());
+    QCOMPARE(cells.size(), SurveyStore::listColumns().size());
 }
 
 void ArchiveTest::deleteTakesEverythingOfTheSurvey()
 {
     OPEN_ARCHIVE(a, at);
-    const qint64 keep = a.store(makeSurvey({.seed = 1}))->id;
-    const qint64 gone = a.store(makeSurvey({.seed = 2}))->id;
-    QVERIFY(a.setBaseline(gone));
-    QVERIFY(a.remove(gone));
-    QVERIFY(!a.load(gone));
-    QVERIFY(a.error().contains(QStringLiteral("no survey")));
-    QVERIFY(!a.remove(gone));
-    QVERIFY(a.load(keep));
-    QCOMPARE(a.baselineFor(TubeKey::of(makeSurvey())).value(), std::nullopt);
+    const qint64 keep = SurveyStore(a).store(makeSurvey({.seed = 1}))->id;
+    const qint64 gone = SurveyStore(a).store(makeSurvey({.seed = 2}))->id;
+    QVERIFY(TubeSettingsStore(a).setBaseline(gone));
+    QVERIFY(SurveyStore(a).remove(gone));
+    const auto loaded = SurveyStore(a).load(gone);
+    QVERIFY(!loaded);
+    QVERIFY(loaded.error().sentence.contains(QStringLiteral("no survey")));
+    QVERIFY(!SurveyStore(a).remove(gone));
+    QVERIFY(SurveyStore(a).load(keep));
+    QCOMPARE(TubeSettingsStore(a).baselineFor(TubeKey::of(makeSurvey())).value(), std::nullopt);
     QSqlQuery q(QSqlDatabase::database(a.connectionName()));
     for (const char *table : {"reading_lines", "header_lines", "downloads"}) {
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE survey_id = %2").arg(QLatin1String(table)).arg(gone)));
@@ -284,29 +288,30 @@ void ArchiveTest::baselineAndProbeConstantPerTube()
     const Survey s = makeSurvey();
     const TubeKey tube = TubeKey::of(s);
     QCOMPARE(tube.client, QStringLiteral("ACME SP "));
-    QCOMPARE(a.baselineFor(tube).value(), std::nullopt);
-    QCOMPARE(a.probeConstant(tube).value(), std::nullopt);
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tube).value(), std::nullopt);
+    QCOMPARE(TubeSettingsStore(a).probeConstant(tube).value(), std::nullopt);
 
-    const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
-    const qint64 second = a.store(makeSurvey({.seed = 2}))->id;
-    const qint64 elsewhere = a.store(makeSurvey({.tube = "I-08", .seed = 3}))->id;
-    QVERIFY(a.setProbeConstant(tube, 0.25));
-    QVERIFY(a.setBaseline(first));
-    QCOMPARE(a.baselineFor(tube).value(), first);
-    QVERIFY(a.setBaseline(second));
-    QCOMPARE(a.baselineFor(tube).value(), second);
-    QCOMPARE(a.probeConstant(tube).value(), 0.25); // the baseline leaves K alone
-    QCOMPARE(a.baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}).value(), std::nullopt);
-    QVERIFY(a.setBaseline(elsewhere));
-    QCOMPARE(a.baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}).value(), elsewhere);
-    QCOMPARE(a.baselineFor(tube).value(), second);
-    QVERIFY(a.setProbeConstant(tube, std::nullopt));
-    QCOMPARE(a.probeConstant(tube).value(), std::nullopt);
-    QVERIFY(!a.setBaseline(9999));
-    QVERIFY(a.error().contains(QStringLiteral("9999")));
+    const qint64 first = SurveyStore(a).store(makeSurvey({.seed = 1}))->id;
+    const qint64 second = SurveyStore(a).store(makeSurvey({.seed = 2}))->id;
+    const qint64 elsewhere = SurveyStore(a).store(makeSurvey({.tube = "I-08", .seed = 3}))->id;
+    QVERIFY(TubeSettingsStore(a).setProbeConstant(tube, 0.25));
+    QVERIFY(TubeSettingsStore(a).setBaseline(first));
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tube).value(), first);
+    QVERIFY(TubeSettingsStore(a).setBaseline(second));
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tube).value(), second);
+    QCOMPARE(TubeSettingsStore(a).probeConstant(tube).value(), 0.25); // the baseline leaves K alone
+    QCOMPARE(TubeSettingsStore(a).baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}).value(), std::nullopt);
+    QVERIFY(TubeSettingsStore(a).setBaseline(elsewhere));
+    QCOMPARE(TubeSettingsStore(a).baselineFor(TubeKey{tube.client, tube.site, QStringLiteral("I-08")}).value(), elsewhere);
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tube).value(), second);
+    QVERIFY(TubeSettingsStore(a).setProbeConstant(tube, std::nullopt));
+    QCOMPARE(TubeSettingsStore(a).probeConstant(tube).value(), std::nullopt);
+    const auto noSuchSurvey = TubeSettingsStore(a).setBaseline(9999);
+    QVERIFY(!noSuchSurvey);
+    QVERIFY(noSuchSurvey.error().sentence.contains(QStringLiteral("9999")));
 
-    const auto listed = a.list({});
-    QVERIFY2(listed, qPrintable(a.error()));
+    const auto listed = SurveyStore(a).list({});
+    ARCHIVE_VERIFY(listed);
     bool flagged = false;
     for (const ArchiveEntry &e : *listed)
         if (e.id == second)
@@ -324,9 +329,9 @@ void ArchiveTest::upgradeMovesBaselineAndKIntoSettings()
     QByteArray print;
     {
         Archive a;
-        QVERIFY2(a.open(at), qPrintable(a.error()));
-        const qint64 id = a.store(makeSurvey())->id;
-        print = a.fingerprints()->key(id);
+        ARCHIVE_VERIFY(a.open(at));
+        const qint64 id = SurveyStore(a).store(makeSurvey())->id;
+        print = SurveyStore(a).fingerprints()->key(id);
         QSqlQuery q(QSqlDatabase::database(a.connectionName()));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE tube_settings")));
         QVERIFY(q.exec(a.dialect().isServer() ? QStringLiteral("UPDATE archive_info SET version = 1")
@@ -337,9 +342,9 @@ void ArchiveTest::upgradeMovesBaselineAndKIntoSettings()
                            .arg(id)));
     }
     Archive a;
-    QVERIFY2(a.open(at), qPrintable(a.error()));
-    const auto rows = a.tubeSettings();
-    QVERIFY2(rows, qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(at));
+    const auto rows = TubeSettingsStore(a).allRows();
+    ARCHIVE_VERIFY(rows);
     QMap<QString, QString> settings;
     for (const TubeSettingRow &r : *rows) {
         settings.insert(r.tube.tube + u'/' + r.key, r.value.toString());
@@ -356,22 +361,22 @@ void ArchiveTest::twoConnectionsShareOneFile()
 {
     Archive window;
     Archive cli;
-    QVERIFY2(window.open(path()), qPrintable(window.error()));
-    QVERIFY2(cli.open(path()), qPrintable(cli.error()));
+    ARCHIVE_VERIFY(window.open(path()));
+    ARCHIVE_VERIFY(cli.open(path()));
     QVERIFY(window.connectionName() != cli.connectionName());
     QSqlQuery reading(QSqlDatabase::database(window.connectionName())); // a reader open in the window
     QVERIFY(reading.exec(QStringLiteral("SELECT id FROM surveys")));
-    const auto stored = cli.store(makeSurvey());
-    QVERIFY2(stored, qPrintable(cli.error()));
-    QCOMPARE(window.count(), 1);
-    QVERIFY(window.load(stored->id));
+    const auto stored = SurveyStore(cli).store(makeSurvey());
+    ARCHIVE_VERIFY(stored);
+    QCOMPARE(SurveyStore(window).count().value_or(-1), 1);
+    QVERIFY(SurveyStore(window).load(stored->id));
 }
 
 void ArchiveTest::newArchiveIsVersionedInWalMode()
 {
     {
         Archive a;
-        QVERIFY2(a.open(path()), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(path()));
         QSqlQuery q(QSqlDatabase::database(a.connectionName()));
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
         QCOMPARE(q.value(0).toInt(), archiveVersion);
@@ -380,8 +385,8 @@ void ArchiveTest::newArchiveIsVersionedInWalMode()
     }
     // Opened again, it is taken as it is.
     Archive again;
-    QVERIFY2(again.open(path()), qPrintable(again.error()));
-    QCOMPARE(again.count(), 0);
+    ARCHIVE_VERIFY(again.open(path()));
+    QCOMPARE(SurveyStore(again).count().value_or(-1), 0);
 }
 
 namespace {
@@ -398,7 +403,7 @@ struct SilentOperator : Operator
 void ArchiveTest::cutShortDownloadThatAddsNothingIsNotKept()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     SilentOperator op;
     const Survey whole = makeSurvey();
     const auto first = archiveDownload(a, whole, op);
@@ -413,14 +418,14 @@ void ArchiveTest::cutShortDownloadThatAddsNothingIsNotKept()
     QVERIFY(again);
     QCOMPARE(again->id, first->id);
     QVERIFY(again->alreadyKept);
-    QCOMPARE(a.count(), 1);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
 
     // Cut short with a line that differs: something new, kept.
     Survey other = cut;
     other.lines[0].raw[3] = char(other.lines[0].raw[3] ^ 0x01);
     const auto kept = archiveDownload(a, other, op);
     QVERIFY(kept && !kept->alreadyKept && kept->id != first->id);
-    QCOMPARE(a.count(), 2);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 2);
     QVERIFY(op.alerts.isEmpty());
 }
 

@@ -2,9 +2,12 @@
 // once when both come in, and merged into one when an archive of the
 // earlier version holds both.
 
+#include "archiveresults.h"
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "archive/archiveschema.h"
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
@@ -95,14 +98,15 @@ void ArchiveCopiesTest::downloadAndItsFilesAreOneSurvey()
     // The files carry everything but what the two-guide download holds in words 4 to 7.
     QCOMPARE(copy->workingFileBytes(), download.workingFileBytes());
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    const auto first = a.store(importFirst ? *copy : download);
-    const auto second = a.store(importFirst ? download : *copy);
-    QVERIFY2(first && second, qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
+    const auto first = SurveyStore(a).store(importFirst ? *copy : download);
+    const auto second = SurveyStore(a).store(importFirst ? download : *copy);
+    ARCHIVE_VERIFY(first);
+    ARCHIVE_VERIFY(second);
     QVERIFY(second->alreadyKept);
     QCOMPARE(second->id, first->id);
-    QCOMPARE(a.count(), 1);
-    QCOMPARE(a.entry(first->id)->downloads, 2);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+    QCOMPARE(SurveyStore(a).entry(first->id)->downloads, 2);
 }
 
 // What the files carry still tells surveys apart: one reading changed is
@@ -112,10 +116,10 @@ void ArchiveCopiesTest::surveysThatDifferStayTwo()
     Survey other = twoGuides();
     other.lines[3].raw[7] = char(other.lines[3].raw[7] ^ 1); // word 3: value 4 of the working file
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    QVERIFY(a.store(twoGuides()));
-    QVERIFY(!a.store(other)->alreadyKept);
-    QCOMPARE(a.count(), 2);
+    ARCHIVE_VERIFY(a.open(path()));
+    QVERIFY(SurveyStore(a).store(twoGuides()));
+    QVERIFY(!SurveyStore(a).store(other)->alreadyKept);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 2);
 }
 
 // An archive of version 2 holding a download, the import of its files and
@@ -133,13 +137,13 @@ void ArchiveCopiesTest::version2CopiesMergedOnOpening()
     qint64 importId = 0, downloadId = 0, otherId = 0;
     {
         Archive a;
-        QVERIFY2(a.open(path()), qPrintable(a.error()));
-        importId = a.store(*copy)->id;
+        ARCHIVE_VERIFY(a.open(path()));
+        importId = SurveyStore(a).store(*copy)->id;
         QSqlQuery q(QSqlDatabase::database(a.connectionName()));
         // Stored under a fingerprint of its own, as version 2 kept it.
         QVERIFY(q.exec(QStringLiteral("UPDATE surveys SET fingerprint = x'00' WHERE id = %1").arg(importId)));
-        downloadId = a.store(download)->id;
-        otherId = a.store(other)->id;
+        downloadId = SurveyStore(a).store(download)->id;
+        otherId = SurveyStore(a).store(other)->id;
         QVERIFY(downloadId != importId && otherId != downloadId);
         const std::pair<qint64, QByteArray> old[] = {{importId, version2Fingerprint(*copy)},
                                                      {downloadId, version2Fingerprint(download)},
@@ -153,7 +157,7 @@ void ArchiveCopiesTest::version2CopiesMergedOnOpening()
         }
         // The baseline set on the import; both copies left out, the
         // download's exclusion the later change.
-        QVERIFY(a.keepNewerSettings(
+        QVERIFY(TubeSettingsStore(a).keepNewerSettings(
             {{tube, QStringLiteral("baseline"), hex(old[0].second), QStringLiteral("2026-12-01T08:00:00.000Z")},
              {tube, QStringLiteral("exclude:") + hex(old[0].second), QStringLiteral("1"), QStringLiteral("2026-12-01T08:00:00.000Z")},
              {tube, QStringLiteral("exclude:") + hex(old[1].second), QStringLiteral("1"), QStringLiteral("2026-12-02T08:00:00.000Z")},
@@ -161,40 +165,40 @@ void ArchiveCopiesTest::version2CopiesMergedOnOpening()
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 2")));
     }
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     QSqlQuery q(QSqlDatabase::database(a.connectionName()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
     QCOMPARE(q.value(0).toInt(), archiveVersion);
     q.finish();
-    QCOMPARE(a.count(), 2);
-    QVERIFY(!a.entry(importId));
-    const auto kept = a.load(downloadId);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 2);
+    QVERIFY(!SurveyStore(a).entry(importId));
+    const auto kept = SurveyStore(a).load(downloadId);
     QVERIFY(kept);
     for (qsizetype i = 0; i < download.lines.size(); ++i)
         QCOMPARE(kept->lines[i].raw, download.lines[i].raw);
-    const auto entry = a.entry(downloadId);
+    const auto entry = SurveyStore(a).entry(downloadId);
     QCOMPARE(entry->downloads, 2);
     QVERIFY(!entry->imported);
-    QVERIFY(a.entry(otherId));
+    QVERIFY(SurveyStore(a).entry(otherId));
 
     // The copy's files, imported again, find the survey kept.
-    const auto again = a.store(*copy);
+    const auto again = SurveyStore(a).store(*copy);
     QVERIFY(again && again->alreadyKept);
     QCOMPARE(again->id, downloadId);
 
-    const auto settings = a.tubeSettings();
+    const auto settings = TubeSettingsStore(a).allRows();
     QVERIFY(settings);
     QMap<QString, QString> byKey;
     for (const TubeSettingRow &r : *settings)
         byKey.insert(r.key, r.value.toString() + u'@' + r.changedUtc);
-    const auto prints = a.fingerprints();
+    const auto prints = SurveyStore(a).fingerprints();
     const QString keptHex = hex(prints->key(downloadId));
     const QString otherHex = hex(prints->key(otherId));
     QCOMPARE(byKey.size(), 3);
     QCOMPARE(byKey.value(QStringLiteral("baseline")), keptHex + QStringLiteral("@2026-12-01T08:00:00.000Z"));
     QCOMPARE(byKey.value(QStringLiteral("exclude:") + keptHex), QStringLiteral("1@2026-12-02T08:00:00.000Z"));
     QCOMPARE(byKey.value(QStringLiteral("exclude:") + otherHex), QStringLiteral("1@2026-12-03T08:00:00.000Z"));
-    const auto baseline = a.baselineFor(tube);
+    const auto baseline = TubeSettingsStore(a).baselineFor(tube);
     QVERIFY(baseline);
     QCOMPARE(*baseline, std::optional<qint64>(downloadId));
 }

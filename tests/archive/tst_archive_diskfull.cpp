@@ -2,9 +2,11 @@
 // disk is a small tmpfs mounted in a mount namespace of this test's own
 // (root only; skipped where the system does not allow it).
 
+#include "archiveresults.h"
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 
 #include <QDir>
 #include <QTest>
@@ -34,24 +36,24 @@ void ArchiveDiskFullTest::fullDiskIsNamed()
         QSKIP(qPrintable(whyNoSmallDisk));
     const QString file = QDir(smallDisk).filePath(QStringLiteral("surveys.sqlite"));
     Archive a;
-    QVERIFY2(a.open(file), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(file));
     int kept = 0;
-    bool full = false;
-    for (int seed = 1; seed < 2000 && !full; ++seed) {
-        if (a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})))
+    QString why; // of the survey refused
+    for (int seed = 1; seed < 2000 && why.isEmpty(); ++seed) {
+        if (const auto stored = SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})))
             ++kept;
         else
-            full = true;
+            why = stored.error().sentence;
     }
-    QVERIFY(full);
-    qInfo("%d surveys kept, then: %s", kept, qPrintable(a.error()));
-    QVERIFY2(a.error().startsWith(file + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(QStringLiteral("the disk is full")), qPrintable(a.error()));
-    QVERIFY2(!a.error().contains(QStringLiteral("I/O error")), qPrintable(a.error()));
+    QVERIFY(!why.isEmpty());
+    qInfo("%d surveys kept, then: %s", kept, qPrintable(why));
+    QVERIFY2(why.startsWith(file + u':'), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("the disk is full")), qPrintable(why));
+    QVERIFY2(!why.contains(QStringLiteral("I/O error")), qPrintable(why));
     // What was kept before is all there, and nothing of the refused one.
-    QCOMPARE(a.count(), kept);
-    const auto entries = a.list();
-    QVERIFY2(entries, qPrintable(a.error()));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), kept);
+    const auto entries = SurveyStore(a).list();
+    ARCHIVE_VERIFY(entries);
     QCOMPARE(entries->size(), kept);
     for (const ArchiveEntry &e : *entries)
         QCOMPARE(e.linesRead, 240);

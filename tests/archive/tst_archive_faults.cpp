@@ -1,10 +1,14 @@
 // A damaged, foreign, newer, locked, read-only or full archive: a message
 // naming the file, the file left as it was, nothing half-written.
 
+#include "archiveresults.h"
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "archive/syncmarks.h"
+#include "archive/tubesettingsstore.h"
+#include "archive/tubestore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,6 +22,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 #include <unistd.h>
 
@@ -56,6 +61,77 @@ struct OtherProgram
     QString name;
 };
 
+// Every operation of the archive's stores, each as the sentence of its
+// failure (empty when it had its value).
+struct Operation
+{
+    const char *name;
+    std::function<QString(Archive &)> run;
+};
+
+const QList<Operation> &everyOperation()
+{
+    static const TubeKey tube = TubeKey::of(makeSurvey());
+    static const TubeSettingRow row{tube, QStringLiteral("k"), QStringLiteral("25000"),
+                                    QStringLiteral("2026-12-01T08:00:00.000Z")};
+    static const QList<Operation> operations{
+        {"store", [](Archive &a) { return whyNot(SurveyStore(a).store(makeSurvey({.seed = 7}))); }},
+        {"load", [](Archive &a) { return whyNot(SurveyStore(a).load(1)); }},
+        {"remove", [](Archive &a) { return whyNot(SurveyStore(a).remove(1)); }},
+        {"list", [](Archive &a) { return whyNot(SurveyStore(a).list()); }},
+        {"entry", [](Archive &a) { return whyNot(SurveyStore(a).entry(1)); }},
+        {"count", [](Archive &a) { return whyNot(SurveyStore(a).count()); }},
+        {"fingerprints", [](Archive &a) { return whyNot(SurveyStore(a).fingerprints()); }},
+        {"record", [](Archive &a) { return whyNot(SurveyStore(a).record(1)); }},
+        {"addRecords", [](Archive &a) {
+             // The archive's own survey again: skipped, as kept already.
+             const auto kept = SurveyStore(a).record(1);
+             return whyNot(SurveyStore(a).addRecords({kept ? *kept : SurveyRecord{}}));
+         }},
+        {"downloadMarks", [](Archive &a) { return whyNot(SurveyStore(a).downloadMarks()); }},
+        {"downloadsOf", [](Archive &a) { return whyNot(SurveyStore(a).downloadsOf(1)); }},
+        {"addDownloads", [](Archive &a) {
+             return whyNot(SurveyStore(a).addDownloads(
+                 1, {DownloadRow{row.changedUtc, std::nullopt, QStringLiteral("/dev/ttyS0"), QStringLiteral("T12.txt")}}));
+         }},
+        {"setBaseline", [](Archive &a) { return whyNot(TubeSettingsStore(a).setBaseline(1)); }},
+        {"baselineFor", [](Archive &a) { return whyNot(TubeSettingsStore(a).baselineFor(tube)); }},
+        {"setProbeConstant", [](Archive &a) { return whyNot(TubeSettingsStore(a).setProbeConstant(tube, 25000)); }},
+        {"probeConstant", [](Archive &a) { return whyNot(TubeSettingsStore(a).probeConstant(tube)); }},
+        {"tubeSettings", [](Archive &a) { return whyNot(TubeSettingsStore(a).tubeSettings(tube)); }},
+        {"setTubeSettings",
+         [](Archive &a) { return whyNot(TubeSettingsStore(a).setTubeSettings(tube, {{row.key, row.value.toString()}})); }},
+        {"baselineWrite", [](Archive &a) {
+             TubeKey of;
+             return whyNot(TubeSettingsStore(a).baselineWrite(1, &of));
+         }},
+        {"exclusionWrite", [](Archive &a) {
+             TubeKey of;
+             return whyNot(TubeSettingsStore(a).exclusionWrite(1, true, &of));
+         }},
+        {"correctionWrite", [](Archive &a) {
+             TubeKey of;
+             return whyNot(TubeSettingsStore(a).correctionWrite(1, CorrectionRequest{}, &of));
+         }},
+        {"allRows", [](Archive &a) { return whyNot(TubeSettingsStore(a).allRows()); }},
+        {"keepNewerSettings", [](Archive &a) { return whyNot(TubeSettingsStore(a).keepNewerSettings({row})); }},
+        {"setSettingTimes", [](Archive &a) { return whyNot(TubeSettingsStore(a).setSettingTimes({row})); }},
+        {"tubeSurveys", [](Archive &a) { return whyNot(TubeStore(a).tubeSurveys(tube)); }},
+        {"tubeSurveyRows", [](Archive &a) { return whyNot(TubeStore(a).tubeSurveyRows(tube)); }},
+        {"addTubeLines", [](Archive &a) {
+             QList<TubeSurvey> surveys{TubeSurvey{1, makeSurvey(), {}}};
+             return whyNot(TubeStore(a).addTubeLines(tube, surveys));
+         }},
+        {"tubeHistory", [](Archive &a) { return whyNot(TubeStore(a).tubeHistory(tube)); }},
+        {"tubeNewestHistory", [](Archive &a) { return whyNot(TubeStore(a).tubeNewestHistory(tube)); }},
+        {"unsent", [](Archive &a) { return whyNot(SyncMarks(a).unsent(QStringLiteral("postgresql://team@host/db"))); }},
+        {"markSent",
+         [](Archive &a) { return whyNot(SyncMarks(a).markSent(QStringLiteral("postgresql://team@host/db"), 1)); }},
+        {"opened", [](Archive &a) { return whyNot(a.opened()); }},
+    };
+    return operations;
+}
+
 } // namespace
 
 class ArchiveFaultsTest : public QObject
@@ -80,6 +156,8 @@ private slots:
     void refusedSettingIsSaid_data();
     void refusedSettingIsSaid();
     void unreadableSyncMarkIsAnError();
+    void closedArchiveSaysSo_data();
+    void closedArchiveSaysSo();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("surveys.sqlite")); }
@@ -99,7 +177,7 @@ qint64 ArchiveFaultsTest::archiveWithOneSurvey()
     Archive a;
     if (!a.open(path()))
         return 0;
-    const auto stored = a.store(makeSurvey({.depth = "1500", .step = "0"}));
+    const auto stored = SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0"}));
     return stored ? stored->id : 0;
 }
 
@@ -143,11 +221,13 @@ void ArchiveFaultsTest::fileIsRefusedAndLeftAlone()
     const QByteArray before = bytesOf(path());
     Archive a;
     a.setBusyTimeout(100);
-    QVERIFY(!a.open(path()));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(reason), qPrintable(a.error()));
+    const auto opened = a.open(path());
+    QVERIFY(!opened);
+    const QString why = opened.error().sentence;
+    QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+    QVERIFY2(why.contains(reason), qPrintable(why));
     QVERIFY(!a.isOpen());
-    QVERIFY(!a.store(makeSurvey()));
+    QVERIFY(!SurveyStore(a).store(makeSurvey()));
     QCOMPARE(bytesOf(path()), before);
 }
 
@@ -157,26 +237,28 @@ void ArchiveFaultsTest::lockedArchiveKeepsNothingHalfWritten()
     QVERIFY(id);
     Archive a;
     a.setBusyTimeout(200);
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     {
         OtherProgram other(path());
         QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QVERIFY(other.exec(QStringLiteral("UPDATE surveys SET client = client")));
         QElapsedTimer t;
         t.start();
-        QVERIFY(!a.store(makeSurvey({.seed = 9})));
-        QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-        QVERIFY2(a.error().contains(QStringLiteral("in use by another program")), qPrintable(a.error()));
-        QVERIFY(!a.remove(id));
-        QVERIFY(!a.setBaseline(id));
+        const auto stored = SurveyStore(a).store(makeSurvey({.seed = 9}));
+        QVERIFY(!stored);
+        const QString why = stored.error().sentence;
+        QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("in use by another program")), qPrintable(why));
+        QVERIFY(!SurveyStore(a).remove(id));
+        QVERIFY(!TubeSettingsStore(a).setBaseline(id));
         // Reading goes on while another program writes.
-        QCOMPARE(a.count(), 1);
-        QVERIFY(a.load(id));
+        QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+        QVERIFY(SurveyStore(a).load(id));
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     }
-    QCOMPARE(a.count(), 1);
-    QVERIFY2(a.store(makeSurvey({.seed = 9})), qPrintable(a.error()));
-    QCOMPARE(a.count(), 2);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+    ARCHIVE_VERIFY(SurveyStore(a).store(makeSurvey({.seed = 9})));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 2);
 }
 
 void ArchiveFaultsTest::exclusiveLockAtOpen()
@@ -188,12 +270,16 @@ void ArchiveFaultsTest::exclusiveLockAtOpen()
     QVERIFY(other.exec(QStringLiteral("UPDATE surveys SET client = client")));
     Archive a;
     a.setBusyTimeout(200);
-    const bool opened = a.open(path());
+    const auto opened = a.open(path());
     // Either it cannot even be looked at, or nothing can be written.
-    if (opened)
-        QVERIFY(!a.store(makeSurvey({.seed = 5})));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(QStringLiteral("in use by another program")), qPrintable(a.error()));
+    QString why = whyNot(opened);
+    if (opened) {
+        const auto stored = SurveyStore(a).store(makeSurvey({.seed = 5}));
+        QVERIFY(!stored);
+        why = stored.error().sentence;
+    }
+    QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("in use by another program")), qPrintable(why));
 }
 
 void ArchiveFaultsTest::fullDiskRollsTheSurveyBack()
@@ -201,7 +287,7 @@ void ArchiveFaultsTest::fullDiskRollsTheSurveyBack()
     const qint64 id = archiveWithOneSurvey();
     QVERIFY(id);
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     QSqlQuery q(QSqlDatabase::database(a.connectionName()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
     const int pages = q.value(0).toInt();
@@ -209,15 +295,17 @@ void ArchiveFaultsTest::fullDiskRollsTheSurveyBack()
     QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 1)) && q.next());
     QCOMPARE(q.value(0).toInt(), pages + 1);
     q.finish();
-    QVERIFY(!a.store(makeSurvey({.depth = "1500", .step = "0", .seed = 4})));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(QStringLiteral("disk is full")), qPrintable(a.error()));
-    QCOMPARE(a.count(), 1);
+    const auto stored = SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0", .seed = 4}));
+    QVERIFY(!stored);
+    const QString why = stored.error().sentence;
+    QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("disk is full")), qPrintable(why));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
     QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM reading_lines")) && q.next());
     QCOMPARE(q.value(0).toInt(), 240);
     QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
-    QVERIFY(a.load(id));
+    QVERIFY(SurveyStore(a).load(id));
 }
 
 void ArchiveFaultsTest::readOnlyFileIsReadNotChanged()
@@ -229,14 +317,16 @@ void ArchiveFaultsTest::readOnlyFileIsReadNotChanged()
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadUser);
     const QByteArray before = bytesOf(path());
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     QVERIFY(a.readOnly());
-    QCOMPARE(a.count(), 1);
-    QVERIFY(a.load(id));
-    QVERIFY(!a.store(makeSurvey({.seed = 3})));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
-    QVERIFY2(a.error().contains(QStringLiteral("read-only")), qPrintable(a.error()));
-    QVERIFY(!a.remove(id));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+    QVERIFY(SurveyStore(a).load(id));
+    const auto stored = SurveyStore(a).store(makeSurvey({.seed = 3}));
+    QVERIFY(!stored);
+    const QString why = stored.error().sentence;
+    QVERIFY2(why.startsWith(path() + u':'), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("read-only")), qPrintable(why));
+    QVERIFY(!SurveyStore(a).remove(id));
     a.close();
     QCOMPARE(bytesOf(path()), before);
 }
@@ -245,8 +335,9 @@ void ArchiveFaultsTest::folderInsteadOfFile()
 {
     QVERIFY(QDir().mkpath(path()));
     Archive a;
-    QVERIFY(!a.open(path()));
-    QVERIFY2(a.error().startsWith(path() + u':'), qPrintable(a.error()));
+    const auto opened = a.open(path());
+    QVERIFY(!opened);
+    QVERIFY2(opened.error().sentence.startsWith(path() + u':'), qPrintable(opened.error().sentence));
 }
 
 // A writer keeping surveys in a loop beside a reader listing in a loop,
@@ -262,8 +353,12 @@ void ArchiveFaultsTest::readerAndWriterSideBySide()
     QThread *writer = QThread::create([&] {
         for (int seed = 100; !stop; ++seed) {
             Archive a;
-            if (!a.open(path()) || !a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed}))) {
-                writerErrors << a.error();
+            if (const auto opened = a.open(path()); !opened) {
+                writerErrors << opened.error().sentence;
+                return;
+            }
+            if (const auto kept = SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})); !kept) {
+                writerErrors << kept.error().sentence;
                 return;
             }
             ++stored;
@@ -272,8 +367,13 @@ void ArchiveFaultsTest::readerAndWriterSideBySide()
     QThread *reader = QThread::create([&] {
         while (!stop) {
             Archive a;
-            if (!a.open(path()) || !a.list() || a.list()->isEmpty()) {
-                readerErrors << a.error();
+            if (const auto opened = a.open(path()); !opened) {
+                readerErrors << opened.error().sentence;
+                return;
+            }
+            const auto listed = SurveyStore(a).list();
+            if (!listed || listed->isEmpty()) {
+                readerErrors << whyNot(listed);
                 return;
             }
             ++reads;
@@ -297,8 +397,8 @@ void ArchiveFaultsTest::readerAndWriterSideBySide()
     QVERIFY(reads > 0);
     qInfo("%d surveys kept, %d lists read side by side", int(stored), int(reads));
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    QCOMPARE(a.count(), 1 + stored);
+    ARCHIVE_VERIFY(a.open(path()));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1 + stored);
 }
 
 void ArchiveFaultsTest::archiveLeftAloneGetsNothingBeside_data()
@@ -324,9 +424,11 @@ void ArchiveFaultsTest::archiveLeftAloneGetsNothingBeside()
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
     const QByteArray before = bytesOf(path());
     Archive a;
-    QVERIFY(!a.open(path()));
-    QVERIFY2(a.error().contains(kind == u"newer" ? QStringLiteral("newer version") : QStringLiteral("not a survey archive")),
-             qPrintable(a.error()));
+    const auto opened = a.open(path());
+    QVERIFY(!opened);
+    QVERIFY2(opened.error().sentence.contains(kind == u"newer" ? QStringLiteral("newer version")
+                                                               : QStringLiteral("not a survey archive")),
+             qPrintable(opened.error().sentence));
     a.close();
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-shm")));
@@ -359,12 +461,13 @@ void ArchiveFaultsTest::readOnlyFolderIsRead()
     auto restore = qScopeGuard([&] { QFile::setPermissions(m_dir->path(), folder); });
     const QByteArray before = bytesOf(path());
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     QVERIFY(a.readOnly());
-    QCOMPARE(a.count(), 1);
-    QVERIFY(a.load(id));
-    QVERIFY(!a.store(makeSurvey({.seed = 3})));
-    QVERIFY2(a.error().contains(QStringLiteral("read-only")), qPrintable(a.error()));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 1);
+    QVERIFY(SurveyStore(a).load(id));
+    const auto stored = SurveyStore(a).store(makeSurvey({.seed = 3}));
+    QVERIFY(!stored);
+    QVERIFY2(stored.error().sentence.contains(QStringLiteral("read-only")), qPrintable(stored.error().sentence));
     a.close();
     QCOMPARE(bytesOf(path()), before);
     QVERIFY(!QFileInfo::exists(path() + QStringLiteral("-wal")));
@@ -380,7 +483,7 @@ void ArchiveFaultsTest::closingUnderAQueryIsQuiet()
     QSqlQuery held;
     {
         Archive a;
-        QVERIFY2(a.open(path()), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(path()));
         held = QSqlQuery(QSqlDatabase::database(a.connectionName()));
         QVERIFY(held.exec(QStringLiteral("SELECT id FROM surveys")));
         QVERIFY(held.isActive());
@@ -430,10 +533,10 @@ void ArchiveFaultsTest::unreadableSyncMarkIsAnError()
 {
     QVERIFY(archiveWithOneSurvey());
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     const QString server = QStringLiteral("postgresql://team@host/archive");
     QCOMPARE(SyncMarks(a).unsent(server).value(), 1);
-    QVERIFY(a.store(makeSurvey({.seed = 2})));
+    QVERIFY(SurveyStore(a).store(makeSurvey({.seed = 2})));
     QCOMPARE(SyncMarks(a).unsent(server).value(), 2);
     QVERIFY(SyncMarks(a).markSent(server, 1));
     QCOMPARE(SyncMarks(a).unsent(server).value(), 1);
@@ -451,6 +554,28 @@ void ArchiveFaultsTest::unreadableSyncMarkIsAnError()
     QVERIFY(!marked.has_value());
     QVERIFY2(marked.error().sentence.startsWith(QDir::toNativeSeparators(path()) + QStringLiteral(": ")),
              qPrintable(marked.error().sentence));
+}
+
+void ArchiveFaultsTest::closedArchiveSaysSo_data()
+{
+    QTest::addColumn<int>("at");
+    for (int i = 0; i < everyOperation().size(); ++i)
+        QTest::newRow(everyOperation()[i].name) << i;
+}
+
+// Every operation of every store returns its failure, naming the file: a
+// closed archive is never read as an empty one.
+void ArchiveFaultsTest::closedArchiveSaysSo()
+{
+    QFETCH(int, at);
+    const qint64 id = archiveWithOneSurvey();
+    QCOMPARE(id, 1);
+    Archive a;
+    ARCHIVE_VERIFY(a.open(path()));
+    QCOMPARE(everyOperation()[at].run(a), QString()); // each has its value while open...
+    a.close();
+    const QString why = everyOperation()[at].run(a);
+    QCOMPARE(why, QDir::toNativeSeparators(path()) + QStringLiteral(": the archive is not open"));
 }
 
 QTEST_GUILESS_MAIN(ArchiveFaultsTest)

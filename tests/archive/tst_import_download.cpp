@@ -1,10 +1,12 @@
 // The files a real download wrote, read back: the readings are the unit's
 // memory lines, and the archive makes the same files again byte for byte.
 
+#include "archiveresults.h"
 #include "testkit.h"
 
 #include "exportfiles.h"
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
 #include "form/downloadform.h"
@@ -60,10 +62,10 @@ void ImportDownloadTest::downloadedFilesComeBackAsTheUnitHeldThem()
 
     // Kept and written again: the files the download wrote.
     Archive archive;
-    QVERIFY2(archive.open(simDir.filePath(QStringLiteral("surveys.sqlite"))), qPrintable(archive.error()));
-    const auto stored = archive.store(*s);
-    QVERIFY2(stored, qPrintable(archive.error()));
-    const auto back = archive.load(stored->id);
+    ARCHIVE_VERIFY(archive.open(simDir.filePath(QStringLiteral("surveys.sqlite"))));
+    const auto stored = SurveyStore(archive).store(*s);
+    ARCHIVE_VERIFY(stored);
+    const auto back = SurveyStore(archive).load(stored->id);
     QVERIFY(back);
     const QString again = simDir.filePath(QStringLiteral("again"));
     QDir().mkpath(again);

@@ -1,7 +1,9 @@
 // A survey record as the sync copies it: read whole from one archive, kept
 // in another unchanged, and refused, with the reason, when a column is not
 // what the archive would have made.
+#include "archiveresults.h"
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "archive/recordcheck.h"
 #include "surveymaker.h"
 
@@ -109,8 +111,8 @@ void RecordCheckTest::init()
 std::unique_ptr<Archive> RecordCheckTest::openArchive(const QString &name)
 {
     auto a = std::make_unique<Archive>();
-    if (!a->open(m_dir->filePath(name)))
-        qWarning("%s", qPrintable(a->error()));
+    if (const auto opened = a->open(m_dir->filePath(name)); !opened)
+        qWarning("%s", qPrintable(opened.error().sentence));
     return a;
 }
 
@@ -140,11 +142,11 @@ void RecordCheckTest::recordsCopiedWhole()
     const auto from = openArchive(QStringLiteral("from.sqlite"));
     const auto to = openArchive(QStringLiteral("to.sqlite"));
     QVERIFY(from->isOpen() && to->isOpen());
-    const auto stored = from->store(survey);
-    QVERIFY2(stored, qPrintable(from->error()));
+    const auto stored = SurveyStore(*from).store(survey);
+    ARCHIVE_VERIFY(stored);
 
-    const std::optional<SurveyRecord> record = from->record(stored->id);
-    QVERIFY2(record, qPrintable(from->error()));
+    const auto record = SurveyStore(*from).record(stored->id);
+    ARCHIVE_VERIFY(record);
     QCOMPARE(recordFault(*record), QString());
     QCOMPARE(record->survey.channelLines.has_value(), channelLines);
     QCOMPARE(record->headerLines.size(), qsizetype(BlockHeader::headerFields - recipe.missingHeaderLines.size()));
@@ -155,20 +157,20 @@ void RecordCheckTest::recordsCopiedWhole()
     }
     QCOMPARE(record->downloads.size(), qsizetype(1));
 
-    const std::optional<int> added = to->addRecords({*record, *record});
-    QVERIFY2(added, qPrintable(to->error()));
+    const auto added = SurveyStore(*to).addRecords({*record, *record});
+    ARCHIVE_VERIFY(added);
     QCOMPARE(*added, 1); // the second copy has the same fingerprint
-    const auto prints = to->fingerprints();
+    const auto prints = SurveyStore(*to).fingerprints();
     QVERIFY(prints);
     QCOMPARE(prints->size(), qsizetype(1));
     const qint64 copyId = prints->value(record->fingerprint());
     QVERIFY(copyId > 0);
-    const std::optional<SurveyRecord> copy = to->record(copyId);
-    QVERIFY2(copy, qPrintable(to->error()));
+    const auto copy = SurveyStore(*to).record(copyId);
+    ARCHIVE_VERIFY(copy);
     QVERIFY(*copy == *record);
 
-    const std::optional<Survey> original = from->load(stored->id);
-    const std::optional<Survey> loaded = to->load(copyId);
+    const auto original = SurveyStore(*from).load(stored->id);
+    const auto loaded = SurveyStore(*to).load(copyId);
     QVERIFY(original && loaded);
     QCOMPARE(loaded->block, original->block);
     QCOMPARE(loaded->header.fields, original->header.fields);
@@ -183,17 +185,17 @@ void RecordCheckTest::recordsCopiedWhole()
     }
 
     // The downloads go across the same way, counted again.
-    const auto downloads = from->downloadsOf(stored->id);
+    const auto downloads = SurveyStore(*from).downloadsOf(stored->id);
     QVERIFY(downloads);
     QCOMPARE(*downloads, record->downloads);
     DownloadRow again = downloads->first();
     again.utc = QStringLiteral("2026-12-03T08:00:00.000Z");
     again.local.reset();
-    QVERIFY2(to->addDownloads(copyId, {again}), qPrintable(to->error()));
-    const auto both = to->downloadsOf(copyId);
+    ARCHIVE_VERIFY(SurveyStore(*to).addDownloads(copyId, {again}));
+    const auto both = SurveyStore(*to).downloadsOf(copyId);
     QVERIFY(both);
     QCOMPARE(*both, (QList<DownloadRow>{downloads->first(), again}));
-    const auto counted = to->record(copyId);
+    const auto counted = SurveyStore(*to).record(copyId);
     QVERIFY(counted);
     QCOMPARE(counted->survey.downloadCount, std::optional<qint64>(2));
     QCOMPARE(counted->survey.lastDownloadedUtc, again.utc);
@@ -213,10 +215,10 @@ void RecordCheckTest::faultNamed()
     const FaultCase &c = faultCases()[at];
     const auto archive = openArchive(QStringLiteral("a.sqlite"));
     QVERIFY(archive->isOpen());
-    const auto stored = archive->store(makeSurvey());
-    QVERIFY2(stored, qPrintable(archive->error()));
-    std::optional<SurveyRecord> record = archive->record(stored->id);
-    QVERIFY2(record, qPrintable(archive->error()));
+    const auto stored = SurveyStore(*archive).store(makeSurvey());
+    ARCHIVE_VERIFY(stored);
+    auto record = SurveyStore(*archive).record(stored->id);
+    ARCHIVE_VERIFY(record);
     QCOMPARE(recordFault(*record), QString());
     c.change(*record);
     QCOMPARE(recordFault(*record), c.fault);

@@ -58,15 +58,21 @@ void ServerAddressTest::refusedByName()
     for (const QString &address : {QStringLiteral("postgresql://bob:secret@/marvolex?host=/nowhere"),
                                    QStringLiteral("postgresql:///marvolex?host=/nowhere&password=secret")}) {
         Archive a;
-        QVERIFY(!a.open(address));
+        const auto opened = a.open(address);
+        QVERIFY(!opened);
         QVERIFY(a.addressRefused());
-        QVERIFY2(a.error().contains(QStringLiteral("carries a password")), qPrintable(a.error()));
-        QVERIFY2(a.error().contains(QStringLiteral("***")), qPrintable(a.error()));
-        QVERIFY2(!a.error().contains(QStringLiteral("secret")), qPrintable(a.error()));
+        const QString why = opened.error().sentence;
+        QVERIFY2(why.contains(QStringLiteral("carries a password")), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("***")), qPrintable(why));
+        QVERIFY2(!why.contains(QStringLiteral("secret")), qPrintable(why));
+        // Asked again later, the archive still says why it is not open.
+        QCOMPARE(a.opened().error().sentence, why);
     }
     Archive a;
-    QVERIFY(!a.open(QStringLiteral("postgresql://bob:secret@/marvolex?host=/nowhere")));
-    QVERIFY2(a.error().startsWith(QStringLiteral("postgresql://bob:***@/marvolex?host=/nowhere: ")), qPrintable(a.error()));
+    const auto opened = a.open(QStringLiteral("postgresql://bob:secret@/marvolex?host=/nowhere"));
+    QVERIFY(!opened);
+    QVERIFY2(opened.error().sentence.startsWith(QStringLiteral("postgresql://bob:***@/marvolex?host=/nowhere: ")),
+             qPrintable(opened.error().sentence));
 }
 
 QTEST_GUILESS_MAIN(ServerAddressTest)

@@ -2,9 +2,13 @@
 // survey kept, its baseline and K carried over), settings written and read
 // back, exclusions, values that do not read, and the history from the file.
 
+#include "archiveresults.h"
 #include "surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
+#include "archive/tubestore.h"
 #include "archive/archiveschema.h"
 #include "archive/summary.h"
 
@@ -82,11 +86,11 @@ void TubeSettingsTest::upgradeFromVersion1KeepsEverySurvey()
     QStringList hex;
     {
         Archive a;
-        QVERIFY2(a.open(path()), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(path()));
         surveys << makeSurvey({.seed = 1}) << makeSurvey({.date = "140524", .seed = 2})
                 << makeSurvey({.tube = "I-08", .seed = 3}) << makeSurvey({.tube = "I-09", .seed = 4});
         for (const Survey &s : surveys) {
-            ids << a.store(s)->id;
+            ids << SurveyStore(a).store(s)->id;
             hex << fingerprintHex(a, ids.last());
         }
     }
@@ -97,21 +101,21 @@ void TubeSettingsTest::upgradeFromVersion1KeepsEverySurvey()
                      QStringLiteral("PRAGMA user_version = 1")});
 
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    QCOMPARE(a.count(), 4);
+    ARCHIVE_VERIFY(a.open(path()));
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 4);
     for (int i = 0; i < surveys.size(); ++i) {
-        const auto back = a.load(ids[i]);
+        const auto back = SurveyStore(a).load(ids[i]);
         QVERIFY(back);
         QCOMPARE(back->readingsTableBytes(), surveys[i].readingsTableBytes());
         QCOMPARE(back->surveyHeaderBytes(), surveys[i].surveyHeaderBytes());
     }
-    QCOMPARE(a.baselineFor(tubeA).value(), ids[1]);
-    QCOMPARE(a.probeConstant(tubeA).value(), 0.25);
-    QCOMPARE(a.baselineFor(tubeB).value(), std::nullopt);
-    QCOMPARE(a.probeConstant(tubeB).value(), 1250.0);
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tubeA).value(), ids[1]);
+    QCOMPARE(TubeSettingsStore(a).probeConstant(tubeA).value(), 0.25);
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tubeB).value(), std::nullopt);
+    QCOMPARE(TubeSettingsStore(a).probeConstant(tubeB).value(), 1250.0);
     const TubeKey tubeC{tubeA.client, tubeA.site, QStringLiteral("I-09")};
-    QCOMPARE(a.baselineFor(tubeC).value(), ids[3]);
-    QCOMPARE(a.probeConstant(tubeC).value(), std::nullopt);
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tubeC).value(), ids[3]);
+    QCOMPARE(TubeSettingsStore(a).probeConstant(tubeC).value(), std::nullopt);
 
     QSqlQuery q(QSqlDatabase::database(a.connectionName()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
@@ -127,8 +131,8 @@ void TubeSettingsTest::upgradeFromVersion1KeepsEverySurvey()
                                 QStringLiteral("I-08 k 1250"), QStringLiteral("I-09 baseline ") + hex[3]}));
     QCOMPARE(hex[1], hex[1].toLower());
     // The list still marks the baseline.
-    const auto list = a.list({});
-    QVERIFY2(list, qPrintable(a.error()));
+    const auto list = SurveyStore(a).list({});
+    ARCHIVE_VERIFY(list);
     QStringList flagged;
     for (const ArchiveEntry &e : *list)
         if (surveyListCells(e).value(12).contains(QStringLiteral("baseline")))
@@ -139,25 +143,24 @@ void TubeSettingsTest::upgradeFromVersion1KeepsEverySurvey()
 void TubeSettingsTest::settingsWrittenAndReadBack()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
-    QCOMPARE(a.tubeSettings(tubeA).value(), TubeSettings{});
+    ARCHIVE_VERIFY(a.open(path()));
+    const qint64 first = SurveyStore(a).store(makeSurvey({.seed = 1}))->id;
+    QCOMPARE(TubeSettingsStore(a).tubeSettings(tubeA).value(), TubeSettings{});
 
-    QVERIFY2(a.setTubeSettings(tubeA, {{QStringLiteral("k"), QStringLiteral("25000")},
-                                       {QStringLiteral("reduction"), QStringLiteral("pairs")},
-                                       {QStringLiteral("fixed-end"), QStringLiteral("top")},
-                                       {QStringLiteral("azimuth"), QStringLiteral("45")},
-                                       {QStringLiteral("stable"), QStringLiteral("45.0-50.0")},
-                                       {QStringLiteral("alert"), QStringLiteral("10")},
-                                       {QStringLiteral("alarm"), QStringLiteral("20")},
-                                       {QStringLiteral("rate-alert"), QStringLiteral("0.5")},
-                                       {QStringLiteral("rate-alarm"), QStringLiteral("1.5")}}),
-             qPrintable(a.error()));
+    ARCHIVE_VERIFY(TubeSettingsStore(a).setTubeSettings(tubeA, {{QStringLiteral("k"), QStringLiteral("25000")},
+                                                                {QStringLiteral("reduction"), QStringLiteral("pairs")},
+                                                                {QStringLiteral("fixed-end"), QStringLiteral("top")},
+                                                                {QStringLiteral("azimuth"), QStringLiteral("45")},
+                                                                {QStringLiteral("stable"), QStringLiteral("45.0-50.0")},
+                                                                {QStringLiteral("alert"), QStringLiteral("10")},
+                                                                {QStringLiteral("alarm"), QStringLiteral("20")},
+                                                                {QStringLiteral("rate-alert"), QStringLiteral("0.5")},
+                                                                {QStringLiteral("rate-alarm"), QStringLiteral("1.5")}}));
     TubeKey tube;
-    const auto base = a.baselineWrite(first, &tube);
+    const auto base = TubeSettingsStore(a).baselineWrite(first, &tube);
     QVERIFY(base);
     QCOMPARE(tube, tubeA);
-    QVERIFY(a.setTubeSettings(tube, {*base}));
+    QVERIFY(TubeSettingsStore(a).setTubeSettings(tube, {*base}));
 
     TubeSettings expected;
     expected.baseline = first;
@@ -170,28 +173,29 @@ void TubeSettingsTest::settingsWrittenAndReadBack()
     expected.alarm = 20;
     expected.rateAlert = 0.5;
     expected.rateAlarm = 1.5;
-    QCOMPARE(a.tubeSettings(tubeA).value(), expected);
-    QCOMPARE(a.probeConstant(tubeA).value(), 25000.0);
-    QCOMPARE(a.baselineFor(tubeA).value(), first);
-    QCOMPARE(a.tubeSettings(tubeB).value(), TubeSettings{}); // the other tube has none
+    QCOMPARE(TubeSettingsStore(a).tubeSettings(tubeA).value(), expected);
+    QCOMPARE(TubeSettingsStore(a).probeConstant(tubeA).value(), 25000.0);
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tubeA).value(), first);
+    QCOMPARE(TubeSettingsStore(a).tubeSettings(tubeB).value(), TubeSettings{}); // the other tube has none
 
     // Clearing leaves a NULL value; the rest stays.
-    QVERIFY(a.setTubeSettings(tubeA, {{QStringLiteral("alert"), std::nullopt}, {QStringLiteral("k"), std::nullopt}}));
+    QVERIFY(TubeSettingsStore(a).setTubeSettings(tubeA, {{QStringLiteral("alert"), std::nullopt}, {QStringLiteral("k"), std::nullopt}}));
     expected.alert.reset();
     expected.probeConstant.reset();
-    QCOMPARE(a.tubeSettings(tubeA).value(), expected);
-    QCOMPARE(a.probeConstant(tubeA).value(), std::nullopt);
+    QCOMPARE(TubeSettingsStore(a).tubeSettings(tubeA).value(), expected);
+    QCOMPARE(TubeSettingsStore(a).probeConstant(tubeA).value(), std::nullopt);
 
     // A value another program stored that does not read counts as not set.
     rawExec(path(), {QStringLiteral("UPDATE tube_settings SET value = 'soon' WHERE key = 'alarm'"),
                      QStringLiteral("UPDATE tube_settings SET value = 'deadbeef' WHERE key = 'baseline'")});
     expected.alarm.reset();
     expected.baseline.reset();
-    QCOMPARE(a.tubeSettings(tubeA).value(), expected);
-    QCOMPARE(a.baselineFor(tubeA).value(), std::nullopt);
+    QCOMPARE(TubeSettingsStore(a).tubeSettings(tubeA).value(), expected);
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tubeA).value(), std::nullopt);
 
-    QVERIFY(!a.baselineWrite(9999, &tube));
-    QVERIFY(a.error().contains(QStringLiteral("9999")));
+    const auto noSuchSurvey = TubeSettingsStore(a).baselineWrite(9999, &tube);
+    QVERIFY(!noSuchSurvey);
+    QVERIFY(noSuchSurvey.error().sentence.contains(QStringLiteral("9999")));
 }
 
 // An exclusion names the survey by its fingerprint: it goes with the survey
@@ -199,39 +203,39 @@ void TubeSettingsTest::settingsWrittenAndReadBack()
 void TubeSettingsTest::exclusionFollowsTheSurvey()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(path()));
     const Survey bad = makeSurvey({.seed = 2});
-    const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
-    qint64 second = a.store(bad)->id;
+    const qint64 first = SurveyStore(a).store(makeSurvey({.seed = 1}))->id;
+    qint64 second = SurveyStore(a).store(bad)->id;
     TubeKey tube;
-    QVERIFY(a.setTubeSettings(tubeA, {*a.exclusionWrite(second, true, &tube)}));
-    QCOMPARE(a.tubeSettings(tubeA)->excluded, QSet<qint64>{second});
-    QVERIFY(a.setTubeSettings(tubeA, {*a.exclusionWrite(second, false, &tube)}));
-    QVERIFY(a.tubeSettings(tubeA)->excluded.isEmpty());
-    QVERIFY(a.setTubeSettings(tubeA, {*a.exclusionWrite(second, true, &tube)}));
-    QVERIFY(a.remove(second));
-    QVERIFY(a.tubeSettings(tubeA)->excluded.isEmpty());
-    second = a.store(bad)->id;
-    QCOMPARE(a.tubeSettings(tubeA)->excluded, QSet<qint64>{second});
-    QVERIFY(!a.tubeSettings(tubeA)->excluded.contains(first));
+    QVERIFY(TubeSettingsStore(a).setTubeSettings(tubeA, {*TubeSettingsStore(a).exclusionWrite(second, true, &tube)}));
+    QCOMPARE(TubeSettingsStore(a).tubeSettings(tubeA)->excluded, QSet<qint64>{second});
+    QVERIFY(TubeSettingsStore(a).setTubeSettings(tubeA, {*TubeSettingsStore(a).exclusionWrite(second, false, &tube)}));
+    QVERIFY(TubeSettingsStore(a).tubeSettings(tubeA)->excluded.isEmpty());
+    QVERIFY(TubeSettingsStore(a).setTubeSettings(tubeA, {*TubeSettingsStore(a).exclusionWrite(second, true, &tube)}));
+    QVERIFY(SurveyStore(a).remove(second));
+    QVERIFY(TubeSettingsStore(a).tubeSettings(tubeA)->excluded.isEmpty());
+    second = SurveyStore(a).store(bad)->id;
+    QCOMPARE(TubeSettingsStore(a).tubeSettings(tubeA)->excluded, QSet<qint64>{second});
+    QVERIFY(!TubeSettingsStore(a).tubeSettings(tubeA)->excluded.contains(first));
 }
 
 void TubeSettingsTest::historyFromTheArchive()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    const qint64 later = a.store(makeSurvey({.date = "200524", .seed = 1}))->id;
-    const qint64 earlier = a.store(makeSurvey({.date = "100524", .seed = 2}))->id;
-    const qint64 noDate = a.store(makeSurvey({.date = "DDMMYY", .seed = 3}))->id;
-    a.store(makeSurvey({.tube = "I-08", .seed = 4}));
-    const auto surveys = a.tubeSurveys(tubeA);
+    ARCHIVE_VERIFY(a.open(path()));
+    const qint64 later = SurveyStore(a).store(makeSurvey({.date = "200524", .seed = 1}))->id;
+    const qint64 earlier = SurveyStore(a).store(makeSurvey({.date = "100524", .seed = 2}))->id;
+    const qint64 noDate = SurveyStore(a).store(makeSurvey({.date = "DDMMYY", .seed = 3}))->id;
+    SurveyStore(a).store(makeSurvey({.tube = "I-08", .seed = 4}));
+    const auto surveys = TubeStore(a).tubeSurveys(tubeA);
     QVERIFY(surveys);
     QCOMPARE(surveys->size(), 3);
     for (const TubeSurvey &t : *surveys) {
-        QCOMPARE(t.survey.readingsTableBytes(), a.load(t.id)->readingsTableBytes());
+        QCOMPARE(t.survey.readingsTableBytes(), SurveyStore(a).load(t.id)->readingsTableBytes());
         QCOMPARE(t.firstDownloadedUtc, QDateTime(QDate(2026, 12, 1), QTime(9, 30, 0), Qt::UTC));
     }
-    const auto h = a.tubeHistory(tubeA);
+    const auto h = TubeStore(a).tubeHistory(tubeA);
     QVERIFY(h);
     QCOMPARE(h->surveys.size(), 3);
     QCOMPARE(h->surveys[0].id, earlier);
@@ -248,14 +252,14 @@ void TubeSettingsTest::historyFromTheArchive()
 void TubeSettingsTest::verdictAfterADownload()
 {
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    const qint64 first = a.store(makeSurvey({.date = "100524", .seed = 1}))->id;
-    const qint64 second = a.store(makeSurvey({.date = "200524", .seed = 2}))->id;
+    ARCHIVE_VERIFY(a.open(path()));
+    const qint64 first = SurveyStore(a).store(makeSurvey({.date = "100524", .seed = 1}))->id;
+    const qint64 second = SurveyStore(a).store(makeSurvey({.date = "200524", .seed = 2}))->id;
     QCOMPARE(tubeVerdict(a, second), QString());
-    QVERIFY(a.setTubeSettings(tubeA, {{QStringLiteral("alert"), QStringLiteral("1")}}));
+    QVERIFY(TubeSettingsStore(a).setTubeSettings(tubeA, {{QStringLiteral("alert"), QStringLiteral("1")}}));
     QCOMPARE(tubeVerdict(a, second), QString()); // no baseline set
-    QVERIFY(a.setBaseline(first));
-    const auto h = a.tubeHistory(tubeA);
+    QVERIFY(TubeSettingsStore(a).setBaseline(first));
+    const auto h = TubeStore(a).tubeHistory(tubeA);
     const TubeSurveyResult *r = h->find(second);
     QVERIFY(r->state.level == TubeState::Alert);
     QCOMPARE(tubeVerdict(a, second), QStringLiteral("tube I-07: ") + r->state.text);
@@ -278,15 +282,15 @@ void TubeSettingsTest::failedReadIsAnErrorNotUnset()
 {
     QFETCH(QString, table);
     Archive a;
-    QVERIFY2(a.open(path()), qPrintable(a.error()));
-    const qint64 first = a.store(makeSurvey({.seed = 1}))->id;
-    QVERIFY(a.setBaseline(first));
-    QVERIFY(a.setProbeConstant(tubeA, 25000));
+    ARCHIVE_VERIFY(a.open(path()));
+    const qint64 first = SurveyStore(a).store(makeSurvey({.seed = 1}))->id;
+    QVERIFY(TubeSettingsStore(a).setBaseline(first));
+    QVERIFY(TubeSettingsStore(a).setProbeConstant(tubeA, 25000));
     TubeKey tube;
-    const auto excluded = a.exclusionWrite(first, true, &tube);
+    const auto excluded = TubeSettingsStore(a).exclusionWrite(first, true, &tube);
     QVERIFY(excluded);
-    QVERIFY(a.setTubeSettings(tube, {*excluded}));
-    QCOMPARE(a.baselineFor(tubeA).value(), first);
+    QVERIFY(TubeSettingsStore(a).setTubeSettings(tube, {*excluded}));
+    QCOMPARE(TubeSettingsStore(a).baselineFor(tubeA).value(), first);
 
     // The table goes from under the archive's connection.
     QSqlQuery raw(QSqlDatabase::database(a.connectionName()));
@@ -295,19 +299,19 @@ void TubeSettingsTest::failedReadIsAnErrorNotUnset()
     raw.finish();
     const QString named = QDir::toNativeSeparators(path()) + QStringLiteral(": ");
 
-    const auto baseline = a.baselineFor(tubeA);
+    const auto baseline = TubeSettingsStore(a).baselineFor(tubeA);
     QVERIFY(!baseline.has_value());
     QVERIFY2(baseline.error().sentence.startsWith(named), qPrintable(baseline.error().sentence));
     QVERIFY2(baseline.error().sentence.contains(QStringLiteral("_gone")) || baseline.error().sentence.contains(table),
              qPrintable(baseline.error().sentence));
 
-    const auto settings = a.tubeSettings(tubeA);
+    const auto settings = TubeSettingsStore(a).tubeSettings(tubeA);
     QVERIFY(!settings);
-    QVERIFY2(a.error().startsWith(named), qPrintable(a.error()));
-    QVERIFY(!a.tubeHistory(tubeA));
+    QVERIFY2(settings.error().sentence.startsWith(named), qPrintable(settings.error().sentence));
+    QVERIFY(!TubeStore(a).tubeHistory(tubeA));
     QCOMPARE(tubeVerdict(a, first), QString());
 
-    const auto k = a.probeConstant(tubeA);
+    const auto k = TubeSettingsStore(a).probeConstant(tubeA);
     if (table == QLatin1String("tube_settings")) {
         QVERIFY(!k.has_value());
         QVERIFY2(k.error().sentence.startsWith(named), qPrintable(k.error().sentence));

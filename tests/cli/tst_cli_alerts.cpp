@@ -10,6 +10,8 @@
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "archive/exportsurvey.h"
 
 #include <QSettings>
@@ -76,9 +78,9 @@ void CliAlertsTest::init()
 QString CliAlertsTest::tubeToImport(const SurveyRecipe &first, const SurveyRecipe &second)
 {
     Archive a;
-    if (!a.open(archive()) || !a.store(makeSurvey(first)))
+    if (!a.open(archive()) || !SurveyStore(a).store(makeSurvey(first)))
         return {};
-    a.setTubeSettings({QString::fromLatin1(first.client), QString::fromLatin1(first.site), QString::fromLatin1(first.tube)},
+    TubeSettingsStore(a).setTubeSettings({QString::fromLatin1(first.client), QString::fromLatin1(first.site), QString::fromLatin1(first.tube)},
                       {{QStringLiteral("alert"), QStringLiteral("1")}});
     const QString folder = m_dir->filePath(QStringLiteral("in%1").arg(second.seed));
     QDir().mkpath(folder);
@@ -145,7 +147,7 @@ void CliAlertsTest::hangingCommandGivenUpSurveyStored()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+ ")).match(QString::fromUtf8(r.out)).hasMatch());
     Archive a;
     QVERIFY(a.open(archive()));
-    QCOMPARE(a.count(), 2);
+    QCOMPARE(SurveyStore(a).count().value_or(-1), 2);
     // What the command started went with it.
     const QByteArray pid = fileBytes(pidFile).trimmed();
     QVERIFY(!pid.isEmpty());
@@ -167,7 +169,7 @@ void CliAlertsTest::storedCommandAndSecondSyncSendsNothing()
     {
         Archive other;
         QVERIFY(other.open(m_dir->filePath(QStringLiteral("other.sqlite"))));
-        QVERIFY(other.store(makeSurvey({.date = "200524", .seed = 8})));
+        QVERIFY(SurveyStore(other).store(makeSurvey({.date = "200524", .seed = 8})));
     }
     CHECK_RUN(runCli({QStringLiteral("--archive"), m_dir->filePath(QStringLiteral("other.sqlite")), QStringLiteral("sync"), uri}), 0);
     QVERIFY(logLines().isEmpty()); // normal there: no level set

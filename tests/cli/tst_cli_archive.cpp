@@ -2,6 +2,7 @@
 // its own: import, list, show, export, delete, and a file that is not an
 // archive.
 
+#include "archiveresults.h"
 #include "clirun.h"
 #include "simprocess.h"
 
@@ -9,6 +10,7 @@
 
 #include "exportfiles.h"
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "archive/exportsurvey.h"
 #include "survey/csv.h"
 
@@ -202,9 +204,10 @@ void CliArchiveTest::surveyIdsAreReadAlike()
     QFETCH(QStringList, args);
     {
         Archive a;
-        QVERIFY2(a.open(archivePath()), qPrintable(a.error()));
-        const auto stored = a.store(makeSurvey());
-        QVERIFY2(stored && stored->id == 1, qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(archivePath()));
+        const auto stored = SurveyStore(a).store(makeSurvey());
+        ARCHIVE_VERIFY(stored);
+        QCOMPARE(stored->id, 1);
     }
     const QByteArray before = bytesOf(archivePath());
     const QList<QPair<QString, QByteArray>> mistakes{

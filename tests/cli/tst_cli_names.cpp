@@ -2,11 +2,13 @@
 // control characters (newlines, ESC sequences) in stored names escaped, as
 // `surveys` and `import` do, so that a name cannot drive the terminal.
 
+#include "archiveresults.h"
 #include "clirun.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 
 class CliNamesTest : public QObject
 {
@@ -23,14 +25,14 @@ void CliNamesTest::storedNamesEscaped()
     qint64 id = 0;
     {
         Archive a;
-        QVERIFY2(a.open(path), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(path));
         Survey s = makeSurvey({.client = "A\x1b[2J\nB ", .missingLines = {3}});
         s.lines[3].missingWhy = QStringLiteral("the unit said \x1b[1mnothing");
         s.port = QStringLiteral("COM\x1b[31m");
         // (A newline cannot be kept in a path: the archive keeps them one a line.)
         s.files = {QStringLiteral("/data/new\rline\t/x-dat.dat"), QStringLiteral("/data/\x1b]0;title\x07/x-num.dat")};
-        const auto stored = a.store(s);
-        QVERIFY2(stored, qPrintable(a.error()));
+        const auto stored = SurveyStore(a).store(s);
+        ARCHIVE_VERIFY(stored);
         id = stored->id;
     }
     for (const char *command : {"survey", "tube"}) {

@@ -2,6 +2,7 @@
 // same moment: the second waits for the first to create it, as for any
 // write, and both surveys are kept.
 
+#include "archiveresults.h"
 #include "clirun.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include "exportfiles.h"
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "archive/exportsurvey.h"
 
 class CliNewArchiveTest : public QObject
@@ -47,8 +49,8 @@ void CliNewArchiveTest::twoProgramsCreateOneArchive()
                      qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QString::fromLocal8Bit(p.readAllStandardError()))));
         }
         Archive a;
-        QVERIFY2(a.open(archive), qPrintable(a.error()));
-        QCOMPARE(a.count(), 2);
+        ARCHIVE_VERIFY(a.open(archive));
+        QCOMPARE(SurveyStore(a).count().value_or(-1), 2);
     }
 }
 

@@ -3,11 +3,14 @@
 // half-way that leaves the previous site whole (the next one clears what
 // it left).
 
+#include "archiveresults.h"
 #include "clitest.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -51,12 +54,12 @@ void CliPublishTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     Archive a;
-    QVERIFY2(a.open(m_dir.filePath(QStringLiteral("surveys.sqlite"))), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(m_dir.filePath(QStringLiteral("surveys.sqlite"))));
     int seed = 1;
     for (const QByteArray tube : {"I-07", "I-08", "I-09", "I-10"})
         for (const QByteArray date : {"100524", "200524"})
-            QVERIFY(a.store(makeSurvey({.tube = tube, .date = date, .seed = seed++})));
-    QVERIFY(a.setTubeSettings({QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")},
+            QVERIFY(SurveyStore(a).store(makeSurvey({.tube = tube, .date = date, .seed = seed++})));
+    QVERIFY(TubeSettingsStore(a).setTubeSettings({QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")},
                               {{QStringLiteral("alarm"), QStringLiteral("1")}}));
 }
 

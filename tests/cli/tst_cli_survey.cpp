@@ -3,6 +3,7 @@
 // check name both. marvolex-cli compare on a case worked out by hand, and
 // report without a display.
 
+#include "archiveresults.h"
 #include "clirun.h"
 #include "rig.h"
 #include "simprocess.h"
@@ -11,6 +12,8 @@
 #include "../survey/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "form/downloadform.h"
 #include "survey/quality.h"
 #include "ui/surveyview.h"
@@ -136,14 +139,14 @@ void CliSurveyTest::compareHandComputed()
             return s;
         };
         Archive a;
-        QVERIFY2(a.open(path), qPrintable(a.error()));
-        const auto base = a.store(listed("0030", {{100, -50}, {200, 0}, {300, 50}}, "130524"));
-        const auto now = a.store(listed("0040", {{999, 7}, {110, -50}, {230, 10}, {290, 45}}, "130624"));
+        ARCHIVE_VERIFY(a.open(path));
+        const auto base = SurveyStore(a).store(listed("0030", {{100, -50}, {200, 0}, {300, 50}}, "130524"));
+        const auto now = SurveyStore(a).store(listed("0040", {{999, 7}, {110, -50}, {230, 10}, {290, 45}}, "130624"));
         QVERIFY(base && now);
         baseId = base->id;
         nowId = now->id;
-        QVERIFY(a.setBaseline(baseId));
-        QVERIFY(a.setProbeConstant(TubeKey::of(*a.load(nowId)), 20000.0));
+        QVERIFY(TubeSettingsStore(a).setBaseline(baseId));
+        QVERIFY(TubeSettingsStore(a).setProbeConstant(TubeKey::of(*SurveyStore(a).load(nowId)), 20000.0));
     }
     const CliResult r = runCli({QStringLiteral("--archive"), path, QStringLiteral("compare"), QString::number(nowId)});
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
@@ -171,10 +174,10 @@ void CliSurveyTest::reportWithoutDisplay()
     qint64 id = 0;
     {
         Archive a;
-        QVERIFY2(a.open(path), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(path));
         Survey s = makeSurvey("1500", "0", "4");
         s.downloadedUtc = QDateTime::currentDateTimeUtc();
-        id = a.store(s)->id;
+        id = SurveyStore(a).store(s)->id;
     }
     // No display of any kind and no platform asked for.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,6 +1,7 @@
 // marvolex-cli sync against a real PostgreSQL server started by the test:
 // two laptops' archives meet through one team archive.
 
+#include "archiveresults.h"
 #include "clirun.h"
 #include "pgcluster.h"
 
@@ -8,6 +9,8 @@
 
 #include "exportfiles.h"
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "archive/archiveschema.h"
 #include "archive/exportsurvey.h"
 #include "archive/syncmarks.h"
@@ -44,21 +47,21 @@ Content contentOf(const QString &location)
 {
     Content c;
     Archive a;
-    if (!a.open(location)) {
-        qWarning("%s", qPrintable(a.error()));
+    if (const auto opened = a.open(location); !opened) {
+        qWarning("%s", qPrintable(opened.error().sentence));
         return c;
     }
-    const auto prints = a.fingerprints();
-    const auto settings = a.tubeSettings();
+    const auto prints = SurveyStore(a).fingerprints();
+    const auto settings = TubeSettingsStore(a).allRows();
     if (!prints || !settings) {
-        qWarning("%s", qPrintable(a.error()));
+        qWarning("%s", qPrintable(!settings ? whyNot(settings) : whyNot(prints)));
         return c;
     }
     for (auto it = prints->constBegin(); it != prints->constEnd(); ++it) {
-        const auto s = a.load(it.value());
-        const auto e = a.entry(it.value());
+        const auto s = SurveyStore(a).load(it.value());
+        const auto e = SurveyStore(a).entry(it.value());
         if (!s || !e) {
-            qWarning("%s", qPrintable(a.error()));
+            qWarning("%s", qPrintable(!e ? whyNot(e) : whyNot(s)));
             c.surveys.insert(it.key().toHex(), "unreadable");
             continue;
         }
@@ -126,7 +129,7 @@ void CliSyncTest::initTestCase()
         if (!a.open(stock(name)))
             return false;
         for (int seed = from; seed <= to; ++seed)
-            if (!a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})))
+            if (!SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})))
                 return false;
         return true;
     };
@@ -135,8 +138,8 @@ void CliSyncTest::initTestCase()
     QVERIFY(make("last60", 31, 90));
     {
         Archive a;
-        QVERIFY2(a.open(stock("one")), qPrintable(a.error()));
-        QVERIFY(a.store(survey(1)));
+        ARCHIVE_VERIFY(a.open(stock("one")));
+        QVERIFY(SurveyStore(a).store(survey(1)));
     }
     for (const char *name : {"hundred", "first60", "last60", "one"})
         QVERIFY2(!QFileInfo::exists(stock(name) + "-wal"), name); // each file whole by itself
@@ -183,19 +186,19 @@ void CliSyncTest::twoLaptopsOneServer()
 {
     {
         Archive a, b;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
+        ARCHIVE_VERIFY(a.open(laptop("a")));
+        ARCHIVE_VERIFY(b.open(laptop("b")));
         for (int seed : {1, 2, 3})
-            QVERIFY(a.store(survey(seed)));
+            QVERIFY(SurveyStore(a).store(survey(seed)));
         // Survey 3 was downloaded on both laptops.
         for (int seed : {3, 4, 5})
-            QVERIFY(b.store(survey(seed, seed == 3 ? "I-07" : "I-08")));
+            QVERIFY(SurveyStore(b).store(survey(seed, seed == 3 ? "I-07" : "I-08")));
         // K changed on A, later on B: B's wins. The alarm changed later on A.
         // The fixed end set at the same moment on both: the greater value, on both.
-        QVERIFY(a.keepNewerSettings({setting("I-07", "k", "25000", "2026-12-01T08:00:00.000Z"),
+        QVERIFY(TubeSettingsStore(a).keepNewerSettings({setting("I-07", "k", "25000", "2026-12-01T08:00:00.000Z"),
                                      setting("I-07", "alarm", "12", "2026-12-03T08:00:00.000Z"),
                                      setting("I-07", "fixed-end", "top", "2026-12-01T07:00:00.000Z")}));
-        QVERIFY(b.keepNewerSettings({setting("I-07", "k", "50000", "2026-12-02T08:00:00.000Z"),
+        QVERIFY(TubeSettingsStore(b).keepNewerSettings({setting("I-07", "k", "50000", "2026-12-02T08:00:00.000Z"),
                                      setting("I-07", "alarm", "30", "2026-12-02T09:00:00.000Z"),
                                      setting("I-07", "fixed-end", "bottom", "2026-12-01T07:00:00.000Z"),
                                      setting("I-08", "reduction", "pairs", "2026-11-30T08:00:00.000Z")}));
@@ -210,11 +213,11 @@ void CliSyncTest::twoLaptopsOneServer()
     {
         // Survey 1 downloaded again on A: the server and B learn of it.
         Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(laptop("a")));
         Survey again = survey(1);
         again.downloadedUtc = again.downloadedUtc.addDays(5);
         again.port = QStringLiteral("COM7");
-        QVERIFY(a.store(again)->alreadyKept);
+        QVERIFY(SurveyStore(a).store(again)->alreadyKept);
     }
     r = runCli({QStringLiteral("--archive"), laptop("a"), QStringLiteral("sync"), m_uri});
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
@@ -240,12 +243,12 @@ void CliSyncTest::twoLaptopsOneServer()
     QCOMPARE(a.settings.value(QStringLiteral("I-07/fixed-end")), QStringLiteral("top@2026-12-01T07:00:00.000Z"));
     // The survey both had is kept once, with the downloads of the laptop that sent it.
     Archive check;
-    QVERIFY2(check.open(m_uri), qPrintable(check.error()));
-    QCOMPARE(check.count(), 5);
+    ARCHIVE_VERIFY(check.open(m_uri));
+    QCOMPARE(SurveyStore(check).count().value_or(-1), 5);
     Archive again;
     QVERIFY(again.open(laptop("a")));
     QCOMPARE(SyncMarks(again).unsent(m_uri).value(), 0);
-    QVERIFY(again.store(survey(6)));
+    QVERIFY(SurveyStore(again).store(survey(6)));
     QCOMPARE(SyncMarks(again).unsent(m_uri).value(), 1);
 }
 
@@ -258,12 +261,12 @@ void CliSyncTest::tubeHistoryAlikeAfterSync()
     qint64 onA = 0, onB = 0;
     {
         Archive a, b;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
+        ARCHIVE_VERIFY(a.open(laptop("a")));
+        ARCHIVE_VERIFY(b.open(laptop("b")));
         for (int seed : {1, 2})
-            onA = a.store(survey(seed))->id;
-        onB = b.store(survey(3))->id;
-        b.store(survey(4));
+            onA = SurveyStore(a).store(survey(seed))->id;
+        onB = SurveyStore(b).store(survey(3))->id;
+        SurveyStore(b).store(survey(4));
     }
     CliResult r = runCli({QStringLiteral("--archive"), laptop("b"), QStringLiteral("tube"), QString::number(onB),
                           QStringLiteral("baseline=") + QString::number(onB), QStringLiteral("k=25000"),
@@ -342,8 +345,8 @@ void CliSyncTest::killedHalfWayThenRunAgain()
     ::kill(pid_t(p.processId()), SIGKILL);
     QVERIFY(p.waitForFinished(10000));
     Archive server;
-    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
-    const int before = server.count();
+    ARCHIVE_VERIFY(server.open(m_uri));
+    const int before = SurveyStore(server).count().value_or(-1);
     // What it reported is on the server, and the end was not reached.
     QVERIFY2(before >= reported, qPrintable(QStringLiteral("%1 reported, %2 there").arg(reported).arg(before)));
     QVERIFY2(before < surveys, "the sync ended before it could be interrupted");
@@ -362,7 +365,7 @@ void CliSyncTest::killedHalfWayThenRunAgain()
                         .arg(surveys - before)
                         .arg(before)
                         .toUtf8());
-    QCOMPARE(server.count(), surveys);
+    QCOMPARE(SurveyStore(server).count().value_or(-1), surveys);
     QVERIFY(contentOf(laptop("a")) == contentOf(m_uri));
 }
 
@@ -386,13 +389,13 @@ void CliSyncTest::twoLaptopsAtOnce()
     QVERIFY2(one.exitCode() == 0, one.readAllStandardError().constData());
     QVERIFY2(two.exitCode() == 0, two.readAllStandardError().constData());
     Archive server;
-    QVERIFY2(server.open(m_uri), qPrintable(server.error()));
-    QCOMPARE(server.count(), 90);
+    ARCHIVE_VERIFY(server.open(m_uri));
+    QCOMPARE(SurveyStore(server).count().value_or(-1), 90);
     for (const char *name : {"a", "b"}) {
         const CliResult r = runCli({QStringLiteral("--archive"), laptop(name), QStringLiteral("sync"), m_uri});
         QVERIFY2(r.status == 0, qPrintable(r.describe()));
     }
-    QCOMPARE(server.count(), 90);
+    QCOMPARE(SurveyStore(server).count().value_or(-1), 90);
     const Content a = contentOf(laptop("a"));
     QCOMPARE(a.surveys.size(), 90);
     QVERIFY(a == contentOf(laptop("b")));
@@ -474,7 +477,7 @@ void CliSyncTest::failuresAreNamed()
         uri = QStringLiteral("postgresql://visitor@/team%1?host=%2").arg(m_databases).arg(socket);
     } else if (what == u"newer") {
         Archive server;
-        QVERIFY2(server.open(m_uri), qPrintable(server.error()));
+        ARCHIVE_VERIFY(server.open(m_uri));
         QVERIFY(m_server.exec(QStringLiteral("team%1").arg(m_databases), QStringLiteral("UPDATE archive_info SET version = 99")));
     } else {
         uri = QStringLiteral("/tmp/not-a-server");

@@ -2,12 +2,15 @@
 // a server row that is not what this program keeps is refused by name while
 // the rest goes on; a server that holds a lock gives up within its time.
 
+#include "archiveresults.h"
 #include "clirun.h"
 #include "pgcluster.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -75,10 +78,10 @@ void CliSyncChecksTest::sendThree()
 {
     {
         Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(laptop("a")));
         for (int seed : {1, 2, 3})
-            QVERIFY(a.store(survey(seed)));
-        QVERIFY(a.keepNewerSettings({{{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")},
+            QVERIFY(SurveyStore(a).store(survey(seed)));
+        QVERIFY(TubeSettingsStore(a).keepNewerSettings({{{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")},
                                       QStringLiteral("k"), QStringLiteral("25000"), QStringLiteral("2026-12-01T08:00:00.000Z")}}));
     }
     const CliResult r = runCli(sync(laptop("a"), m_uri));
@@ -149,16 +152,16 @@ void CliSyncChecksTest::oddServerRowsRefused()
         QVERIFY2(!err.contains(u"lap") && !err.contains(u".sqlite"), qPrintable(err));
     }
     Archive b;
-    QVERIFY2(b.open(laptop("b")), qPrintable(b.error()));
-    QCOMPARE(b.count(), surveyRefused ? 2 : 3);
+    ARCHIVE_VERIFY(b.open(laptop("b")));
+    QCOMPARE(SurveyStore(b).count().value_or(-1), surveyRefused ? 2 : 3);
     // Downloaded again on B: kept as it came from the unit.
-    const auto stored = b.store(survey(2));
-    QVERIFY2(stored, qPrintable(b.error()));
+    const auto stored = SurveyStore(b).store(survey(2));
+    ARCHIVE_VERIFY(stored);
     QCOMPARE(stored->alreadyKept, !surveyRefused);
-    const auto again = b.load(stored->id);
+    const auto again = SurveyStore(b).load(stored->id);
     QVERIFY(again);
     QCOMPARE(again->workingFileBytes(), survey(2).workingFileBytes());
-    const auto k = b.tubeSettings(TubeKey{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")});
+    const auto k = TubeSettingsStore(b).tubeSettings(TubeKey{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")});
     QVERIFY(k);
     QCOMPARE(k->probeConstant, std::optional<double>(25000));
 }
@@ -178,12 +181,12 @@ void CliSyncChecksTest::lockedServerGivesUp()
     QFETCH(bool, interrupt);
     {
         Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        QVERIFY(a.store(survey(1)));
+        ARCHIVE_VERIFY(a.open(laptop("a")));
+        QVERIFY(SurveyStore(a).store(survey(1)));
     }
     Archive holder, watcher;
-    QVERIFY2(holder.open(m_uri), qPrintable(holder.error()));
-    QVERIFY2(watcher.open(m_uri), qPrintable(watcher.error()));
+    ARCHIVE_VERIFY(holder.open(m_uri));
+    ARCHIVE_VERIFY(watcher.open(m_uri));
     QSqlQuery hold(QSqlDatabase::database(holder.connectionName()));
     QVERIFY(hold.exec(QStringLiteral("BEGIN")));
     QVERIFY(hold.exec(QStringLiteral("LOCK TABLE surveys IN SHARE ROW EXCLUSIVE MODE")));
@@ -232,12 +235,12 @@ void CliSyncChecksTest::stalledServerGivesUp()
     constexpr int surveys = 200;
     {
         Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
+        ARCHIVE_VERIFY(a.open(laptop("a")));
         for (int seed = 1; seed <= surveys; ++seed)
-            QVERIFY2(a.store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})), qPrintable(a.error()));
+            ARCHIVE_VERIFY(SurveyStore(a).store(makeSurvey({.depth = "1500", .step = "0", .seed = seed})));
     }
     Archive watcher;
-    QVERIFY2(watcher.open(m_uri), qPrintable(watcher.error()));
+    ARCHIVE_VERIFY(watcher.open(m_uri));
     QProcess p;
     p.setProgram(QStringLiteral(MARVOLEX_CLI_PATH));
     p.setArguments(sync(laptop("a"), m_uri));
@@ -247,7 +250,7 @@ void CliSyncChecksTest::stalledServerGivesUp()
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start();
     QVERIFY(p.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(watcher.count() >= 25 || p.state() == QProcess::NotRunning, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(SurveyStore(watcher).count().value_or(-1) >= 25 || p.state() == QProcess::NotRunning, 120000);
     QSqlQuery q(QSqlDatabase::database(watcher.connectionName()));
     QVERIFY(q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
                                   "AND pid <> pg_backend_pid() AND backend_type = 'client backend'")));
@@ -273,7 +276,7 @@ void CliSyncChecksTest::stalledServerGivesUp()
         ::kill(pid, SIGCONT);
     const CliResult r = runCli(sync(laptop("a"), m_uri), {}, {}, 180000);
     QVERIFY2(r.status == 0, qPrintable(r.describe()));
-    QCOMPARE(watcher.count(), surveys);
+    QCOMPARE(SurveyStore(watcher).count().value_or(-1), surveys);
 }
 
 // A setting changed in the year 9999 (a clock set wrong) would win every
@@ -284,9 +287,9 @@ void CliSyncChecksTest::futureChangeTimeBroughtBack()
     const TubeKey tube{QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-07")};
     {
         Archive a;
-        QVERIFY2(a.open(laptop("a")), qPrintable(a.error()));
-        QVERIFY(a.store(survey(1)));
-        QVERIFY(a.keepNewerSettings({{tube, QStringLiteral("k"), QStringLiteral("25000"), QStringLiteral("9999-12-31T00:00:00.000Z")}}));
+        ARCHIVE_VERIFY(a.open(laptop("a")));
+        QVERIFY(SurveyStore(a).store(survey(1)));
+        QVERIFY(TubeSettingsStore(a).keepNewerSettings({{tube, QStringLiteral("k"), QStringLiteral("25000"), QStringLiteral("9999-12-31T00:00:00.000Z")}}));
     }
     const QDateTime before = QDateTime::currentDateTimeUtc();
     CliResult r = runCli(sync(laptop("a"), m_uri));
@@ -298,7 +301,7 @@ void CliSyncChecksTest::futureChangeTimeBroughtBack()
         Archive x;
         if (!x.open(where))
             return QList<TubeSettingRow>();
-        return x.tubeSettings().value_or(QList<TubeSettingRow>());
+        return TubeSettingsStore(x).allRows().value_or(QList<TubeSettingRow>());
     };
     const auto here = rowsOf(laptop("a"));
     const auto there = rowsOf(m_uri);
@@ -319,14 +322,14 @@ void CliSyncChecksTest::importsOfOneSurveyMerged()
 {
     for (const char *name : {"a", "b"}) {
         Archive x;
-        QVERIFY2(x.open(laptop(name)), qPrintable(x.error()));
+        ARCHIVE_VERIFY(x.open(laptop(name)));
         Survey s = survey(1);
         s.headerLines = {};
         s.block = 0;
         s.downloadedUtc = {};
         s.port.clear();
         s.files = {QStringLiteral("/home/%1/dati/x-dat.dat").arg(QLatin1String(name))};
-        QVERIFY(x.store(s));
+        QVERIFY(SurveyStore(x).store(s));
     }
     for (const char *name : {"a", "b", "a"}) {
         const CliResult r = runCli(sync(laptop(name), m_uri));
@@ -334,9 +337,9 @@ void CliSyncChecksTest::importsOfOneSurveyMerged()
     }
     for (const QString &where : {laptop("a"), laptop("b"), m_uri}) {
         Archive x;
-        QVERIFY2(x.open(where), qPrintable(x.error()));
-        const auto entries = x.list();
-        QVERIFY2(entries, qPrintable(x.error()));
+        ARCHIVE_VERIFY(x.open(where));
+        const auto entries = SurveyStore(x).list();
+        ARCHIVE_VERIFY(entries);
         QCOMPARE(entries->size(), 1);
         QVERIFY2(entries->at(0).downloads == 2, qPrintable(where));
     }
@@ -383,9 +386,9 @@ void CliSyncChecksTest::filterAlikeOnBothEngines()
     for (const QString &where : {laptop("a"), m_uri}) {
         {
             Archive x;
-            QVERIFY2(x.open(where), qPrintable(x.error()));
-            QVERIFY(x.store(makeSurvey({.client = "\xC9TUDE50%", .date = "130524"})));
-            QVERIFY(x.store(makeSurvey({.client = "OTHER   ", .site = "SOUTHDAM", .date = "140524"})));
+            ARCHIVE_VERIFY(x.open(where));
+            QVERIFY(SurveyStore(x).store(makeSurvey({.client = "\xC9TUDE50%", .date = "130524"})));
+            QVERIFY(SurveyStore(x).store(makeSurvey({.client = "OTHER   ", .site = "SOUTHDAM", .date = "140524"})));
         }
         const CliResult r = runCli({QStringLiteral("--archive"), where, QStringLiteral("surveys"), filter});
         QVERIFY2(r.status == 0, qPrintable(r.describe()));

@@ -3,11 +3,13 @@
 // simulator, whose history finds the shear zone, exits by the levels and
 // shows the bias-shifted survey straight once corrected.
 
+#include "archiveresults.h"
 #include "clitest.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -79,10 +81,10 @@ void CliTubeTest::settingsPrintedSetAndRefused()
     qint64 first = 0, second = 0, other = 0;
     {
         Archive a;
-        QVERIFY2(a.open(archivePath()), qPrintable(a.error()));
-        first = a.store(makeSurvey({.date = "100524", .seed = 1}))->id;
-        second = a.store(makeSurvey({.date = "200524", .seed = 2}))->id;
-        other = a.store(makeSurvey({.tube = "I-08", .seed = 3}))->id;
+        ARCHIVE_VERIFY(a.open(archivePath()));
+        first = SurveyStore(a).store(makeSurvey({.date = "100524", .seed = 1}))->id;
+        second = SurveyStore(a).store(makeSurvey({.date = "200524", .seed = 2}))->id;
+        other = SurveyStore(a).store(makeSurvey({.tube = "I-08", .seed = 3}))->id;
     }
     const QString id = QString::number(second);
     CliResult r = cli({QStringLiteral("tube"), id});
@@ -226,9 +228,9 @@ void CliTubeTest::historyCsvTargets()
     qint64 id = 0;
     {
         Archive a;
-        QVERIFY2(a.open(archivePath()), qPrintable(a.error()));
-        a.store(makeSurvey({.client = "=1+1    ", .date = "100524", .seed = 1}));
-        id = a.store(makeSurvey({.client = "=1+1    ", .date = "200524", .seed = 2}))->id;
+        ARCHIVE_VERIFY(a.open(archivePath()));
+        SurveyStore(a).store(makeSurvey({.client = "=1+1    ", .date = "100524", .seed = 1}));
+        id = SurveyStore(a).store(makeSurvey({.client = "=1+1    ", .date = "200524", .seed = 2}))->id;
     }
     CliResult r = cli({QStringLiteral("history"), QString::number(id), QStringLiteral("--csv"), QStringLiteral("-")});
     CHECK_RUN(r, 0);

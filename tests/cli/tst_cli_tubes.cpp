@@ -2,11 +2,14 @@
 // first, its exit status the worst state (an overdue tube does not change
 // it), the survey interval set with `tube ID interval=DAYS`, the rows as CSV.
 
+#include "archiveresults.h"
 #include "clitest.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -54,7 +57,7 @@ void CliTubesTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     Archive a;
-    QVERIFY2(a.open(archivePath()), qPrintable(a.error()));
+    ARCHIVE_VERIFY(a.open(archivePath()));
     const QDate today = QDate::currentDate();
     const QByteArray todayText = today.toString(QStringLiteral("ddMMyy")).toLatin1();
     struct Tube
@@ -74,11 +77,11 @@ void CliTubesTest::initTestCase()
     for (const Tube &t : tubes) {
         qint64 id = 0;
         for (const QByteArray &date : t.dates)
-            id = a.store(makeSurvey({.client = t.client, .site = t.site, .tube = t.tube, .date = date, .seed = seed++}))
+            id = SurveyStore(a).store(makeSurvey({.client = t.client, .site = t.site, .tube = t.tube, .date = date, .seed = seed++}))
                      ->id;
         m_newest.insert(QString::fromLatin1(t.tube.trimmed()), id);
         if (!t.levels.isEmpty())
-            QVERIFY(a.setTubeSettings({QString::fromLatin1(t.client), QString::fromLatin1(t.site),
+            QVERIFY(TubeSettingsStore(a).setTubeSettings({QString::fromLatin1(t.client), QString::fromLatin1(t.site),
                                        QString::fromLatin1(t.tube)},
                                       {{t.levels.section(u'=', 0, 0), t.levels.section(u'=', 1)}}));
     }

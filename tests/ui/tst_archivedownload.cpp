@@ -9,6 +9,8 @@
 
 #include "exportfiles.h"
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "archive/exportsurvey.h"
 #include "ui/statusline.h"
 #include "form/manager.h"
@@ -98,10 +100,10 @@ void ArchiveDownloadTest::downloadsAreKeptOnce()
     QCOMPARE(messages.isEmpty(), complete);
     for (const QString &text : messages)
         QVERIFY2(!text.contains(QStringLiteral("not archived")), qPrintable(text));
-    QCOMPARE(w.archive().count(), 1);
+    QCOMPARE(SurveyStore(w.archive()).count().value_or(-1), 1);
     QCOMPARE(grid->rowCount(), 1);
     const qint64 id = grid->index(0, 0).data().toLongLong();
-    const auto s = w.archive().load(id);
+    const auto s = SurveyStore(w.archive()).load(id);
     QVERIFY(s);
     QCOMPARE(s->block, 3);
     QCOMPARE(s->complete(), complete);
@@ -117,8 +119,8 @@ void ArchiveDownloadTest::downloadsAreKeptOnce()
     // The same survey again (the same line missing the same way): one
     // entry, two downloads.
     download(w, 3);
-    QCOMPARE(w.archive().count(), 1);
-    QCOMPARE(w.archive().entry(id)->downloads, 2);
+    QCOMPARE(SurveyStore(w.archive()).count().value_or(-1), 1);
+    QCOMPARE(SurveyStore(w.archive()).entry(id)->downloads, 2);
     QCOMPARE(grid->rowCount(), 1);
 }
 
@@ -159,13 +161,13 @@ void ArchiveDownloadTest::verdictGivesTheTubeState()
     download(w, 1);
     QVERIFY2(verdict->text().startsWith(QStringLiteral("Block 01: 60 lines")), qPrintable(verdict->text()));
     QVERIFY(!verdict->text().contains(QStringLiteral("tube")));
-    const qint64 first = w.archive().list().value().first().id;
-    const TubeKey tube = TubeKey::of(*w.archive().load(first));
-    QVERIFY(w.archive().setTubeSettings(tube, {{QStringLiteral("k"), QStringLiteral("25000")},
+    const qint64 first = SurveyStore(w.archive()).list().value().first().id;
+    const TubeKey tube = TubeKey::of(*SurveyStore(w.archive()).load(first));
+    QVERIFY(TubeSettingsStore(w.archive()).setTubeSettings(tube, {{QStringLiteral("k"), QStringLiteral("25000")},
                                                {QStringLiteral("alert"), QStringLiteral("2.5")}}));
     download(w, 3);
     QVERIFY(!verdict->text().contains(QStringLiteral("tube"))); // no baseline set
-    QVERIFY(w.archive().setBaseline(first));
+    QVERIFY(TubeSettingsStore(w.archive()).setBaseline(first));
     download(w, 3);
     QVERIFY2(verdict->text().startsWith(QStringLiteral("Block 03: 60 lines")), qPrintable(verdict->text()));
     QVERIFY2(verdict->text().endsWith(QStringLiteral("; tube T12: ALERT: 2.6 mm at 12.5 m (alert level 2.5 mm)")),
@@ -195,10 +197,10 @@ void ArchiveDownloadTest::replacedFilesOfAnotherSurveyAreNamed()
     const QString verdict = w.findChild<QLabel *>(QStringLiteral("downloadVerdict"))->text();
     QVERIFY2(verdict.endsWith(u'\n' + said), qPrintable(verdict));
     // The earlier survey is in the archive, as its files held it.
-    const auto kept = w.archive().load(2);
+    const auto kept = SurveyStore(w.archive()).load(2);
     QVERIFY(kept);
     QCOMPARE(kept->readingsTableBytes(), earlier.readingsTableBytes());
-    QCOMPARE(w.archive().count(), 2);
+    QCOMPARE(SurveyStore(w.archive()).count().value_or(-1), 2);
 }
 
 QTEST_MAIN(ArchiveDownloadTest)

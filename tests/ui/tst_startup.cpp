@@ -4,11 +4,13 @@
 // server); a password in an address refused, shown as "bob:***@" only, on
 // standard error and in the box.
 
+#include "archiveresults.h"
 #include "pgcluster.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "ui/startup.h"
 
 #include <QProcess>
@@ -80,13 +82,13 @@ void StartupTest::givenArchive()
     {
         Archive made;
         QVERIFY(made.open(file));
-        QVERIFY(made.store(makeSurvey()));
+        QVERIFY(SurveyStore(made).store(makeSurvey()));
     }
     {
         Archive store;
         QString error;
         QVERIFY2(openGivenArchive(store, file, &error), qPrintable(error));
-        QCOMPARE(store.count(), 1);
+        QCOMPARE(SurveyStore(store).count().value_or(-1), 1);
     }
 
     // The team archive at a server's address, as --tube and --show take it.
@@ -97,16 +99,16 @@ void StartupTest::givenArchive()
     qint64 id = 0;
     {
         Archive a;
-        QVERIFY2(a.open(uri), qPrintable(a.error()));
-        const auto stored = a.store(makeSurvey({.tube = "T 12"}));
+        ARCHIVE_VERIFY(a.open(uri));
+        const auto stored = SurveyStore(a).store(makeSurvey({.tube = "T 12"}));
         QVERIFY(stored);
         id = stored->id;
     }
     Archive store;
     QString error;
     QVERIFY2(openGivenArchive(store, uri, &error), qPrintable(error));
-    const auto entry = store.entry(id);
-    QVERIFY2(entry, qPrintable(store.error()));
+    const auto entry = SurveyStore(store).entry(id);
+    ARCHIVE_VERIFY(entry);
     QCOMPARE(entry->tube, QStringLiteral("T 12"));
     QVERIFY(refusedArchive(uri).isEmpty());
     QVERIFY(refusedArchive(file).isEmpty());

@@ -1,12 +1,15 @@
 // The "Surveys" window with real widgets on an archive of its own: the grid,
 // the filter, the header of the survey selected and every action.
 
+#include "archiveresults.h"
 #include "modal.h"
 #include "recordingoperator.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "survey/quality.h"
 #include "survey/csv.h"
 #include "ui/mainwindow.h"
@@ -76,7 +79,7 @@ void SurveysWindowTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_archive = std::make_unique<Archive>();
-    QVERIFY2(m_archive->open(m_dir->filePath(QStringLiteral("surveys.sqlite"))), qPrintable(m_archive->error()));
+    ARCHIVE_VERIFY(m_archive->open(m_dir->filePath(QStringLiteral("surveys.sqlite"))));
     m_ids.clear();
     m_surveys = {
         makeSurvey({.seed = 1}),
@@ -84,7 +87,7 @@ void SurveysWindowTest::init()
         makeSurvey({.site = "SLOPE  B", .tube = "B-3 ", .step = "0", .date = "311224", .seed = 3, .missingLines = {2}}),
     };
     for (const Survey &s : m_surveys)
-        m_ids << m_archive->store(s)->id;
+        m_ids << SurveyStore(*m_archive).store(s)->id;
     m_op.clear();
     m_window = new SurveysWindow(*m_archive, m_op);
     m_window->show();
@@ -106,7 +109,7 @@ void SurveysWindowTest::gridNewestFirstAndFilterAsTyped()
     QCOMPARE(model()->index(1, 12).data().toString(), QStringLiteral("incomplete"));
     QCOMPARE(model()->index(1, 11).data().toString(), QStringLiteral("100/101"));
     // The downloads and the check's verdict per survey, in columns of their own.
-    const int base = Archive::listColumns().size();
+    const int base = SurveyStore::listColumns().size();
     QCOMPARE(model()->headerData(base + 1, Qt::Horizontal).toString(), QStringLiteral("Downloads"));
     QCOMPARE(model()->headerData(base + 2, Qt::Horizontal).toString(), QStringLiteral("Check"));
     QCOMPARE(model()->index(0, base + 1).data().toInt(), 1);
@@ -117,7 +120,7 @@ void SurveysWindowTest::gridNewestFirstAndFilterAsTyped()
     QCOMPARE(model()->index(0, base + 2).data().toString(), checkText(m_surveys[1]));
     QCOMPARE(model()->index(1, base + 2).data().toString(), checkText(m_surveys[2]));
     QVERIFY(faultCount(checkSurvey(m_surveys[2])) > 0); // its missing line at least
-    m_archive->store(m_surveys[1]); // downloaded again
+    SurveyStore(*m_archive).store(m_surveys[1]); // downloaded again
     m_window->refresh();
     QCOMPARE(model()->index(0, base + 1).data().toInt(), 2);
     QCOMPARE(model()->index(0, 12).data().toString(), QString());
@@ -140,7 +143,7 @@ void SurveysWindowTest::datesAndDepthsWrittenOneWay()
     // survey's own date and time as its header gives them.
     QCOMPARE(idAt(2), m_ids[0]); // ACME, 13/05/24, 50.5 m
     const QDateTime downloaded = m_surveys[0].downloadedUtc.toLocalTime();
-    const QStringList columns = Archive::listColumns();
+    const QStringList columns = SurveyStore::listColumns();
     auto at = [&](const QString &column) {
         return model()->index(2, int(columns.indexOf(column))).data().toString();
     };
@@ -232,25 +235,25 @@ void SurveysWindowTest::deleteAsksFirst()
     QCOMPARE(asked[0], QStringLiteral("Delete survey %1 (ACME SP NORTHDAM I-07) from the archive? Its export "
                                       "files are not touched.")
                            .arg(m_ids[0]));
-    QCOMPARE(m_archive->count(), 3);
+    QCOMPARE(SurveyStore(*m_archive).count().value_or(-1), 3);
     QCOMPARE(model()->rowCount(), 3);
 
     ModalAnswerer yes(QMessageBox::Ok);
     QTest::mouseClick(child<QPushButton>("deleteSurveyButton"), Qt::LeftButton);
     QCOMPARE(yes.texts.size(), 1);
-    QCOMPARE(m_archive->count(), 2);
+    QCOMPARE(SurveyStore(*m_archive).count().value_or(-1), 2);
     QCOMPARE(model()->rowCount(), 2);
-    QVERIFY(!m_archive->load(m_ids[0]));
+    QVERIFY(!SurveyStore(*m_archive).load(m_ids[0]));
 }
 
 void SurveysWindowTest::setAsBaseline()
 {
     select(m_ids[2]);
     QTest::mouseClick(child<QPushButton>("setBaselineButton"), Qt::LeftButton);
-    QCOMPARE(m_archive->baselineFor(TubeKey::of(m_surveys[2])).value(), m_ids[2]);
+    QCOMPARE(TubeSettingsStore(*m_archive).baselineFor(TubeKey::of(m_surveys[2])).value(), m_ids[2]);
     QCOMPARE(m_window->selectedId(), m_ids[2]);
     // "Baseline" is a column of its own, beside the downloads and the check.
-    const int base = Archive::listColumns().size();
+    const int base = SurveyStore::listColumns().size();
     QCOMPARE(model()->headerData(base, Qt::Horizontal).toString(), QStringLiteral("Baseline"));
     QCOMPARE(model()->index(1, base).data().toString(), QStringLiteral("baseline"));
     QCOMPARE(model()->index(0, base).data().toString(), QString());

@@ -2,12 +2,14 @@
 // throw-away PostgreSQL server: the address chosen (never with a password),
 // the count of surveys not sent yet, "Sync with team archive" and its result.
 
+#include "archiveresults.h"
 #include "pgcluster.h"
 #include "recordingoperator.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
 #include "ui/surveyswindow.h"
 #include "ui/teamsyncbar.h"
 
@@ -44,13 +46,13 @@ void TeamSyncTest::syncFromTheWindow()
     {
         // A survey only the server has.
         Archive server;
-        QVERIFY2(server.open(uri), qPrintable(server.error()));
-        QVERIFY(server.store(makeSurvey({.tube = "I-09", .seed = 9})));
+        ARCHIVE_VERIFY(server.open(uri));
+        QVERIFY(SurveyStore(server).store(makeSurvey({.tube = "I-09", .seed = 9})));
     }
     Archive archive;
-    QVERIFY2(archive.open(dir.filePath(QStringLiteral("surveys.sqlite"))), qPrintable(archive.error()));
+    ARCHIVE_VERIFY(archive.open(dir.filePath(QStringLiteral("surveys.sqlite"))));
     for (int seed : {1, 2, 3})
-        QVERIFY(archive.store(makeSurvey({.seed = seed})));
+        QVERIFY(SurveyStore(archive).store(makeSurvey({.seed = seed})));
 
     RecordingOperator op;
     SurveysWindow window(archive, op);
@@ -94,7 +96,7 @@ void TeamSyncTest::syncFromTheWindow()
     QCOMPARE(unsent->text(), QStringLiteral("0 surveys not yet sent"));
     // The survey received is in the list.
     QCOMPARE(window.findChild<QTableView *>(QStringLiteral("surveysGrid"))->model()->rowCount(), 4);
-    QCOMPARE(archive.count(), 4);
+    QCOMPARE(SurveyStore(archive).count().value_or(-1), 4);
 
     // A server that is not there: named, nothing lost.
     bar->setAddress(QStringLiteral("postgresql:///office?host=%1").arg(dir.path()));
@@ -102,7 +104,7 @@ void TeamSyncTest::syncFromTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!bar->syncing(), 60000);
     QCOMPARE(op.alerts.size(), 2);
     QVERIFY2(op.alerts[1].contains(QStringLiteral("cannot be reached")), qPrintable(op.alerts[1]));
-    QCOMPARE(archive.count(), 4);
+    QCOMPARE(SurveyStore(archive).count().value_or(-1), 4);
 }
 
 QTEST_MAIN(TeamSyncTest)

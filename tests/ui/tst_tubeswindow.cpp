@@ -4,11 +4,14 @@
 // window on a double click, "Publish…" writing the site, "Alerts…" keeping
 // the command, and the Surveys window's "Tubes…".
 
+#include "archiveresults.h"
 #include "recordingoperator.h"
 
 #include "../archive/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "archive/statealerts.h"
 #include "ui/surveyswindow.h"
 #include "ui/tubeswindow.h"
@@ -55,14 +58,14 @@ void TubesWindowTest::initTestCase()
 {
     QVERIFY(m_config.isValid() && m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    QVERIFY2(m_archive.open(m_dir.filePath(QStringLiteral("surveys.sqlite"))), qPrintable(m_archive.error()));
+    ARCHIVE_VERIFY(m_archive.open(m_dir.filePath(QStringLiteral("surveys.sqlite"))));
     int seed = 1;
     for (const QByteArray tube : {"I-07", "I-08", "B-3 "})
         for (const QByteArray date : {"100524", "200524"})
-            QVERIFY(m_archive.store(makeSurvey({.tube = tube, .date = date, .seed = seed++})));
-    QVERIFY(m_archive.setTubeSettings({QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-08")},
+            QVERIFY(SurveyStore(m_archive).store(makeSurvey({.tube = tube, .date = date, .seed = seed++})));
+    QVERIFY(TubeSettingsStore(m_archive).setTubeSettings({QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("I-08")},
                                       {{QStringLiteral("alarm"), QStringLiteral("1")}}));
-    QVERIFY(m_archive.setTubeSettings({QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("B-3 ")},
+    QVERIFY(TubeSettingsStore(m_archive).setTubeSettings({QStringLiteral("ACME SP "), QStringLiteral("NORTHDAM"), QStringLiteral("B-3 ")},
                                       {{QStringLiteral("alert"), QStringLiteral("1")}}));
 }
 
@@ -98,7 +101,7 @@ void TubesWindowTest::filterAndRefresh()
     w.findChild<QLineEdit *>(QStringLiteral("tubesFilter"))->setText(QStringLiteral("i-0"));
     QCOMPARE(order(w), (QStringList{"I-08", "I-07"}));
     // A survey of a new tube comes in; the window is told.
-    QVERIFY(m_archive.store(makeSurvey({.tube = "I-09", .seed = 40})));
+    QVERIFY(SurveyStore(m_archive).store(makeSurvey({.tube = "I-09", .seed = 40})));
     w.refresh();
     QCOMPARE(order(w), (QStringList{"I-08", "I-07", "I-09"}));
     QCOMPARE(w.grid()->model()->index(2, 4).data().toString(), QStringLiteral("1"));
@@ -174,7 +177,7 @@ void TubesWindowTest::openedFromTheSurveysWindow()
     QVERIFY(tubes);
     QVERIFY(tubes->isVisible());
     const int before = tubes->rowCount();
-    QVERIFY(m_archive.store(makeSurvey({.tube = "Z-1", .seed = 50})));
+    QVERIFY(SurveyStore(m_archive).store(makeSurvey({.tube = "Z-1", .seed = 50})));
     surveys.refresh(); // as after a download or a sync
     QCOMPARE(tubes->rowCount(), before + 1);
 }

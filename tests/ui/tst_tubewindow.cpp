@@ -6,11 +6,14 @@
 // With MARVOLEX_SCREENSHOTS=FOLDER the window is also saved there as PNG
 // (run with QT_SCALE_FACTOR=2 for the scaled look).
 
+#include "archiveresults.h"
 #include "recordingoperator.h"
 
 #include "../survey/surveymaker.h"
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "ui/depthchart.h"
 #include "ui/surveyopener.h"
 #include "ui/surveyswindow.h"
@@ -114,7 +117,7 @@ private:
     {
         Archive other;
         other.open(m_archive->path());
-        return other.tubeSettings(m_tube).value_or(TubeSettings{});
+        return TubeSettingsStore(other).tubeSettings(m_tube).value_or(TubeSettings{});
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -130,16 +133,16 @@ void TubeWindowTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_archive = std::make_unique<Archive>();
-    QVERIFY2(m_archive->open(m_dir->filePath(QStringLiteral("surveys.sqlite"))), qPrintable(m_archive->error()));
+    ARCHIVE_VERIFY(m_archive->open(m_dir->filePath(QStringLiteral("surveys.sqlite"))));
     m_ids.clear();
     const QList<Survey> surveys = shearingTube();
     for (const Survey &s : surveys)
-        m_ids << m_archive->store(s)->id;
+        m_ids << SurveyStore(*m_archive).store(s)->id;
     m_tube = TubeKey::of(surveys.first());
-    QVERIFY(m_archive->setTubeSettings(m_tube, {{QStringLiteral("k"), QStringLiteral("1000")},
+    QVERIFY(TubeSettingsStore(*m_archive).setTubeSettings(m_tube, {{QStringLiteral("k"), QStringLiteral("1000")},
                                                 {QStringLiteral("alert"), QStringLiteral("250")},
                                                 {QStringLiteral("alarm"), QStringLiteral("1000")}}));
-    QVERIFY(m_archive->setBaseline(m_ids.first()));
+    QVERIFY(TubeSettingsStore(*m_archive).setBaseline(m_ids.first()));
 }
 
 void TubeWindowTest::cleanup()
@@ -330,7 +333,7 @@ void TubeWindowTest::longHistoryOpensOnTheNewest()
         Survey s = shearingTube().first();
         s.header.fields[size_t(BlockHeader::date)] =
             QDate(2024, 3, 1).addDays(7 * n).toString(QStringLiteral("ddMMyy")).toLatin1();
-        m_ids << m_archive->store(s)->id;
+        m_ids << SurveyStore(*m_archive).store(s)->id;
     }
     TubeWindow *w = open();
     QCOMPARE(w->shownSurveys(), m_ids.mid(5));
@@ -417,10 +420,10 @@ void TubeWindowTest::correctionsSetFromTheTab()
         Survey s = makeSurvey("0100", "0", "2", curvy(n ? 1.01 : 1.0));
         s.header.fields[size_t(BlockHeader::tubeNo)] = "I-08";
         s.header.fields[size_t(BlockHeader::date)] = n ? "080324" : "010324";
-        id = m_archive->store(s)->id;
+        id = SurveyStore(*m_archive).store(s)->id;
     }
-    m_tube = TubeKey::of(*m_archive->load(id));
-    QVERIFY(m_archive->setTubeSettings(m_tube, {{QStringLiteral("k"), QStringLiteral("1000")}}));
+    m_tube = TubeKey::of(*SurveyStore(*m_archive).load(id));
+    QVERIFY(TubeSettingsStore(*m_archive).setTubeSettings(m_tube, {{QStringLiteral("k"), QStringLiteral("1000")}}));
     m_window = openTubeWindow(*m_archive, id, &m_op, nullptr);
     auto *tabs = child<QTabWidget>("tubeTabs");
     auto *chart = child<DepthChart>("tubeCorrections");
@@ -502,7 +505,7 @@ void TubeWindowTest::screenshotsOfEveryTab()
     Archive demo;
     const QStringList given = qEnvironmentVariable("MARVOLEX_SCREENSHOT_ARCHIVE").split(u'#');
     if (given.size() >= 2) {
-        QVERIFY2(demo.open(given[0]), qPrintable(demo.error()));
+        ARCHIVE_VERIFY(demo.open(given[0]));
         m_window = openTubeWindow(demo, given[1].toLongLong(), &m_op, nullptr);
     } else {
         open();

@@ -11,6 +11,7 @@
 #include "archive/exportsurvey.h"
 #include "archive/importfiles.h"
 #include "archive/summary.h"
+#include "archive/surveystore.h"
 #include "core/filetarget.h"
 #include "survey/csv.h"
 
@@ -51,18 +52,22 @@ qint64 idArgument(CliOperator &op, const QString &text)
 
 std::optional<Survey> archivedSurvey(CliContext &c, Archive &archive, qint64 id)
 {
-    auto s = archive.load(id);
-    if (!s)
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-    return s;
+    auto s = SurveyStore(archive).load(id);
+    if (!s) {
+        c.op.error(QStringLiteral("Attention: ") + s.error().sentence);
+        return std::nullopt;
+    }
+    return std::move(*s);
 }
 
 std::optional<ArchiveEntry> archivedEntry(CliContext &c, Archive &archive, qint64 id)
 {
-    auto e = archive.entry(id);
-    if (!e)
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-    return e;
+    auto e = SurveyStore(archive).entry(id);
+    if (!e) {
+        c.op.error(QStringLiteral("Attention: ") + e.error().sentence);
+        return std::nullopt;
+    }
+    return std::move(*e);
 }
 
 namespace {
@@ -90,9 +95,10 @@ std::optional<ArchiveEntry> entryArgument(CliContext &c, const QString &idText, 
 
 bool openArchive(CliContext &c, Archive &archive)
 {
-    if (archive.open(archivePath(c)))
+    const auto opened = archive.open(archivePath(c));
+    if (opened)
         return true;
-    c.op.error(QStringLiteral("Attention: ") + archive.error());
+    c.op.error(QStringLiteral("Attention: ") + opened.error().sentence);
     return false;
 }
 
@@ -103,7 +109,7 @@ int surveys(CliContext &c, const QStringList &args)
     Archive archive;
     if (!openArchive(c, archive))
         return status::badInput;
-    const auto entries = archive.list(args.value(0));
+    const auto entries = SurveyStore(archive).list(args.value(0));
     if (!entries) {
         c.op.error(QStringLiteral("Attention: ") + entries.error().sentence);
         return status::badInput;
@@ -204,9 +210,9 @@ int importFiles(CliContext &c, const QStringList &args)
         if (done.contains(s->files.first()))
             continue;
         done.insert(s->files.first());
-        const auto result = archive.store(*s);
+        const auto result = SurveyStore(archive).store(*s);
         if (!result) {
-            c.op.error(QStringLiteral("Attention: the survey was not archived: %1").arg(archive.error()));
+            c.op.error(QStringLiteral("Attention: the survey was not archived: %1").arg(result.error().sentence));
             ++skipped;
             continue;
         }
@@ -247,8 +253,8 @@ int deleteSurvey(CliContext &c, const QStringList &args)
                           .arg(what)
                           .arg(id)))
         return status::cancelled;
-    if (!archive.remove(id)) {
-        c.op.error(QStringLiteral("Attention: the survey was not deleted: ") + archive.error());
+    if (const auto removed = SurveyStore(archive).remove(id); !removed) {
+        c.op.error(QStringLiteral("Attention: the survey was not deleted: ") + removed.error().sentence);
         return status::badInput;
     }
     return status::done;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "archive/surveystore.h"
+#include "archive/tubesettingsstore.h"
 #include "download/survey.h"
 
 #include <QStringList>

@@ -10,6 +10,7 @@
 
 #include "archive/archive.h"
 #include "archive/tubeoverview.h"
+#include "archive/tubestore.h"
 #include "core/filetarget.h"
 #include "report/sitewriter.h"
 
@@ -46,9 +47,11 @@ std::optional<QList<TubeOverviewRow>> overviewRows(CliContext &c, Archive &archi
     if (!openArchive(c, archive))
         return std::nullopt;
     auto rows = tubeOverview(archive, filter, QDate::currentDate());
-    if (!rows)
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-    return rows;
+    if (!rows) {
+        c.op.error(QStringLiteral("Attention: ") + rows.error().sentence);
+        return std::nullopt;
+    }
+    return std::move(*rows);
 }
 
 // The archive's name as the site shows it: the file's name, not where it
@@ -127,10 +130,12 @@ int publish(CliContext &c, const QStringList &args)
         dir, site, *rows,
         [&](qsizetype i, QString *why) {
             const TubeOverviewRow &r = rows->at(i);
-            auto h = archive.tubeHistory({r.client, r.site, r.tube});
-            if (!h)
-                *why = archive.error();
-            return h;
+            auto h = TubeStore(archive).tubeHistory({r.client, r.site, r.tube});
+            if (!h) {
+                *why = h.error().sentence;
+                return std::optional<TubeHistory>();
+            }
+            return std::optional<TubeHistory>(std::move(*h));
         },
         [&](int pages, int total) {
             if (showProgress)

@@ -4,6 +4,7 @@
 #include "clioperator.h"
 #include "commandtable.h"
 
+#include "archive/archive.h"
 #include "archive/statealerts.h"
 #include "archive/tubeoverview.h"
 
@@ -28,7 +29,7 @@ void alertEveryTube(CliContext &c, Archive &archive)
         return;
     const auto tubes = archiveTubes(archive, {});
     if (!tubes) {
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        c.op.error(QStringLiteral("Attention: ") + tubes.error().sentence);
         return;
     }
     QList<TubeKey> keys;

@@ -98,8 +98,8 @@ int sync(CliContext &c, const QStringList &args)
         return status::badInput;
     }
     Archive server;
-    if (!server.open(args[0])) {
-        c.op.error(QStringLiteral("Attention: ") + server.error());
+    if (const auto opened = server.open(args[0]); !opened) {
+        c.op.error(QStringLiteral("Attention: ") + opened.error().sentence);
         return server.addressRefused() ? status::badInput : status::notConnected;
     }
     terminal::catchInterrupts();

@@ -9,6 +9,7 @@
 
 #include "archive/archive.h"
 #include "archive/summary.h"
+#include "archive/tubestore.h"
 #include "core/filetarget.h"
 #include "report/tubereport.h"
 #include "survey/headertext.h"
@@ -43,14 +44,16 @@ QString tubeTitle(const TubeKey &t)
 
 std::optional<TubeHistory> historyOf(CliContext &c, Archive &archive, const TubeKey &tube)
 {
-    auto h = archive.tubeHistory(tube);
-    if (!h)
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
-    return h;
+    auto h = TubeStore(archive).tubeHistory(tube);
+    if (!h) {
+        c.op.error(QStringLiteral("Attention: ") + h.error().sentence);
+        return std::nullopt;
+    }
+    return std::move(*h);
 }
 
 // One KEY=VALUE of `tube` as the write it makes; nothing after the message.
-std::optional<Archive::TubeWrite> writeOf(CliContext &c, Archive &archive, const TubeKey &tube, const QString &arg)
+std::optional<TubeSettingsStore::TubeWrite> writeOf(CliContext &c, Archive &archive, const TubeKey &tube, const QString &arg)
 {
     const qsizetype eq = arg.indexOf(u'=');
     if (eq <= 0) {
@@ -63,7 +66,7 @@ std::optional<Archive::TubeWrite> writeOf(CliContext &c, Archive &archive, const
     if (baseline || key == QLatin1String("exclude") || key == QLatin1String("include")) {
         if (value.isEmpty()) {
             if (baseline)
-                return Archive::TubeWrite{key, std::nullopt};
+                return TubeSettingsStore::TubeWrite{key, std::nullopt};
             c.op.error(QStringLiteral("Attention: %1 needs a survey id").arg(key));
             return std::nullopt;
         }
@@ -71,17 +74,18 @@ std::optional<Archive::TubeWrite> writeOf(CliContext &c, Archive &archive, const
         if (!id)
             return std::nullopt;
         TubeKey of;
-        const auto w = baseline ? archive.baselineWrite(id, &of)
-                                : archive.exclusionWrite(id, key == QLatin1String("exclude"), &of);
+        TubeSettingsStore settings(archive);
+        const auto w = baseline ? settings.baselineWrite(id, &of)
+                                : settings.exclusionWrite(id, key == QLatin1String("exclude"), &of);
         if (!w) {
-            c.op.error(QStringLiteral("Attention: ") + archive.error());
+            c.op.error(QStringLiteral("Attention: ") + w.error().sentence);
             return std::nullopt;
         }
         if (!(of == tube)) {
             c.op.error(QStringLiteral("Attention: survey %1 is of %2, not of this tube").arg(id).arg(tubeTitle(of)));
             return std::nullopt;
         }
-        return w;
+        return *w;
     }
     if (key == QLatin1String(tubekey::correct)) {
         // correct=SURVEY_ID:TERMS; correct=SURVEY_ID: clears it.
@@ -101,16 +105,16 @@ std::optional<Archive::TubeWrite> writeOf(CliContext &c, Archive &archive, const
             return std::nullopt;
         }
         TubeKey of;
-        const auto w = archive.correctionWrite(id, *terms, &of);
+        const auto w = TubeSettingsStore(archive).correctionWrite(id, *terms, &of);
         if (!w) {
-            c.op.error(QStringLiteral("Attention: ") + archive.error());
+            c.op.error(QStringLiteral("Attention: ") + w.error().sentence);
             return std::nullopt;
         }
         if (!(of == tube)) {
             c.op.error(QStringLiteral("Attention: survey %1 is of %2, not of this tube").arg(id).arg(tubeTitle(of)));
             return std::nullopt;
         }
-        return w;
+        return *w;
     }
     TubeSettings tried;
     QString why;
@@ -118,8 +122,8 @@ std::optional<Archive::TubeWrite> writeOf(CliContext &c, Archive &archive, const
         c.op.error(QStringLiteral("Attention: ") + why);
         return std::nullopt;
     }
-    return Archive::TubeWrite{key, value.isEmpty() ? std::nullopt
-                                                   : std::optional<QString>(tubeSettingText(tried, key))};
+    return TubeSettingsStore::TubeWrite{key, value.isEmpty() ? std::nullopt
+                                                             : std::optional<QString>(tubeSettingText(tried, key))};
 }
 
 } // namespace
@@ -132,7 +136,7 @@ int tube(CliContext &c, const QStringList &args)
     const auto tube = tubeArgument(c, args[0], archive);
     if (!tube)
         return status::badInput;
-    QList<Archive::TubeWrite> writes;
+    QList<TubeSettingsStore::TubeWrite> writes;
     for (const QString &arg : args.mid(1)) {
         const auto w = writeOf(c, archive, *tube, arg);
         if (!w)
@@ -141,12 +145,12 @@ int tube(CliContext &c, const QStringList &args)
     }
     if (!writes.isEmpty()) {
         // The settings as they would be: levels that contradict each other are refused.
-        auto after = archive.tubeSettings(*tube);
+        auto after = TubeSettingsStore(archive).tubeSettings(*tube);
         if (!after) {
-            c.op.error(QStringLiteral("Attention: ") + archive.error());
+            c.op.error(QStringLiteral("Attention: ") + after.error().sentence);
             return status::badInput;
         }
-        for (const Archive::TubeWrite &w : writes) {
+        for (const TubeSettingsStore::TubeWrite &w : writes) {
             QString why;
             if (tubeValueKeys().contains(w.key))
                 applyTubeSetting(*after, w.key, w.value.value_or(QString()), &why);
@@ -156,9 +160,11 @@ int tube(CliContext &c, const QStringList &args)
             return status::badInput;
         }
     }
-    if (!writes.isEmpty() && !archive.setTubeSettings(*tube, writes)) {
-        c.op.error(QStringLiteral("Attention: the tube settings were not stored: ") + archive.error());
-        return status::badInput;
+    if (!writes.isEmpty()) {
+        if (const auto stored = TubeSettingsStore(archive).setTubeSettings(*tube, writes); !stored) {
+            c.op.error(QStringLiteral("Attention: the tube settings were not stored: ") + stored.error().sentence);
+            return status::badInput;
+        }
     }
     const auto h = historyOf(c, archive, *tube);
     if (!h)
@@ -176,10 +182,14 @@ int diagnose(CliContext &c, const QStringList &args)
     if (!e)
         return status::badInput;
     const TubeKey tube{e->client, e->site, e->tube};
-    const auto settings = archive.tubeSettings(tube);
-    const auto surveys = settings ? archive.tubeSurveys(tube) : std::nullopt;
+    const auto settings = TubeSettingsStore(archive).tubeSettings(tube);
+    if (!settings) {
+        c.op.error(QStringLiteral("Attention: ") + settings.error().sentence);
+        return status::badInput;
+    }
+    const auto surveys = TubeStore(archive).tubeSurveys(tube);
     if (!surveys) {
-        c.op.error(QStringLiteral("Attention: ") + archive.error());
+        c.op.error(QStringLiteral("Attention: ") + surveys.error().sentence);
         return status::badInput;
     }
     QString why;
@@ -210,9 +220,9 @@ int history(CliContext &c, const QStringList &args)
         terminal::out(tubeHistoryTable(*h));
 
     if (!c.args.csv.isEmpty() || !c.args.pdf.isEmpty()) {
-        const auto surveys = archive.tubeSurveys(*tube);
+        const auto surveys = TubeStore(archive).tubeSurveys(*tube);
         if (!surveys || surveys->isEmpty()) {
-            c.op.error(QStringLiteral("Attention: ") + archive.error());
+            c.op.error(QStringLiteral("Attention: ") + (surveys ? QString() : surveys.error().sentence));
             return status::badInput;
         }
         const Survey &any = surveys->first().survey;

@@ -8,6 +8,7 @@
 #include "terminal.h"
 
 #include "archive/archive.h"
+#include "archive/tubestore.h"
 #include "report/report.h"
 #include "survey/compare.h"
 #include "survey/headertext.h"
@@ -35,7 +36,7 @@ std::optional<Survey> baselineOf(CliContext &c, Archive &archive, const Survey &
             return std::nullopt;
         }
     } else {
-        const auto b = archive.baselineFor(TubeKey::of(s));
+        const auto b = TubeSettingsStore(archive).baselineFor(TubeKey::of(s));
         if (!b) {
             c.op.error(QStringLiteral("Attention: ") + b.error().sentence);
             *failed = true;
@@ -102,7 +103,7 @@ int compare(CliContext &c, const QStringList &args)
         c.op.error(QStringLiteral("Attention: the tube of survey %1 has no baseline: give BASE_ID, or set one").arg(id));
         return status::badInput;
     }
-    const auto k = archive.probeConstant(TubeKey::of(*s));
+    const auto k = TubeSettingsStore(archive).probeConstant(TubeKey::of(*s));
     if (!k) {
         c.op.error(QStringLiteral("Attention: ") + k.error().sentence);
         return status::badInput;
@@ -125,7 +126,7 @@ int report(CliContext &c, const QStringList &args)
     qint64 baseId = 0;
     bool failed = false;
     if (const auto base = baselineOf(c, archive, *s, id, {}, &baseId, &failed)) {
-        const auto k = archive.probeConstant(TubeKey::of(*s));
+        const auto k = TubeSettingsStore(archive).probeConstant(TubeKey::of(*s));
         if (!k) {
             c.op.error(QStringLiteral("Attention: ") + k.error().sentence);
             return status::badInput;

@@ -1,7 +1,8 @@
-// Finding surveys, and the per-tube baseline and probe constant.
+// Finding surveys: the list, one entry, the count.
+#include "surveystore.h"
+
 #include "archive.h"
 
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -32,7 +33,7 @@ QString limitClause(int limit)
 
 } // namespace
 
-QStringList Archive::listColumns()
+QStringList SurveyStore::listColumns()
 {
     return {QStringLiteral("Id"),         QStringLiteral("Client"),     QStringLiteral("Site"),
             QStringLiteral("Tube"),       QStringLiteral("Readout"),    QStringLiteral("Survey date"),
@@ -86,91 +87,47 @@ ArchiveEntry entryAt(const QSqlQuery &q)
 
 } // namespace
 
-ArchiveResult<QList<ArchiveEntry>> Archive::list(const QString &filter, int limit)
+ArchiveResult<QList<ArchiveEntry>> SurveyStore::list(const QString &filter, int limit)
 {
-    if (!ready())
-        return lastError();
-    QSqlQuery q = prepared(entryColumns(m_dialect) + matches(m_dialect) + QLatin1String(newestFirst)
-                           + limitClause(limit));
-    bindFilter(q, m_dialect, filter);
-    if (!run(q))
-        return lastError();
+    Archive &a = m_archive;
+    if (!a.ready())
+        return a.lastError();
+    const Dialect &dialect = a.dialect();
+    QSqlQuery q = a.prepared(entryColumns(dialect) + matches(dialect) + QLatin1String(newestFirst)
+                             + limitClause(limit));
+    bindFilter(q, dialect, filter);
+    if (!a.run(q))
+        return a.lastError();
     QList<ArchiveEntry> entries;
     while (q.next())
         entries << entryAt(q);
     if (q.lastError().isValid()) {
-        failQuery(q);
-        return lastError();
+        a.failQuery(q);
+        return a.lastError();
     }
     return entries;
 }
 
-std::optional<ArchiveEntry> Archive::entry(qint64 id)
+ArchiveResult<ArchiveEntry> SurveyStore::entry(qint64 id)
 {
-    if (!ready())
-        return std::nullopt;
-    QSqlQuery q = prepared(entryColumns(m_dialect) + QLatin1String(" WHERE s.id = ?"), {id});
-    if (!run(q))
-        return std::nullopt;
-    if (!q.next()) {
-        fail(QStringLiteral("there is no survey %1").arg(id));
-        return std::nullopt;
-    }
+    Archive &a = m_archive;
+    if (!a.ready())
+        return a.lastError();
+    QSqlQuery q = a.prepared(entryColumns(a.dialect()) + QLatin1String(" WHERE s.id = ?"), {id});
+    if (!a.run(q))
+        return a.lastError();
+    if (!q.next())
+        return a.failure(QStringLiteral("there is no survey %1").arg(id));
     return entryAt(q);
 }
 
-int Archive::count()
+ArchiveResult<int> SurveyStore::count()
 {
-    const auto n = oneRow(QStringLiteral("SELECT count(*) FROM surveys"));
+    Archive &a = m_archive;
+    const auto n = a.oneRow(QStringLiteral("SELECT count(*) FROM surveys"));
     if (!n)
-        return -1;
-    if (!*n) {
-        fail(QStringLiteral("the surveys cannot be counted"));
-        return -1;
-    }
+        return n.error();
+    if (!*n)
+        return a.failure(QStringLiteral("the surveys cannot be counted"));
     return (**n)[0].toInt();
-}
-
-bool Archive::setBaseline(qint64 id)
-{
-    TubeKey tube;
-    const auto write = baselineWrite(id, &tube);
-    return write && setTubeSettings(tube, {*write});
-}
-
-ArchiveResult<QVariant> Archive::tubeValue(const TubeKey &tube, const QString &key)
-{
-    const auto row = oneRow(
-        QStringLiteral("SELECT value FROM tube_settings WHERE client = ? AND site = ? AND tube = ? AND key = ?"),
-        {tube.client, tube.site, tube.tube, key});
-    if (!row)
-        return row.error();
-    return *row ? (**row)[0] : QVariant();
-}
-
-ArchiveResult<std::optional<qint64>> Archive::baselineFor(const TubeKey &tube)
-{
-    const auto v = tubeValue(tube, QLatin1String(tubekey::baseline));
-    if (!v)
-        return v.error();
-    if (v->isNull())
-        return std::optional<qint64>();
-    return surveyWithFingerprint(v->toString());
-}
-
-bool Archive::setProbeConstant(const TubeKey &tube, std::optional<double> k)
-{
-    return setTubeSettings(tube, {{QLatin1String(tubekey::k),
-                                   k ? std::optional<QString>(QString::number(*k, 'g', QLocale::FloatingPointShortest))
-                                     : std::nullopt}});
-}
-
-ArchiveResult<std::optional<double>> Archive::probeConstant(const TubeKey &tube)
-{
-    const auto v = tubeValue(tube, QLatin1String(tubekey::k));
-    if (!v)
-        return v.error();
-    bool ok = false;
-    const double k = v->toString().toDouble(&ok);
-    return v->isNull() || !ok ? std::optional<double>() : std::optional<double>(k);
 }

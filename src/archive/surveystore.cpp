@@ -1,4 +1,6 @@
 // Keeping, loading and deleting one survey.
+#include "surveystore.h"
+
 #include "archive.h"
 #include "fingerprint.h"
 #include "surveyrow.h"
@@ -37,27 +39,23 @@ QVariant localText(const QDateTime &t)
 
 } // namespace
 
-TubeKey TubeKey::of(const Survey &s)
+ArchiveResult<SurveyStore::Stored> SurveyStore::store(const Survey &s)
 {
-    return {s.headerText(F::client), s.headerText(F::site), s.headerText(F::tubeNo)};
-}
-
-std::optional<Archive::Stored> Archive::store(const Survey &s)
-{
-    Transaction t(db(), m_dialect);
-    if (!begin(t))
-        return std::nullopt;
+    Archive &a = m_archive;
+    Transaction t(a.db(), a.dialect());
+    if (!a.begin(t))
+        return a.lastError();
 
     const QByteArray print = surveyFingerprint(s);
     Stored stored;
-    const auto kept = oneRow(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"), {print});
+    const auto kept = a.oneRow(QStringLiteral("SELECT id FROM surveys WHERE fingerprint = ?"), {print});
     if (!kept)
-        return std::nullopt;
+        return kept.error();
     if (*kept) {
         stored.id = (**kept)[0].toLongLong();
         stored.alreadyKept = true;
     }
-    QSqlQuery q(db());
+    QSqlQuery q(a.db());
 
     if (!stored.alreadyKept) {
         q.prepare(QStringLiteral(
@@ -77,11 +75,11 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
         // An import knows no header lines: it is complete when every line is there.
         q.addBindValue(s.linesRead() == s.linesExpected && (surveyImported(s) || s.complete()) ? 1 : 0);
         q.addBindValue(surveyImported(s) ? 1 : 0);
-        if (!run(q))
-            return std::nullopt;
+        if (!a.run(q))
+            return a.lastError();
         if (!q.next()) {
-            failQuery(q);
-            return std::nullopt;
+            a.failQuery(q);
+            return a.lastError();
         }
         stored.id = q.value(0).toLongLong();
         q.finish();
@@ -93,8 +91,8 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
             q.bindValue(0, stored.id);
             q.bindValue(1, f);
             q.bindValue(2, s.headerLines[size_t(f)]);
-            if (!run(q))
-                return std::nullopt;
+            if (!a.run(q))
+                return a.lastError();
         }
         q.prepare(QStringLiteral(
             "INSERT INTO reading_lines (survey_id, line, depth, raw, missing_why) VALUES (?, ?, ?, ?, ?)"));
@@ -104,8 +102,8 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
             q.bindValue(2, l.depth);
             q.bindValue(3, l.missing() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(l.raw));
             q.bindValue(4, l.missing() ? QVariant(l.missingWhy) : QVariant(QMetaType(QMetaType::QString)));
-            if (!run(q))
-                return std::nullopt;
+            if (!a.run(q))
+                return a.lastError();
         }
     }
 
@@ -115,39 +113,39 @@ std::optional<Archive::Stored> Archive::store(const Survey &s)
     q.addBindValue(localText(s.downloadedUtc));
     q.addBindValue(text(s.port));
     q.addBindValue(text(s.files.join(u'\n')));
-    if (!run(q))
-        return std::nullopt;
+    if (!a.run(q))
+        return a.lastError();
     q.prepare(QStringLiteral(
         "UPDATE surveys SET download_count = download_count + 1, "
         "last_downloaded_utc = coalesce(?, last_downloaded_utc) WHERE id = ?"));
     q.addBindValue(utcText(s.downloadedUtc));
     q.addBindValue(stored.id);
-    if (!run(q))
-        return std::nullopt;
+    if (!a.run(q))
+        return a.lastError();
     q.finish();
-    if (!commit(t))
-        return std::nullopt;
+    if (!a.commit(t))
+        return a.lastError();
     return stored;
 }
 
-std::optional<Survey> Archive::load(qint64 id)
+ArchiveResult<Survey> SurveyStore::load(qint64 id)
 {
-    if (!ready())
-        return std::nullopt;
-    QSqlQuery q = prepared(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(surveyRowColumns()), {id});
-    if (!run(q))
-        return std::nullopt;
+    Archive &a = m_archive;
+    if (!a.ready())
+        return a.lastError();
+    QSqlQuery q = a.prepared(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(surveyRowColumns()), {id});
+    if (!a.run(q))
+        return a.lastError();
     if (!q.next()) {
-        fail(QStringLiteral("there is no survey %1").arg(id));
-        return std::nullopt;
+        return a.failure(QStringLiteral("there is no survey %1").arg(id));
     }
     Survey s;
     readSurveyRow(q, 0, s);
 
     q.prepare(QStringLiteral("SELECT field, raw FROM header_lines WHERE survey_id = ?"));
     q.addBindValue(id);
-    if (!run(q))
-        return std::nullopt;
+    if (!a.run(q))
+        return a.lastError();
     while (q.next()) {
         const int f = q.value(0).toInt();
         if (f >= 0 && f < BlockHeader::headerFields)
@@ -157,8 +155,8 @@ std::optional<Survey> Archive::load(qint64 id)
     q.prepare(QStringLiteral(
         "SELECT line, depth, raw, missing_why FROM reading_lines WHERE survey_id = ? ORDER BY line"));
     q.addBindValue(id);
-    if (!run(q))
-        return std::nullopt;
+    if (!a.run(q))
+        return a.lastError();
     while (q.next()) {
         SurveyLine l;
         l.index = q.value(0).toInt();
@@ -172,8 +170,8 @@ std::optional<Survey> Archive::load(qint64 id)
     q.prepare(QStringLiteral(
         "SELECT utc, port, files FROM downloads WHERE survey_id = ? ORDER BY utc DESC, id DESC LIMIT 1"));
     q.addBindValue(id);
-    if (!run(q))
-        return std::nullopt;
+    if (!a.run(q))
+        return a.lastError();
     if (q.next()) {
         if (!q.isNull(0))
             s.downloadedUtc = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toUTC();
@@ -184,21 +182,24 @@ std::optional<Survey> Archive::load(qint64 id)
     return s;
 }
 
-bool Archive::remove(qint64 id)
+ArchiveResult<void> SurveyStore::remove(qint64 id)
 {
-    Transaction t(db(), m_dialect);
-    if (!begin(t))
-        return false;
-    QSqlQuery q(db());
+    Archive &a = m_archive;
+    Transaction t(a.db(), a.dialect());
+    if (!a.begin(t))
+        return a.lastError();
+    QSqlQuery q(a.db());
     // The tube keeps its settings; a baseline or exclusion that named this
     // survey no longer counts (its fingerprint is gone), and the readings
     // and downloads go with the survey.
     q.prepare(QStringLiteral("DELETE FROM surveys WHERE id = ?"));
     q.addBindValue(id);
-    if (!run(q))
-        return false;
+    if (!a.run(q))
+        return a.lastError();
     if (q.numRowsAffected() != 1)
-        return fail(QStringLiteral("there is no survey %1").arg(id));
+        return a.failure(QStringLiteral("there is no survey %1").arg(id));
     q.finish();
-    return commit(t);
+    if (!a.commit(t))
+        return a.lastError();
+    return {};
 }

@@ -1,4 +1,6 @@
-// Whole survey records and tube setting rows, for the team archive's sync.
+// Whole survey records and their downloads, for the team archive's sync.
+#include "surveystore.h"
+
 #include "archive.h"
 #include "fingerprint.h"
 #include "recordcheck.h"
@@ -146,8 +148,8 @@ Rows downloadRows(const QList<DownloadRow> &downloads)
 
 // "INSERT INTO table (survey_id, columns...) VALUES (?, ...), (?, ...)" for
 // many rows in one statement: a survey's 240 reading lines go in one trip.
-bool Archive::insertRows(QSqlQuery &q, const QString &table, qint64 surveyId, const QStringList &columns,
-                         const QList<QVariantList> &rows)
+bool SurveyStore::insertRows(QSqlQuery &q, const QString &table, qint64 surveyId, const QStringList &columns,
+                             const QList<QVariantList> &rows)
 {
     constexpr int perStatement = 250;
     const QString one = u'(' + QStringList(columns.size() + 1, QStringLiteral("?")).join(u',') + u')';
@@ -164,28 +166,32 @@ bool Archive::insertRows(QSqlQuery &q, const QString &table, qint64 surveyId, co
             for (const QVariant &v : rows[k])
                 q.bindValue(at++, v);
         }
-        if (!run(q))
+        if (!m_archive.run(q))
             return false;
     }
     return true;
 }
 
-std::optional<QHash<QByteArray, qint64>> Archive::fingerprints()
+ArchiveResult<QHash<QByteArray, qint64>> SurveyStore::fingerprints()
 {
+    Archive &a = m_archive;
     QHash<QByteArray, qint64> prints;
-    QSqlQuery q(db());
+    QSqlQuery q(a.db());
     q.setForwardOnly(true);
-    if (!ready() || !run(q, QStringLiteral("SELECT substr(fingerprint, 1, %1), id FROM surveys").arg(fingerprintSize + 1)))
-        return std::nullopt;
+    if (!a.ready() || !a.run(q, QStringLiteral("SELECT substr(fingerprint, 1, %1), id FROM surveys").arg(fingerprintSize + 1)))
+        return a.lastError();
     while (q.next())
         prints.insert(q.value(0).toByteArray(), q.value(1).toLongLong());
     return prints;
 }
 
-std::optional<SurveyRecord> Archive::record(qint64 id)
+ArchiveResult<SurveyRecord> SurveyStore::record(qint64 id)
 {
+    Archive &a = m_archive;
+    if (!a.ready())
+        return a.lastError();
     SurveyRecord r;
-    QSqlQuery q(db());
+    QSqlQuery q(a.db());
     q.setForwardOnly(true);
     // The columns this program knows, each cut just past what it may hold,
     // and one row past the most a survey may have: what the other side
@@ -195,7 +201,7 @@ std::optional<SurveyRecord> Archive::record(qint64 id)
                       .arg(columns, QLatin1String(table), QLatin1String(order))
                       .arg(most + 1));
         q.addBindValue(id);
-        if (!run(q))
+        if (!a.run(q))
             return false;
         const RowReader row(q);
         while (q.next())
@@ -204,26 +210,25 @@ std::optional<SurveyRecord> Archive::record(qint64 id)
     };
     q.prepare(QStringLiteral("SELECT %1 FROM surveys WHERE id = ?").arg(recordSurveyColumns()));
     q.addBindValue(id);
-    if (!run(q))
-        return std::nullopt;
-    if (!q.next()) {
-        fail(QStringLiteral("there is no survey %1").arg(id));
-        return std::nullopt;
-    }
+    if (!a.run(q))
+        return a.lastError();
+    if (!q.next())
+        return a.failure(QStringLiteral("there is no survey %1").arg(id));
     r.survey = surveyRowAt(RowReader(q));
     if (!rows(recordHeaderLineColumns(), "header_lines", "field", BlockHeader::headerFields, headerLineAt, r.headerLines)
         || !rows(recordReadingLineColumns(), "reading_lines", "line", maxReadingLines, readingLineAt, r.readingLines)
         || !rows(recordDownloadColumns(), "downloads", "id", recordlimit::downloads, downloadAt, r.downloads))
-        return std::nullopt;
+        return a.lastError();
     return r;
 }
 
-std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
+ArchiveResult<int> SurveyStore::addRecords(const QList<SurveyRecord> &records)
 {
-    Transaction t(db(), m_dialect);
-    if (!begin(t))
-        return std::nullopt;
-    QSqlQuery q(db());
+    Archive &a = m_archive;
+    Transaction t(a.db(), a.dialect());
+    if (!a.begin(t))
+        return a.lastError();
+    QSqlQuery q(a.db());
     int added = 0;
     for (const SurveyRecord &r : records) {
         const Rows s = surveyRows(r.survey);
@@ -234,8 +239,8 @@ std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
                            QStringList(s.columns.size(), QStringLiteral("?")).join(u',')));
         for (int i = 0; i < s.columns.size(); ++i)
             q.bindValue(i, s.values.first().at(i));
-        if (!run(q))
-            return std::nullopt;
+        if (!a.run(q))
+            return a.lastError();
         if (!q.next())
             continue;
         const qint64 id = q.value(0).toLongLong();
@@ -246,30 +251,31 @@ std::optional<int> Archive::addRecords(const QList<SurveyRecord> &records)
         if (!insertRows(q, QStringLiteral("header_lines"), id, header.columns, header.values)
             || !insertRows(q, QStringLiteral("reading_lines"), id, reading.columns, reading.values)
             || !insertRows(q, QStringLiteral("downloads"), id, downloads.columns, downloads.values))
-            return std::nullopt;
+            return a.lastError();
         ++added;
     }
     q.finish();
-    if (!commit(t))
-        return std::nullopt;
+    if (!a.commit(t))
+        return a.lastError();
     return added;
 }
 
-std::optional<QHash<QByteArray, QString>> Archive::downloadMarks()
+ArchiveResult<QHash<QByteArray, QString>> SurveyStore::downloadMarks()
 {
+    Archive &a = m_archive;
     QHash<QByteArray, QString> marks;
-    QSqlQuery q(db());
+    QSqlQuery q(a.db());
     q.setForwardOnly(true);
-    if (!ready() || !run(q, QStringLiteral("SELECT fingerprint, download_count, last_downloaded_utc FROM surveys")))
-        return std::nullopt;
+    if (!a.ready() || !a.run(q, QStringLiteral("SELECT fingerprint, download_count, last_downloaded_utc FROM surveys")))
+        return a.lastError();
     while (q.next())
         marks.insert(q.value(0).toByteArray(), q.value(1).toString() + u'|' + q.value(2).toString());
     // Downloads without a time (imports) leave the latest time as it is:
     // two archives that imported the same survey from different files
     // would show the same count and time. Their ports and files tell them apart.
-    if (!run(q, QStringLiteral("SELECT s.fingerprint, d.port, d.files FROM downloads d JOIN surveys s ON s.id = d.survey_id "
-                               "WHERE d.utc IS NULL")))
-        return std::nullopt;
+    if (!a.run(q, QStringLiteral("SELECT s.fingerprint, d.port, d.files FROM downloads d JOIN surveys s ON s.id = d.survey_id "
+                                 "WHERE d.utc IS NULL")))
+        return a.lastError();
     QHash<QByteArray, QStringList> untimed;
     while (q.next())
         untimed[q.value(0).toByteArray()] << q.value(1).toString() + u'\x1f' + q.value(2).toString();
@@ -280,34 +286,38 @@ std::optional<QHash<QByteArray, QString>> Archive::downloadMarks()
     return marks;
 }
 
-std::optional<QList<DownloadRow>> Archive::downloadsOf(qint64 id)
+ArchiveResult<QList<DownloadRow>> SurveyStore::downloadsOf(qint64 id)
 {
+    Archive &a = m_archive;
+    if (!a.ready())
+        return a.lastError();
     QList<DownloadRow> rows;
-    QSqlQuery q(db());
+    QSqlQuery q(a.db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM downloads WHERE survey_id = ? ORDER BY id LIMIT %2")
                   .arg(recordDownloadColumns())
                   .arg(recordlimit::downloads + 1));
     q.addBindValue(id);
-    if (!run(q))
-        return std::nullopt;
+    if (!a.run(q))
+        return a.lastError();
     const RowReader row(q);
     while (q.next())
         rows << downloadAt(row);
     return rows;
 }
 
-bool Archive::addDownloads(qint64 id, const QList<DownloadRow> &downloads)
+ArchiveResult<void> SurveyStore::addDownloads(qint64 id, const QList<DownloadRow> &downloads)
 {
+    Archive &a = m_archive;
     if (downloads.isEmpty())
-        return true;
-    Transaction t(db(), m_dialect);
-    if (!begin(t))
-        return false;
-    QSqlQuery q(db());
+        return {};
+    Transaction t(a.db(), a.dialect());
+    if (!a.begin(t))
+        return a.lastError();
+    QSqlQuery q(a.db());
     const Rows rows = downloadRows(downloads);
     if (!insertRows(q, QStringLiteral("downloads"), id, rows.columns, rows.values))
-        return false;
+        return a.lastError();
     q.prepare(QStringLiteral("UPDATE surveys SET"
                              " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
                              " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
@@ -315,86 +325,10 @@ bool Archive::addDownloads(qint64 id, const QList<DownloadRow> &downloads)
     q.addBindValue(id);
     q.addBindValue(id);
     q.addBindValue(id);
-    if (!run(q))
-        return false;
+    if (!a.run(q))
+        return a.lastError();
     q.finish();
-    return commit(t);
-}
-
-std::optional<QList<TubeSettingRow>> Archive::tubeSettings()
-{
-    QList<TubeSettingRow> rows;
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    if (!ready() || !run(q, QStringLiteral("SELECT %1 FROM tube_settings").arg(recordSettingColumns())))
-        return std::nullopt;
-    while (q.next())
-        rows.append({{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()},
-                     q.value(3).toString(),
-                     q.isNull(4) ? QVariant() : QVariant(q.value(4).toString()),
-                     q.value(5).toString()});
-    return rows;
-}
-
-bool Archive::keepNewerSettings(const QList<TubeSettingRow> &rows)
-{
-    if (rows.isEmpty())
-        return true;
-    Transaction t(db(), m_dialect);
-    if (!begin(t))
-        return false;
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral(
-        "INSERT INTO tube_settings (client, site, tube, key, value, changed_utc) VALUES (?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (client, site, tube, key) DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc "
-        "WHERE tube_settings.changed_utc < excluded.changed_utc OR (tube_settings.changed_utc = excluded.changed_utc "
-        "AND coalesce(tube_settings.value, '') < coalesce(excluded.value, ''))"));
-    for (const TubeSettingRow &r : rows) {
-        q.bindValue(0, r.tube.client);
-        q.bindValue(1, r.tube.site);
-        q.bindValue(2, r.tube.tube);
-        q.bindValue(3, r.key);
-        q.bindValue(4, r.value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : r.value);
-        q.bindValue(5, r.changedUtc);
-        if (!run(q))
-            return false;
-    }
-    q.finish();
-    return commit(t);
-}
-
-bool Archive::setSettingTimes(const QList<TubeSettingRow> &rows)
-{
-    if (rows.isEmpty())
-        return true;
-    Transaction t(db(), m_dialect);
-    if (!begin(t))
-        return false;
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE tube_settings SET changed_utc = ? WHERE client = ? AND site = ? AND tube = ? AND key = ?"));
-    for (const TubeSettingRow &r : rows) {
-        q.bindValue(0, r.changedUtc);
-        q.bindValue(1, r.tube.client);
-        q.bindValue(2, r.tube.site);
-        q.bindValue(3, r.tube.tube);
-        q.bindValue(4, r.key);
-        if (!run(q))
-            return false;
-    }
-    q.finish();
-    return commit(t);
-}
-
-ArchiveResult<QDateTime> Archive::clock()
-{
-    if (!m_open || !m_dialect.isServer())
-        return QDateTime::currentDateTimeUtc();
-    const auto row = oneRow(QStringLiteral("SELECT CAST(extract(epoch FROM now()) * 1000 AS BIGINT)"));
-    if (!row)
-        return row.error();
-    if (!*row) {
-        fail(QStringLiteral("the server does not tell its time"));
-        return lastError();
-    }
-    return QDateTime::fromMSecsSinceEpoch((*row)->at(0).toLongLong(), Qt::UTC);
+    if (!a.commit(t))
+        return a.lastError();
+    return {};
 }
