@@ -37,8 +37,14 @@ public:
 
     bool write(const QByteArray &bytes)
     {
-        return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        const ssize_t n = ::write(m_fd, bytes.constData(), size_t(bytes.size()));
+        if (n > 0)
+            m_written.append(bytes.constData(), n);
+        return n == bytes.size();
     }
+
+    // Every byte written on this line so far, in order.
+    const QByteArray &written() const { return m_written; }
 
     // Reads until `count` bytes have come or `timeoutMs` has passed.
     QByteArray read(int count, int timeoutMs = 3000)
@@ -60,6 +66,17 @@ public:
     // Everything that arrives within `ms`.
     QByteArray readFor(int ms) { return read(1 << 20, ms); }
 
+    // Whatever is waiting on the line now, without waiting for more.
+    QByteArray readNow()
+    {
+        QByteArray got;
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            got.append(buffer, n);
+        return got;
+    }
+
     // "}" and its answer (one byte expected).
     QByteArray wake(int timeoutMs = 3000)
     {
@@ -80,4 +97,5 @@ public:
 
 private:
     int m_fd = -1;
+    QByteArray m_written;
 };

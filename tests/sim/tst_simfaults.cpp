@@ -19,14 +19,13 @@ private slots:
     void pace();
 };
 
-// Sends one wake-up and returns what came back within the time it takes.
-static QByteArray answerTo(RawLine &line, int expectedSize)
+// Sends one wake-up and returns all the simulator answered, once it is done
+// with it, as both its log and the line tell (see replyOnLine()).
+static QByteArray answerTo(const SimProcess &sim, RawLine &line)
 {
+    const qsizetype from = line.written().size();
     line.write("}");
-    if (expectedSize == 0)
-        return line.readFor(400);
-    QByteArray got = line.read(expectedSize, 3000);
-    return got + line.readFor(60);
+    return replyOnLine(sim, line, from);
 }
 
 void SimFaultsTest::wakeUpAnswers_data()
@@ -54,7 +53,7 @@ void SimFaultsTest::wakeUpAnswers()
     OPEN_LINE(line, sim);
 
     for (qsizetype i = 0; i < answers.size(); ++i)
-        QCOMPARE(answerTo(line, int(answers[i].size())), answers[i]);
+        QCOMPARE(answerTo(sim, line), answers[i]);
 }
 
 void SimFaultsTest::wakeDelay()
@@ -98,18 +97,35 @@ void SimFaultsTest::wakeReplyForAddress()
     order << page + "100" << page + "110" << page + "120";
 
     for (int pass = 0; pass < 2; ++pass) {  // it happens every time
+        const qsizetype passFrom = line.written().size();
+        QByteArray passBytes;  // all the line brought in this pass
         QList<QByteArray> skippedReads;
         for (const QByteArray &address : order) {
-            const QByteArray answer = answerTo(line, 1);
+            // The whole answer, as logged once its first byte is here.
+            const qsizetype from = line.written().size();
+            line.write("}");
+            QByteArray onLine = line.read(1);
+            QVERIFY(!onLine.isEmpty());
+            QVERIFY(waitUntil([&] { return !sentBetween(sim, from, from + 1).isEmpty(); }));
+            const QByteArray answer = sentBetween(sim, from, from + 1);
+            onLine += line.read(int(answer.size() - onLine.size()));
+            QCOMPARE(onLine, answer);
+            passBytes += answer;
             if (answer != "!") {
                 QCOMPARE(answer, text);
                 skippedReads << address;
                 continue;
             }
             line.write("a" + address + "\r");
-            QCOMPARE(line.read(50).size(), 50);
+            const QByteArray reply = line.read(50);
+            QCOMPARE(reply.size(), 50);
+            QCOMPARE(replyBytes(reply).size(), 16);  // nothing stray came before it
+            passBytes += reply;
         }
         QCOMPARE(skippedReads, QList<QByteArray>{skipped});
+        // The unit sent nothing but what was read.
+        QCOMPARE(sentInReply(sim, line, passFrom), passBytes);
+        QCOMPARE(line.readNow(), QByteArray());
     }
 }
 
@@ -136,8 +152,9 @@ void SimFaultsTest::cutReply()
 
     for (int pass = 0; pass < 2; ++pass) {
         QCOMPARE(line.wake(), QByteArray("!"));
+        const qsizetype from = line.written().size();
         line.write(command + "\r");
-        const QByteArray cut = line.read(fullSize, 600);
+        const QByteArray cut = replyOnLine(sim, line, from);
         QCOMPARE(cut.size(), cutSize);
         if (command == "H")
             QVERIFY(QByteArray("240513").startsWith(cut));
@@ -156,9 +173,10 @@ void SimFaultsTest::hangupAfter()
     QCOMPARE(line.command("a00000", 50).size(), 50);
     QCOMPARE(line.command("b000F500", 0), QByteArray());
     QVERIFY(sim.waitForNote("gone"));
-    QCOMPARE(answerTo(line, 0), QByteArray());
+    QCOMPARE(answerTo(sim, line), QByteArray());
+    const qsizetype from = line.written().size();
     line.write("a00000\r}");
-    QCOMPARE(line.readFor(400), QByteArray());
+    QCOMPARE(replyOnLine(sim, line, from), QByteArray());
     QCOMPARE(sim.sent(), "!" + memoryReply(headerLine("CLIENT 1")) + "!");
 }
 

@@ -35,17 +35,22 @@ void SimProtocolTest::oneCommandPerWakeUp()
     OPEN_LINE(line, sim);
 
     QCOMPARE(line.wake(), QByteArray("!"));
-    QCOMPARE(line.readFor(150), QByteArray());   // one byte, nothing after it
     line.write("a00000\r");
     const QByteArray reply = line.read(50);
     QCOMPARE(reply.size(), 50);
     QVERIFY(reply.startsWith("43 4C 49 45 4E 54 20 31"));
-    QCOMPARE(line.readFor(150), QByteArray());
+    QCOMPARE(reply, memoryReply(headerLine("CLIENT 1")));  // nothing came between "!" and it
+    // One byte for the wake-up, nothing after it; the reply, nothing after it.
+    QCOMPARE(sentInReply(sim, line, 0), "!" + reply);
+    QCOMPARE(sentBetween(sim, 0, 1), QByteArray("!"));
+    QCOMPARE(line.readNow(), QByteArray());
 
     // The "!" was used up: neither a read nor a header write is taken now.
+    const qsizetype from = line.written().size();
     line.write("a00010\r");
     line.write("C00000" "OTHER   " "SITE0000" "T   " "0000" "1" "2" "+000" "00" "DDMMYY" "hhmmss" "\r");
-    QCOMPARE(line.readFor(300), QByteArray());
+    QCOMPARE(replyOnLine(sim, line, from), QByteArray());
+    QVERIFY(sim.notes().contains("ignored 7 bytes (no wake-up)"));
     QVERIFY(sim.waitForNote("ignored 51 bytes (no wake-up)"));
 
     // A second "}" while awake is a new wake-up, and the unit still reads.
@@ -130,8 +135,9 @@ void SimProtocolTest::ignoredCommands()
     OPEN_LINE(line, sim);
 
     QCOMPARE(line.wake(), QByteArray("!"));
+    const qsizetype from = line.written().size();
     line.write(command + '\r');
-    QCOMPARE(line.readFor(300), QByteArray());
+    QCOMPARE(replyOnLine(sim, line, from), QByteArray());
     QVERIFY(sim.waitForNote("ignored " + QString::fromLatin1(command)));
 
     // Nothing changed: block 1's header and the clock are as they were.
@@ -204,9 +210,11 @@ void SimProtocolTest::headerWriteReadsBackAndErasesReadings()
     OPEN_LINE(line, sim);
 
     QVERIFY(replyBytes(line.command("a01100", 50)) != QByteArray(16, '\0'));
-    line.command("C01000" "GEO LAB " "SITE 9  " "T 99" "0505" "0" "4" "-123" "07" "311224" "235959", 0);
+    QCOMPARE(line.wake(), QByteArray("!"));
+    const qsizetype from = line.written().size();
+    line.write("C01000" "GEO LAB " "SITE 9  " "T 99" "0505" "0" "4" "-123" "07" "311224" "235959" "\r");
     QVERIFY(sim.waitForNote("header 01"));
-    QCOMPARE(line.readFor(200), QByteArray());  // no reply to a header write
+    QCOMPARE(replyOnLine(sim, line, from), QByteArray());  // no reply to a header write
 
     const QList<QByteArray> expected = {"GEO LAB ", "SITE 9  ", "T 99", "0505", "0",
                                         "4",        "-123",     "07",   "311224", "235959"};
@@ -256,7 +264,7 @@ void SimProtocolTest::settingsCommandsAreTakenSilently()
 
     QCOMPARE(line.command(command, 0), QByteArray());
     QVERIFY(sim.waitForNote(note));
-    QCOMPARE(line.readFor(200), QByteArray());
+    QCOMPARE(replyOnLine(sim, line, 1), QByteArray());
     QCOMPARE(sim.sent(), QByteArray("!"));
 }
 
@@ -285,7 +293,9 @@ void SimProtocolTest::clock()
     const QByteArray reply = line.command("H", 14);
     QCOMPARE(reply.size(), 14);
     QVERIFY2(reply.endsWith("\r\n"), reply.constData());
-    QCOMPARE(line.readFor(100), QByteArray());
+    // The reply was all: the log shows nothing more, nor does the line.
+    QCOMPARE(sentInReply(sim, line, line.written().size() - 2), reply);
+    QCOMPARE(line.readNow(), QByteArray());
 
     // The clock runs on: the reply lies between the value set and a few
     // seconds later, across midnight if need be.
@@ -310,7 +320,8 @@ void SimProtocolTest::garbageOnTheLine()
     line.write(noise);
     line.write("}" + QByteArray(300, 'a') + "\r");  // a command far too long
     QVERIFY(sim.waitForNote("ignored over-long command"));
-    line.readFor(300);
+    // Of all that, only the wake-up drew an answer.
+    QCOMPARE(replyOnLine(sim, line, 0), QByteArray("!"));
 
     QCOMPARE(line.command("a00000", 50), memoryReply(headerLine("CLIENT 1")));
     QCOMPARE(line.command("a1D000", 50), memoryReply(headerLine("CLIENT30")));
@@ -327,8 +338,16 @@ void SimProtocolTest::repliesAreLostWhilePortIsClosed()
     QVERIFY(sim.waitForNote("lost 1 bytes (port closed)"));
 
     OPEN_LINE(line, sim);
-    QCOMPARE(line.readFor(300), QByteArray());  // the late "!" is not waiting here
+    QCOMPARE(line.readNow(), QByteArray());  // the late "!" is not waiting here
     QCOMPARE(line.wake(2000), QByteArray("!"));
+    // Nor does it come after the new one: the log shows one "!" for each
+    // wake-up, and the line brings nothing more.
+    QVERIFY(waitForReceived(sim, 2));
+    line.write("\r");
+    QVERIFY(waitForReceived(sim, 3));
+    QCOMPARE(sim.sent(), QByteArray("!!"));
+    QCOMPARE(sentBetween(sim, 1, 2), QByteArray("!"));
+    QCOMPARE(line.readNow(), QByteArray());
     const QStringList notes = sim.notes();
     QCOMPARE(notes.count("port opened"), 2);
     QCOMPARE(notes.count("port closed"), 1);
