@@ -37,6 +37,7 @@ struct WatchedRig
 {
     explicit WatchedRig(const QString &device) : port(Rig::names(device)), m(port, op)
     {
+        m.unit.ticker.setPauseTickMs(Rig::fastTickMs); // as Rig: the simulator needs no pauses
         m.headerFile.setPath(dir.filePath(QStringLiteral("intestazione")));
         m.downloadFolder = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(m.downloadFolder);
