@@ -63,9 +63,6 @@ public:
         return got;
     }
 
-    // Everything that arrives within `ms`.
-    QByteArray readFor(int ms) { return read(1 << 20, ms); }
-
     // Whatever is waiting on the line now, without waiting for more.
     QByteArray readNow()
     {
