@@ -50,24 +50,19 @@ qint64 idArgument(CliOperator &op, const QString &text)
     return id;
 }
 
+void sayArchiveError(CliOperator &op, const ArchiveError &error)
+{
+    op.error(QStringLiteral("Attention: ") + error.sentence);
+}
+
 std::optional<Survey> archivedSurvey(CliContext &c, Archive &archive, qint64 id)
 {
-    auto s = SurveyStore(archive).load(id);
-    if (!s) {
-        c.op.error(QStringLiteral("Attention: ") + s.error().sentence);
-        return std::nullopt;
-    }
-    return std::move(*s);
+    return valueOrSaid(c.op, SurveyStore(archive).load(id));
 }
 
 std::optional<ArchiveEntry> archivedEntry(CliContext &c, Archive &archive, qint64 id)
 {
-    auto e = SurveyStore(archive).entry(id);
-    if (!e) {
-        c.op.error(QStringLiteral("Attention: ") + e.error().sentence);
-        return std::nullopt;
-    }
-    return std::move(*e);
+    return valueOrSaid(c.op, SurveyStore(archive).entry(id));
 }
 
 namespace {
@@ -98,7 +93,7 @@ bool openArchive(CliContext &c, Archive &archive)
     const auto opened = archive.open(archivePath(c));
     if (opened)
         return true;
-    c.op.error(QStringLiteral("Attention: ") + opened.error().sentence);
+    sayArchiveError(c.op, opened.error());
     return false;
 }
 
@@ -111,7 +106,7 @@ int surveys(CliContext &c, const QStringList &args)
         return status::badInput;
     const auto entries = SurveyStore(archive).list(args.value(0));
     if (!entries) {
-        c.op.error(QStringLiteral("Attention: ") + entries.error().sentence);
+        sayArchiveError(c.op, entries.error());
         return status::badInput;
     }
     QString text;

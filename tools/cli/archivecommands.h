@@ -23,6 +23,18 @@ int sync(CliContext &c, const QStringList &args);
 } // namespace cmd
 
 class CliOperator;
+// An archive's failure as the command line says it: "Attention: <sentence>".
+void sayArchiveError(CliOperator &op, const ArchiveError &error);
+// The value of `result`, or nothing once its failure is said.
+template <typename T>
+std::optional<T> valueOrSaid(CliOperator &op, ArchiveResult<T> &&result)
+{
+    if (!result) {
+        sayArchiveError(op, result.error());
+        return std::nullopt;
+    }
+    return std::move(*result);
+}
 // The archive the command line names (--archive FILE, else the window's).
 QString archivePath(const CliContext &c);
 // That archive, opened; false after the message.

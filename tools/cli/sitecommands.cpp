@@ -46,12 +46,7 @@ std::optional<QList<TubeOverviewRow>> overviewRows(CliContext &c, Archive &archi
 {
     if (!openArchive(c, archive))
         return std::nullopt;
-    auto rows = tubeOverview(archive, filter, QDate::currentDate());
-    if (!rows) {
-        c.op.error(QStringLiteral("Attention: ") + rows.error().sentence);
-        return std::nullopt;
-    }
-    return std::move(*rows);
+    return valueOrSaid(c.op, tubeOverview(archive, filter, QDate::currentDate()));
 }
 
 // The archive's name as the site shows it: the file's name, not where it

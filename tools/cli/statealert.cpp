@@ -1,5 +1,6 @@
 #include "statealert.h"
 
+#include "archivecommands.h"
 #include "arguments.h"
 #include "clioperator.h"
 #include "commandtable.h"
@@ -29,7 +30,7 @@ void alertEveryTube(CliContext &c, Archive &archive)
         return;
     const auto tubes = archiveTubes(archive, {});
     if (!tubes) {
-        c.op.error(QStringLiteral("Attention: ") + tubes.error().sentence);
+        sayArchiveError(c.op, tubes.error());
         return;
     }
     QList<TubeKey> keys;

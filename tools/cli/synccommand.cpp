@@ -99,7 +99,7 @@ int sync(CliContext &c, const QStringList &args)
     }
     Archive server;
     if (const auto opened = server.open(args[0]); !opened) {
-        c.op.error(QStringLiteral("Attention: ") + opened.error().sentence);
+        sayArchiveError(c.op, opened.error());
         return server.addressRefused() ? status::badInput : status::notConnected;
     }
     terminal::catchInterrupts();
@@ -127,7 +127,7 @@ int sync(CliContext &c, const QStringList &args)
     if (shown)
         terminal::err(QStringLiteral("\n"));
     if (!result) {
-        c.op.error(QStringLiteral("Attention: ") + result.error().sentence);
+        sayArchiveError(c.op, result.error());
         return terminal::interrupted() ? status::interrupted : status::notConnected;
     }
     for (const QString &n : result->notes)

@@ -44,12 +44,7 @@ QString tubeTitle(const TubeKey &t)
 
 std::optional<TubeHistory> historyOf(CliContext &c, Archive &archive, const TubeKey &tube)
 {
-    auto h = TubeStore(archive).tubeHistory(tube);
-    if (!h) {
-        c.op.error(QStringLiteral("Attention: ") + h.error().sentence);
-        return std::nullopt;
-    }
-    return std::move(*h);
+    return valueOrSaid(c.op, TubeStore(archive).tubeHistory(tube));
 }
 
 // One KEY=VALUE of `tube` as the write it makes; nothing after the message.
@@ -78,7 +73,7 @@ std::optional<TubeSettingsStore::TubeWrite> writeOf(CliContext &c, Archive &arch
         const auto w = baseline ? settings.baselineWrite(id, &of)
                                 : settings.exclusionWrite(id, key == QLatin1String("exclude"), &of);
         if (!w) {
-            c.op.error(QStringLiteral("Attention: ") + w.error().sentence);
+            sayArchiveError(c.op, w.error());
             return std::nullopt;
         }
         if (!(of == tube)) {
@@ -107,7 +102,7 @@ std::optional<TubeSettingsStore::TubeWrite> writeOf(CliContext &c, Archive &arch
         TubeKey of;
         const auto w = TubeSettingsStore(archive).correctionWrite(id, *terms, &of);
         if (!w) {
-            c.op.error(QStringLiteral("Attention: ") + w.error().sentence);
+            sayArchiveError(c.op, w.error());
             return std::nullopt;
         }
         if (!(of == tube)) {
@@ -147,7 +142,7 @@ int tube(CliContext &c, const QStringList &args)
         // The settings as they would be: levels that contradict each other are refused.
         auto after = TubeSettingsStore(archive).tubeSettings(*tube);
         if (!after) {
-            c.op.error(QStringLiteral("Attention: ") + after.error().sentence);
+            sayArchiveError(c.op, after.error());
             return status::badInput;
         }
         for (const TubeSettingsStore::TubeWrite &w : writes) {
@@ -184,12 +179,12 @@ int diagnose(CliContext &c, const QStringList &args)
     const TubeKey tube{e->client, e->site, e->tube};
     const auto settings = TubeSettingsStore(archive).tubeSettings(tube);
     if (!settings) {
-        c.op.error(QStringLiteral("Attention: ") + settings.error().sentence);
+        sayArchiveError(c.op, settings.error());
         return status::badInput;
     }
     const auto surveys = TubeStore(archive).tubeSurveys(tube);
     if (!surveys) {
-        c.op.error(QStringLiteral("Attention: ") + surveys.error().sentence);
+        sayArchiveError(c.op, surveys.error());
         return status::badInput;
     }
     QString why;

@@ -38,7 +38,7 @@ std::optional<Survey> baselineOf(CliContext &c, Archive &archive, const Survey &
     } else {
         const auto b = TubeSettingsStore(archive).baselineFor(TubeKey::of(s));
         if (!b) {
-            c.op.error(QStringLiteral("Attention: ") + b.error().sentence);
+            sayArchiveError(c.op, b.error());
             *failed = true;
             return std::nullopt;
         }
@@ -105,7 +105,7 @@ int compare(CliContext &c, const QStringList &args)
     }
     const auto k = TubeSettingsStore(archive).probeConstant(TubeKey::of(*s));
     if (!k) {
-        c.op.error(QStringLiteral("Attention: ") + k.error().sentence);
+        sayArchiveError(c.op, k.error());
         return status::badInput;
     }
     Comparison cmp = compareSurveys(*s, *base, *k);
@@ -128,7 +128,7 @@ int report(CliContext &c, const QStringList &args)
     if (const auto base = baselineOf(c, archive, *s, id, {}, &baseId, &failed)) {
         const auto k = TubeSettingsStore(archive).probeConstant(TubeKey::of(*s));
         if (!k) {
-            c.op.error(QStringLiteral("Attention: ") + k.error().sentence);
+            sayArchiveError(c.op, k.error());
             return status::badInput;
         }
         in.comparison = compareSurveys(*s, *base, *k);
