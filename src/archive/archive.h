@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 enum class ArchiveKind;
@@ -14,7 +15,6 @@ class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
 struct ArchiveLook;
-class Transaction;
 
 // The survey archive: every survey the program has come to know, in one
 // SQLite file that the window and the command line can share (WAL journal,
@@ -96,11 +96,11 @@ private:
     // The one row `sql` yields with `binds` (its columns in order), or none;
     // a failed query is the error, never "no row".
     ArchiveResult<std::optional<QVariantList>> oneRow(const QString &sql, const QVariantList &binds = {});
-    // A write transaction begun on this archive (open and writable), or
-    // the failure reported; committed, or the failure reported and what was
-    // done rolled back.
-    bool begin(Transaction &t);
-    bool commit(Transaction &t);
+    // `steps` run on a query of this connection in one write transaction,
+    // begun on this archive (open and writable): committed when they are
+    // done, rolled back on any failure (theirs, the begin's or the
+    // commit's), which is what comes back.
+    ArchiveResult<void> inTransaction(const std::function<ArchiveResult<void>(QSqlQuery &)> &steps);
 
     bool openAt(const QString &path);
     bool check(const QString &path, bool *isNew, bool *sizeInDoubt);

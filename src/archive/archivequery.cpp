@@ -57,20 +57,27 @@ ArchiveResult<std::optional<QVariantList>> Archive::oneRow(const QString &sql, c
     return std::optional<QVariantList>(row);
 }
 
-bool Archive::begin(Transaction &t)
+ArchiveResult<void> Archive::inTransaction(const std::function<ArchiveResult<void>(QSqlQuery &)> &steps)
 {
+    // Only an open archive that can be written takes a write transaction.
     if (!ready())
-        return false;
+        return lastError();
     if (m_readOnly)
-        return fail(QStringLiteral("the archive file is read-only"));
+        return failure(QStringLiteral("the archive file is read-only"));
+    Transaction t(db(), m_dialect);
     QSqlQuery q(db());
-    return t.begin(q) || failQuery(q);
-}
-
-bool Archive::commit(Transaction &t)
-{
-    QSqlQuery q(db());
-    return t.commit(q) || failQuery(q);
+    if (!t.begin(q)) {
+        failQuery(q);
+        return lastError();
+    }
+    if (const auto done = steps(q); !done)
+        return done;
+    q.finish();
+    if (!t.commit(q)) {
+        failQuery(q);
+        return lastError();
+    }
+    return {};
 }
 
 ArchiveResult<QDateTime> Archive::clock()

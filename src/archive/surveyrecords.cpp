@@ -4,7 +4,6 @@
 #include "archive.h"
 #include "fingerprint.h"
 #include "recordcheck.h"
-#include "transaction.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -225,38 +224,36 @@ ArchiveResult<SurveyRecord> SurveyStore::record(qint64 id)
 ArchiveResult<int> SurveyStore::addRecords(const QList<SurveyRecord> &records)
 {
     Archive &a = m_archive;
-    Transaction t(a.db(), a.dialect());
-    if (!a.begin(t))
-        return a.lastError();
-    QSqlQuery q(a.db());
     int added = 0;
-    for (const SurveyRecord &r : records) {
-        const Rows s = surveyRows(r.survey);
-        // Another program (another laptop) may keep the same survey at this
-        // very moment: the fingerprint is unique, and the second one skips it.
-        q.prepare(QStringLiteral("INSERT INTO surveys (%1) VALUES (%2) ON CONFLICT (fingerprint) DO NOTHING RETURNING id")
-                      .arg(s.columns.join(QStringLiteral(", ")),
-                           QStringList(s.columns.size(), QStringLiteral("?")).join(u',')));
-        for (int i = 0; i < s.columns.size(); ++i)
-            q.bindValue(i, s.values.first().at(i));
-        if (!a.run(q))
-            return a.lastError();
-        if (!q.next())
-            continue;
-        const qint64 id = q.value(0).toLongLong();
-        q.finish();
-        const Rows header = headerLineRows(r.headerLines);
-        const Rows reading = readingLineRows(r.readingLines);
-        const Rows downloads = downloadRows(r.downloads);
-        if (!insertRows(q, QStringLiteral("header_lines"), id, header.columns, header.values)
-            || !insertRows(q, QStringLiteral("reading_lines"), id, reading.columns, reading.values)
-            || !insertRows(q, QStringLiteral("downloads"), id, downloads.columns, downloads.values))
-            return a.lastError();
-        ++added;
-    }
-    q.finish();
-    if (!a.commit(t))
-        return a.lastError();
+    const auto done = a.inTransaction([&](QSqlQuery &q) -> ArchiveResult<void> {
+        for (const SurveyRecord &r : records) {
+            const Rows s = surveyRows(r.survey);
+            // Another program (another laptop) may keep the same survey at this
+            // very moment: the fingerprint is unique, and the second one skips it.
+            q.prepare(QStringLiteral("INSERT INTO surveys (%1) VALUES (%2) ON CONFLICT (fingerprint) DO NOTHING RETURNING id")
+                          .arg(s.columns.join(QStringLiteral(", ")),
+                               QStringList(s.columns.size(), QStringLiteral("?")).join(u',')));
+            for (int i = 0; i < s.columns.size(); ++i)
+                q.bindValue(i, s.values.first().at(i));
+            if (!a.run(q))
+                return a.lastError();
+            if (!q.next())
+                continue;
+            const qint64 id = q.value(0).toLongLong();
+            q.finish();
+            const Rows header = headerLineRows(r.headerLines);
+            const Rows reading = readingLineRows(r.readingLines);
+            const Rows downloads = downloadRows(r.downloads);
+            if (!insertRows(q, QStringLiteral("header_lines"), id, header.columns, header.values)
+                || !insertRows(q, QStringLiteral("reading_lines"), id, reading.columns, reading.values)
+                || !insertRows(q, QStringLiteral("downloads"), id, downloads.columns, downloads.values))
+                return a.lastError();
+            ++added;
+        }
+        return {};
+    });
+    if (!done)
+        return done.error();
     return added;
 }
 
@@ -311,24 +308,19 @@ ArchiveResult<void> SurveyStore::addDownloads(qint64 id, const QList<DownloadRow
     Archive &a = m_archive;
     if (downloads.isEmpty())
         return {};
-    Transaction t(a.db(), a.dialect());
-    if (!a.begin(t))
-        return a.lastError();
-    QSqlQuery q(a.db());
-    const Rows rows = downloadRows(downloads);
-    if (!insertRows(q, QStringLiteral("downloads"), id, rows.columns, rows.values))
-        return a.lastError();
-    q.prepare(QStringLiteral("UPDATE surveys SET"
-                             " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
-                             " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
-                             " WHERE id = ?"));
-    q.addBindValue(id);
-    q.addBindValue(id);
-    q.addBindValue(id);
-    if (!a.run(q))
-        return a.lastError();
-    q.finish();
-    if (!a.commit(t))
-        return a.lastError();
-    return {};
+    return a.inTransaction([&](QSqlQuery &q) -> ArchiveResult<void> {
+        const Rows rows = downloadRows(downloads);
+        if (!insertRows(q, QStringLiteral("downloads"), id, rows.columns, rows.values))
+            return a.lastError();
+        q.prepare(QStringLiteral("UPDATE surveys SET"
+                                 " download_count = (SELECT count(*) FROM downloads WHERE survey_id = ?),"
+                                 " last_downloaded_utc = (SELECT max(utc) FROM downloads WHERE survey_id = ?)"
+                                 " WHERE id = ?"));
+        q.addBindValue(id);
+        q.addBindValue(id);
+        q.addBindValue(id);
+        if (!a.run(q))
+            return a.lastError();
+        return {};
+    });
 }

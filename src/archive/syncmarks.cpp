@@ -1,7 +1,6 @@
 #include "syncmarks.h"
 
 #include "archive.h"
-#include "transaction.h"
 
 #include <QSqlQuery>
 
@@ -28,21 +27,16 @@ ArchiveResult<int> SyncMarks::unsent(const QString &server)
 ArchiveResult<void> SyncMarks::markSent(const QString &server, qint64 upTo)
 {
     Archive &a = m_archive;
-    Transaction t(a.db(), a.m_dialect);
-    if (!a.begin(t))
-        return a.lastError();
-    QSqlQuery q(a.db());
-    if (!a.run(q, QStringLiteral("CREATE TABLE IF NOT EXISTS sync_marks ("
-                                 "server TEXT PRIMARY KEY, sent_up_to BIGINT NOT NULL)")))
-        return a.lastError();
-    q.prepare(QStringLiteral("INSERT INTO sync_marks (server, sent_up_to) VALUES (?, ?) "
-                             "ON CONFLICT (server) DO UPDATE SET sent_up_to = excluded.sent_up_to"));
-    q.addBindValue(Archive::addressShown(server));
-    q.addBindValue(upTo);
-    if (!a.run(q))
-        return a.lastError();
-    q.finish();
-    if (!a.commit(t))
-        return a.lastError();
-    return {};
+    return a.inTransaction([&](QSqlQuery &q) -> ArchiveResult<void> {
+        if (!a.run(q, QStringLiteral("CREATE TABLE IF NOT EXISTS sync_marks ("
+                                     "server TEXT PRIMARY KEY, sent_up_to BIGINT NOT NULL)")))
+            return a.lastError();
+        q.prepare(QStringLiteral("INSERT INTO sync_marks (server, sent_up_to) VALUES (?, ?) "
+                                 "ON CONFLICT (server) DO UPDATE SET sent_up_to = excluded.sent_up_to"));
+        q.addBindValue(Archive::addressShown(server));
+        q.addBindValue(upTo);
+        if (!a.run(q))
+            return a.lastError();
+        return {};
+    });
 }

@@ -4,7 +4,6 @@
 
 #include "archive.h"
 #include "recordcheck.h"
-#include "transaction.h"
 
 #include "download/survey.h"
 
@@ -106,27 +105,22 @@ ArchiveResult<TubeSettings> TubeSettingsStore::tubeSettings(const TubeKey &tube)
 ArchiveResult<void> TubeSettingsStore::setTubeSettings(const TubeKey &tube, const QList<TubeWrite> &writes)
 {
     Archive &a = m_archive;
-    Transaction t(a.db(), a.dialect());
-    if (!a.begin(t))
-        return a.lastError();
-    QSqlQuery q(a.db());
-    const QString now = nowText();
-    for (const TubeWrite &w : writes) {
-        q.prepare(QStringLiteral("INSERT INTO tube_settings (client, site, tube, key, value, changed_utc)"
-                                 " VALUES (?, ?, ?, ?, ?, ?)"
-                                 " ON CONFLICT (client, site, tube, key)"
-                                 " DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc"));
-        bindTube(q, tube);
-        q.addBindValue(w.key);
-        q.addBindValue(w.value ? QVariant(*w.value) : QVariant(QMetaType(QMetaType::QString)));
-        q.addBindValue(now);
-        if (!a.run(q))
-            return a.lastError();
-    }
-    q.finish();
-    if (!a.commit(t))
-        return a.lastError();
-    return {};
+    return a.inTransaction([&](QSqlQuery &q) -> ArchiveResult<void> {
+        const QString now = nowText();
+        for (const TubeWrite &w : writes) {
+            q.prepare(QStringLiteral("INSERT INTO tube_settings (client, site, tube, key, value, changed_utc)"
+                                     " VALUES (?, ?, ?, ?, ?, ?)"
+                                     " ON CONFLICT (client, site, tube, key)"
+                                     " DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc"));
+            bindTube(q, tube);
+            q.addBindValue(w.key);
+            q.addBindValue(w.value ? QVariant(*w.value) : QVariant(QMetaType(QMetaType::QString)));
+            q.addBindValue(now);
+            if (!a.run(q))
+                return a.lastError();
+        }
+        return {};
+    });
 }
 
 ArchiveResult<TubeSettingsStore::TubeWrite> TubeSettingsStore::baselineWrite(qint64 id, TubeKey *tube)
@@ -229,29 +223,24 @@ ArchiveResult<void> TubeSettingsStore::keepNewerSettings(const QList<TubeSetting
     Archive &a = m_archive;
     if (rows.isEmpty())
         return {};
-    Transaction t(a.db(), a.dialect());
-    if (!a.begin(t))
-        return a.lastError();
-    QSqlQuery q(a.db());
-    q.prepare(QStringLiteral(
-        "INSERT INTO tube_settings (client, site, tube, key, value, changed_utc) VALUES (?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (client, site, tube, key) DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc "
-        "WHERE tube_settings.changed_utc < excluded.changed_utc OR (tube_settings.changed_utc = excluded.changed_utc "
-        "AND coalesce(tube_settings.value, '') < coalesce(excluded.value, ''))"));
-    for (const TubeSettingRow &r : rows) {
-        q.bindValue(0, r.tube.client);
-        q.bindValue(1, r.tube.site);
-        q.bindValue(2, r.tube.tube);
-        q.bindValue(3, r.key);
-        q.bindValue(4, r.value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : r.value);
-        q.bindValue(5, r.changedUtc);
-        if (!a.run(q))
-            return a.lastError();
-    }
-    q.finish();
-    if (!a.commit(t))
-        return a.lastError();
-    return {};
+    return a.inTransaction([&](QSqlQuery &q) -> ArchiveResult<void> {
+        q.prepare(QStringLiteral(
+            "INSERT INTO tube_settings (client, site, tube, key, value, changed_utc) VALUES (?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (client, site, tube, key) DO UPDATE SET value = excluded.value, changed_utc = excluded.changed_utc "
+            "WHERE tube_settings.changed_utc < excluded.changed_utc OR (tube_settings.changed_utc = excluded.changed_utc "
+            "AND coalesce(tube_settings.value, '') < coalesce(excluded.value, ''))"));
+        for (const TubeSettingRow &r : rows) {
+            q.bindValue(0, r.tube.client);
+            q.bindValue(1, r.tube.site);
+            q.bindValue(2, r.tube.tube);
+            q.bindValue(3, r.key);
+            q.bindValue(4, r.value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : r.value);
+            q.bindValue(5, r.changedUtc);
+            if (!a.run(q))
+                return a.lastError();
+        }
+        return {};
+    });
 }
 
 ArchiveResult<void> TubeSettingsStore::setSettingTimes(const QList<TubeSettingRow> &rows)
@@ -259,23 +248,18 @@ ArchiveResult<void> TubeSettingsStore::setSettingTimes(const QList<TubeSettingRo
     Archive &a = m_archive;
     if (rows.isEmpty())
         return {};
-    Transaction t(a.db(), a.dialect());
-    if (!a.begin(t))
-        return a.lastError();
-    QSqlQuery q(a.db());
-    q.prepare(QStringLiteral("UPDATE tube_settings SET changed_utc = ? WHERE client = ? AND site = ? AND tube = ? AND key = ?"));
-    for (const TubeSettingRow &r : rows) {
-        q.bindValue(0, r.changedUtc);
-        q.bindValue(1, r.tube.client);
-        q.bindValue(2, r.tube.site);
-        q.bindValue(3, r.tube.tube);
-        q.bindValue(4, r.key);
-        if (!a.run(q))
-            return a.lastError();
-    }
-    q.finish();
-    if (!a.commit(t))
-        return a.lastError();
-    return {};
+    return a.inTransaction([&](QSqlQuery &q) -> ArchiveResult<void> {
+        q.prepare(QStringLiteral("UPDATE tube_settings SET changed_utc = ? WHERE client = ? AND site = ? AND tube = ? AND key = ?"));
+        for (const TubeSettingRow &r : rows) {
+            q.bindValue(0, r.changedUtc);
+            q.bindValue(1, r.tube.client);
+            q.bindValue(2, r.tube.site);
+            q.bindValue(3, r.tube.tube);
+            q.bindValue(4, r.key);
+            if (!a.run(q))
+                return a.lastError();
+        }
+        return {};
+    });
 }
 
