@@ -58,3 +58,17 @@ ArchiveResult<QList<TubeOverviewRow>> tubeOverview(Archive &archive, const QStri
     sortTubeOverview(rows);
     return rows;
 }
+
+std::function<std::optional<TubeHistory>(qsizetype, QString *)> rowHistories(Archive &archive,
+                                                                             const QList<TubeOverviewRow> &rows)
+{
+    return [&archive, &rows](qsizetype i, QString *why) -> std::optional<TubeHistory> {
+        const TubeOverviewRow &r = rows.at(i);
+        auto history = TubeStore(archive).tubeHistory({r.client, r.site, r.tube});
+        if (!history) {
+            *why = history.error().sentence;
+            return std::nullopt;
+        }
+        return std::move(*history);
+    };
+}

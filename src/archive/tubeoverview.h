@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <functional>
+#include <optional>
 
 class Archive;
 
@@ -25,3 +26,8 @@ ArchiveResult<QList<ArchiveTube>> archiveTubes(Archive &archive, const QString &
 // given, is called after each tube.
 ArchiveResult<QList<TubeOverviewRow>> tubeOverview(Archive &archive, const QString &filter, QDate today,
                                                    const std::function<void(int, int)> &progress = {});
+
+// The history of the tube of each of `rows` (by its index), as a published
+// site's pages read it: nothing, with why, when it cannot be read.
+std::function<std::optional<TubeHistory>(qsizetype row, QString *why)>
+rowHistories(Archive &archive, const QList<TubeOverviewRow> &rows);

@@ -5,7 +5,6 @@
 #include "tubewindow.h"
 
 #include "archive/archive.h"
-#include "archive/tubestore.h"
 #include "archive/statealerts.h"
 #include "archive/tubeoverview.h"
 #include "core/operator.h"
@@ -209,15 +208,7 @@ void TubesWindow::publish()
             site.filter = filter;
             done = publishSite(
                 dir, site, *rows,
-                [&](qsizetype i, QString *why) {
-                    const TubeOverviewRow &r = rows->at(i);
-                    auto h = TubeStore(archive).tubeHistory({r.client, r.site, r.tube});
-                    if (!h) {
-                        *why = h.error().sentence;
-                        return std::optional<TubeHistory>();
-                    }
-                    return std::optional<TubeHistory>(std::move(*h));
-                },
+                rowHistories(archive, *rows),
                 [this](int pages, int total) {
                     QMetaObject::invokeMethod(this, [this, pages, total] {
                         m_progress->setRange(0, total);

@@ -10,7 +10,6 @@
 
 #include "archive/archive.h"
 #include "archive/tubeoverview.h"
-#include "archive/tubestore.h"
 #include "core/filetarget.h"
 #include "report/sitewriter.h"
 
@@ -123,15 +122,7 @@ int publish(CliContext &c, const QStringList &args)
     const int stopAfter = stopAfterForTests();
     const SitePublish done = publishSite(
         dir, site, *rows,
-        [&](qsizetype i, QString *why) {
-            const TubeOverviewRow &r = rows->at(i);
-            auto h = TubeStore(archive).tubeHistory({r.client, r.site, r.tube});
-            if (!h) {
-                *why = h.error().sentence;
-                return std::optional<TubeHistory>();
-            }
-            return std::optional<TubeHistory>(std::move(*h));
-        },
+        rowHistories(archive, *rows),
         [&](int pages, int total) {
             if (showProgress)
                 terminal::err(QStringLiteral("\rpages %1/%2").arg(pages).arg(total));
