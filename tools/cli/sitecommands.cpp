@@ -26,19 +26,6 @@ QString absolute(const QString &path)
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
-int statusOf(TubeState::Level level)
-{
-    switch (level) {
-    case TubeState::Alarm:
-        return status::tubeAlarm;
-    case TubeState::Alert:
-        return status::tubeAlert;
-    case TubeState::Normal:
-        break;
-    }
-    return status::done;
-}
-
 // The overview rows of the archive the command line names; nothing after
 // the message.
 std::optional<QList<TubeOverviewRow>> overviewRows(CliContext &c, Archive &archive, const QString &filter)
@@ -99,7 +86,7 @@ int tubes(CliContext &c, const QStringList &args)
             terminal::out(QDir::toNativeSeparators(path) + u'\n');
         }
     }
-    return statusOf(worstLevel(*rows));
+    return tubeStatus(worstLevel(*rows));
 }
 
 int publish(CliContext &c, const QStringList &args)

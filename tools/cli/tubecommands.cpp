@@ -255,7 +255,14 @@ int history(CliContext &c, const QStringList &args)
     const TubeSurveyResult *newest = h->newest();
     if (!newest)
         return status::done;
-    switch (newest->state.level) {
+    return tubeStatus(newest->state.level);
+}
+
+} // namespace cmd
+
+int tubeStatus(TubeState::Level level)
+{
+    switch (level) {
     case TubeState::Alarm:
         return status::tubeAlarm;
     case TubeState::Alert:
@@ -265,5 +272,3 @@ int history(CliContext &c, const QStringList &args)
     }
     return status::done;
 }
-
-} // namespace cmd

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "survey/tube.h"
+
 #include <QStringList>
 
 struct CliContext;
@@ -17,3 +19,6 @@ namespace status {
 constexpr int tubeAlert = 3; // history: the newest survey is past an alert level
 constexpr int tubeAlarm = 4; // history: ... past an alarm level
 } // namespace status
+
+// The exit status of a tube in `level`: done, tubeAlert or tubeAlarm.
+int tubeStatus(TubeState::Level level);
