@@ -34,8 +34,8 @@ public:
     int boundTicks(int ticks) const;
     // Each timer event counts as `n` ticks from now on (tests: a silence the
     // test made the unit keep need not be waited out at its real length).
-    // 1, the usual, gives the count back.
-    void setTicksPerEvent(int n) { m_ticksPerEvent = n > 1 ? n : 1; }
+    // 1, the usual, gives the count back; at most 1000.
+    void setTicksPerEvent(int n) { m_ticksPerEvent = qBound(1, n, 1000); }
 
 public slots:
     void tick();
